@@ -1,0 +1,8 @@
+# Fails when FILE is LIMIT bytes or larger; prints the size either way.
+file(SIZE "${FILE}" size)
+get_filename_component(name "${FILE}" NAME)
+if(size GREATER_EQUAL LIMIT)
+  message(FATAL_ERROR "${name} is ${size} bytes; a runtime must stay below ${LIMIT} bytes "
+                      "or the package appended to it cannot be found")
+endif()
+message(STATUS "${name}: ${size} bytes (limit ${LIMIT})")

@@ -1,0 +1,25 @@
+// The reader of every compressed read: chunk bodies while the package loads, and
+// file members from the archive stream (which may continue in further volumes).
+// Every call also counts the bytes read and keeps the window responsive.
+#pragma once
+#include <stdint.h>
+
+#include "package/package_file.h"
+
+struct ArchiveStream {
+    PackageFile volume;           // the current archive volume, 0 while none is open
+    uint32_t volumeRemaining;     // archive bytes left in the current volume
+    uint32_t volumeBase;          // archive bytes that lie in earlier volumes
+    uint32_t archiveBase;         // file offset of the end record's length field
+    uint32_t archiveBytesInFile;  // archive bytes that follow it in the package file
+};
+
+extern ArchiveStream g_archive;
+
+// Reads exactly n bytes. Returns 0 on success, 1 on a failed or short read, or
+// when the next volume cannot be opened (the new volume replaces *source).
+int ReadArchive(PackageFile* source, void* buffer, uint32_t n);
+
+// Opens the volume that continues the archive after the current one. The
+// package has a single volume until multi-volume support arrives.
+bool OpenNextVolume(PackageFile* source);

@@ -1,0 +1,47 @@
+// The container's fixed numbers: the marker before the chunk stream, the ids of
+// the chunks, the compression methods and the window in which the marker is
+// searched. The package writer and the runtime both build on these.
+#pragma once
+#include <stdint.h>
+
+enum : uint32_t {
+    kMarkerSearchStart = 1012,     // first byte read when looking for the marker
+    kMarkerFirstOffset = 1020,     // lowest file offset at which a marker counts
+    kMarkerSearchLength = 198988,  // bytes read from kMarkerSearchStart
+    kMarkerLength = 6,
+    kChunkHeaderSize = 8,
+    kMaxVariants = 16,
+    kPageTypeCount = 13,
+    kMessageSectionCount = 13,
+};
+
+// A stub must end before this offset, or the marker written after it lies outside
+// the search window (kMarkerSearchStart + kMarkerSearchLength - kMarkerLength).
+const uint32_t kMaxStubSize = 199994;
+
+// "ww" followed by the 32-bit value 0x48295467, little-endian.
+const uint8_t kPackageMarker[kMarkerLength] = {0x77, 0x77, 0x67, 0x54, 0x29, 0x48};
+
+enum ChunkId : uint16_t {
+    kChunkConfig = 0x1435,
+    kChunkPictureTable = 0x1436,
+    kChunkBackgroundPicture = 0x1437,
+    kChunkTitleText = 0x1438,
+    kChunkPluginImage = 0x1439,
+    kChunkFileList = 0x143A,
+    kChunkPagePreview = 0x143B,
+    kChunkTitleStyle = 0x143D,
+    kChunkVariantTexts = 0x143E,
+    kChunkUninstaller = 0x143F,
+    kChunkIniList = 0x1440,
+    kChunkRegistryList = 0x1441,
+    kChunkFileEditList = 0x1442,
+    kChunkScreenSizes = 0x1444,
+    kChunkUninstallData = 0x1445,
+    kChunkPluginData = 0x1446,
+    kChunkEnd = 0x7F7F,
+};
+
+enum : uint16_t { kChunkFlagCompressed = 0x1 };
+
+enum CompressionMethod : uint8_t { kMethodZlib = 1, kMethodBzip2 = 2 };

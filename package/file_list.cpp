@@ -1,0 +1,66 @@
+#include "package/file_list.h"
+
+#include <string.h>
+
+#include "package/record_checks.h"
+#include "package/setup_package.h"
+
+using namespace entry_layout;
+
+namespace {
+uint32_t StringsStart(const FileEntry* e) {
+    uint32_t at = fixedSize;
+    uint32_t flags = EntryFlags(e);
+    if (flags & kHasVersionBlock) at += versionBlockSize;
+    if (flags & kHasFileTimes) at += fileTimesSize;
+    return at;
+}
+
+uint32_t StringCountOf(const FileEntry* e) {
+    return EntryFolderKind(e) == kCustomFolderKind ? stringCount : stringCount - 1;
+}
+}  // namespace
+
+const uint8_t* EntryVersionBlock(const FileEntry* e) {
+    return (EntryFlags(e) & kHasVersionBlock) ? e + fixedSize : nullptr;
+}
+
+const uint8_t* EntryFileTimes(const FileEntry* e) {
+    if (!(EntryFlags(e) & kHasFileTimes)) return nullptr;
+    return e + fixedSize + ((EntryFlags(e) & kHasVersionBlock) ? uint32_t{versionBlockSize} : 0u);
+}
+
+FileEntry* NextEntry(FileEntry* e) { return e + EntryRecordSize(e); }
+
+const char* EntryString(const FileEntry* e, uint32_t n) {
+    const char* s = reinterpret_cast<const char*>(e + StringsStart(e));
+    for (uint32_t i = 0; i < n; ++i) s += strlen(s) + 1;
+    return s;
+}
+
+FileEntry* EntryAt(int variant, uint32_t index) {
+    if (variant < 0 || variant >= g_package.variantCount) return nullptr;
+    const Block& list = g_package.variants[variant].fileList;
+    if (!list.data || list.length < 4 || index >= ReadU32(list.data)) return nullptr;
+    FileEntry* e = list.data + 4;
+    for (uint32_t i = 0; i < index; ++i) e = NextEntry(e);
+    return e;
+}
+
+bool CheckFileList(const uint8_t* list, uint32_t length) {
+    if (length < 4) return false;
+    uint32_t count = ReadU32(list);
+    uint32_t at = 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (length - at < fixedSize) return false;
+        const FileEntry* e = list + at;
+        uint32_t size = EntryRecordSize(e);
+        if (size < fixedSize || size > length - at) return false;
+        uint32_t strings = StringsStart(e);
+        if (strings > size) return false;
+        // Strings are checked within the record itself, so none can run into the next.
+        if (!AreStringsInRecord(e, size, strings, StringCountOf(e))) return false;
+        at += size;
+    }
+    return true;
+}

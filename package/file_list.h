@@ -1,0 +1,43 @@
+// The file list of a variant (chunk 0x143A): u32 count, then variable-length
+// FileEntry records back to back. Entries are used in place and modified in
+// place during an installation (status, flags).
+#pragma once
+#include <stdint.h>
+
+#include "package/byte_order.h"
+#include "package/record_layout.h"
+
+typedef uint8_t FileEntry;  // a record inside a loaded file list
+
+inline uint16_t EntryRecordSize(const FileEntry* e) { return ReadU16(e + entry_layout::recordSize); }
+inline uint16_t EntryKindStatus(const FileEntry* e) { return ReadU16(e + entry_layout::kindStatus); }
+inline void SetEntryStatus(FileEntry* e, uint16_t status) { WriteU16(e + entry_layout::kindStatus, status); }
+inline uint16_t EntryIconIndex(const FileEntry* e) { return ReadU16(e + entry_layout::iconIndex); }
+inline uint32_t EntryArchiveOffset(const FileEntry* e) { return ReadU32(e + entry_layout::archiveOffset); }
+inline uint32_t EntryStoredSize(const FileEntry* e) { return ReadU32(e + entry_layout::storedSize); }
+inline uint32_t EntryFileSize(const FileEntry* e) { return ReadU32(e + entry_layout::fileSize); }
+inline uint32_t EntryFileSum(const FileEntry* e) { return ReadU32(e + entry_layout::fileSum); }
+inline uint32_t EntryFlags(const FileEntry* e) { return ReadU32(e + entry_layout::flags); }
+inline void SetEntryFlags(FileEntry* e, uint32_t flags) { WriteU32(e + entry_layout::flags, flags); }
+inline uint32_t EntryMoreFlags(const FileEntry* e) { return ReadU32(e + entry_layout::moreFlags); }
+inline uint32_t EntryFolderKind(const FileEntry* e) { return ReadU32(e + entry_layout::folderKind); }
+inline uint16_t EntryDataVariant(const FileEntry* e) { return ReadU16(e + entry_layout::dataVariant); }
+inline int32_t EntryDataIndex(const FileEntry* e) { return ReadI32(e + entry_layout::dataIndex); }
+inline uint32_t EntryRunStage(const FileEntry* e) {
+    return (EntryFlags(e) & kRunStageMask) >> kRunStageShift;
+}
+
+// The version block (20 bytes), null when the entry has none.
+const uint8_t* EntryVersionBlock(const FileEntry* e);
+// The file times (three FILETIMEs, 24 bytes), null when the entry has none.
+const uint8_t* EntryFileTimes(const FileEntry* e);
+
+FileEntry* NextEntry(FileEntry* e);
+// String n (0 to 8 for every entry; 9 only when the folder kind is 8).
+const char* EntryString(const FileEntry* e, uint32_t n);
+// The index-th entry of a variant's list, null when out of range.
+FileEntry* EntryAt(int variant, uint32_t index);
+
+// Checks a whole list against its chunk: count, record sizes, the strings each
+// record must hold.
+bool CheckFileList(const uint8_t* list, uint32_t length);

@@ -1,0 +1,233 @@
+#include <string.h>
+
+#include "engine/archive_reader.h"
+#include "package/byte_order.h"
+#include "package/chunk_reader.h"
+#include "package/default_folder.h"
+#include "package/file_list.h"
+#include "package/picture_choice.h"
+#include "package/plugin_check.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "shell/memory.h"
+#include "shell/run_state.h"
+#include "wizard/installer_message.h"
+
+SetupPackage g_package = {};
+
+namespace {
+
+struct LoadWalk {
+    PackageFile file;
+    uint32_t fileSize;
+    int variant;            // index of the last variant text record, -1 before one
+    int32_t pictureCountdown;
+};
+
+void FreeKept(Block* block) {
+    FreeBlock(block->data);
+    block->data = nullptr;
+    block->length = 0;
+}
+
+// Reads a chunk body into `block`, replacing what an earlier chunk of the same
+// id left there.
+bool Keep(LoadWalk& walk, const ChunkHeader& header, Block* block) {
+    FreeKept(block);
+    return ReadChunkBody(walk.file, header, walk.fileSize, &block->data, &block->length) ==
+           kChunkOk;
+}
+
+Block* VariantBlock(VariantSlot& slot, uint16_t id) {
+    switch (id) {
+    case kChunkFileList: return &slot.fileList;
+    case kChunkIniList: return &slot.iniList;
+    case kChunkRegistryList: return &slot.registryList;
+    case kChunkFileEditList: return &slot.fileEditList;
+    default: return &slot.uninstallData;
+    }
+}
+
+bool LoadVariantTexts(LoadWalk& walk, const ChunkHeader& header) {
+    if (walk.variant + 1 >= static_cast<int>(kMaxVariants)) return false;
+    VariantSlot& slot = g_package.variants[++walk.variant];
+    if (!Keep(walk, header, &slot.texts)) return false;
+    if (!PrepareVariantTexts(slot.texts.data, slot.texts.length)) return false;
+    slot.folder = static_cast<char*>(AllocateBlock(kPathCapacity));
+    if (!slot.folder) return false;
+    ComputeDefaultFolder(slot.texts.data);
+    memcpy(slot.folder, g_runState.installFolder, kPathCapacity);
+    return ResolveSectionOffsets(slot.texts.data, slot.texts.length);
+}
+
+bool LoadPlugin(LoadWalk& walk, const ChunkHeader& header) {
+    if (!Keep(walk, header, &g_package.pluginBlock)) return false;
+    Block& body = g_package.pluginBlock;
+    // The check word needs the key block of the configuration record; without
+    // that record no image can be trusted.
+    bool trusted = body.length >= 4 && g_package.config.record &&
+                   ReadU32(body.data) ==
+                       PluginCheckWord(body.length - 4, ConfigPluginKey(g_package.config));
+    if (!trusted) {
+        FreeKept(&body);
+        return true;
+    }
+    g_package.pluginImage = body.data + 4;
+    g_package.pluginImageLength = body.length - 4;
+    return true;
+}
+
+// Handles one chunk; false ends the load with failure.
+bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
+    const bool continuation = g_runState.continuation != 0;
+    switch (header.id) {
+    case kChunkConfig: {
+        Block config = {g_package.config.record, g_package.config.length};
+        if (!Keep(walk, header, &config)) return false;
+        g_package.config.record = config.data;
+        g_package.config.length = config.length;
+        return PrepareConfig(&g_package.config, g_runState.forceWizard, &g_runState.silent);
+    }
+    case kChunkPictureTable:
+        return continuation || Keep(walk, header, &g_package.pictureTable);
+    case kChunkTitleText:
+        if (!Keep(walk, header, &g_package.titleText)) return false;
+        // The title is drawn as a string: make sure it ends inside its block.
+        return g_package.titleText.length > 0 &&
+               memchr(g_package.titleText.data, 0, g_package.titleText.length) != nullptr;
+    case kChunkTitleStyle: return Keep(walk, header, &g_package.titleStyle);
+    case kChunkUninstaller: return Keep(walk, header, &g_package.uninstaller);
+    case kChunkPluginData: return Keep(walk, header, &g_package.pluginData);
+    case kChunkBackgroundPicture:
+        if (continuation) return true;
+        if (walk.pictureCountdown != 0) {
+            --walk.pictureCountdown;
+            return true;
+        }
+        walk.pictureCountdown = -1;
+        return Keep(walk, header, &g_package.backgroundPicture);
+    case kChunkPluginImage:
+        if (continuation || g_package.pluginImage) return true;
+        return LoadPlugin(walk, header);
+    case kChunkFileList:
+    case kChunkIniList:
+    case kChunkRegistryList:
+    case kChunkFileEditList:
+    case kChunkUninstallData: {
+        // A per-variant chunk belongs to the last text record; one that comes
+        // before any has no variant and marks the package as damaged.
+        if (walk.variant < 0) return false;
+        Block* block = VariantBlock(g_package.variants[walk.variant], header.id);
+        if (!Keep(walk, header, block)) return false;
+        return header.id != kChunkFileList || CheckFileList(block->data, block->length);
+    }
+    case kChunkPagePreview: {
+        uint8_t raw[4];
+        if (header.size < 4 || !ReadPackageFile(walk.file, raw, 4)) return false;
+        g_runState.preview = true;
+        g_package.previewPageType = ReadU16(raw);
+        g_package.initialVariant = ReadU16(raw + 2);
+        g_package.complete = true;
+        return true;
+    }
+    case kChunkVariantTexts: return LoadVariantTexts(walk, header);
+    case kChunkScreenSizes: {
+        if (continuation) return true;
+        Block table = {};
+        if (!Keep(walk, header, &table)) return false;
+        walk.pictureCountdown = ChooseBackgroundPicture(
+            table.data, table.length, g_runState.screenWidth, g_runState.screenHeight);
+        FreeKept(&table);
+        return true;
+    }
+    default: return true;
+    }
+}
+
+bool WalkChunks(LoadWalk& walk) {
+    uint32_t start = FindPackageStart(walk.file);
+    if (!start || !SeekPackageFile(walk.file, start)) return false;
+    for (;;) {
+        ChunkHeader header;
+        if (!ReadChunkHeader(walk.file, &header)) return false;
+        if (header.size == 0 && header.id != kChunkEnd) continue;
+        if (header.id == kChunkEnd) {
+            uint32_t base = PackageFilePosition(walk.file);
+            uint8_t raw[4];
+            if (!ReadPackageFile(walk.file, raw, 4)) return false;
+            uint32_t archiveLength = ReadU32(raw);
+            g_archive.archiveBase = base;
+            g_archive.archiveBytesInFile = archiveLength;
+            g_archive.volumeRemaining = archiveLength;
+            g_archive.volumeBase = 0;
+            uint64_t archiveStart = static_cast<uint64_t>(base) + 4;
+            if (g_runState.continuation != 0)
+                g_package.complete = walk.fileSize == archiveStart;
+            else if (walk.fileSize >= archiveStart + archiveLength)
+                g_package.complete = true;
+            return true;
+        }
+        uint32_t bodyStart = PackageFilePosition(walk.file);
+        if (header.size > walk.fileSize - bodyStart) return false;  // runs past the file
+        if (!HandleChunk(walk, header)) return false;
+        if (!SeekPackageFile(walk.file, bodyStart + header.size)) return false;
+    }
+}
+
+}  // namespace
+
+bool LoadSetupPackage() {
+    RunState& run = g_runState;
+    memcpy(run.volumePath, run.packagePath, kPathCapacity);
+    g_package.previewPageType = kNoPreviewPage;
+    g_package.complete = false;
+    g_package.initialVariant = 0;
+    LoadWalk walk = {OpenPackageFile(run.packagePath), 0, -1, -1};
+    if (!walk.file) return false;
+    walk.fileSize = PackageFileSize(walk.file);
+    bool walked = WalkChunks(walk);
+    ClosePackageFile(walk.file);
+    g_package.variantCount = walk.variant + 1;
+    // The runtime cannot run without a configuration or a variant to select.
+    if (!walked || !g_package.config.record || g_package.variantCount == 0 ||
+        g_package.initialVariant >= g_package.variantCount)
+        return false;
+    SelectVariant(g_package.initialVariant);
+    if (g_package.complete) return true;
+    const char* text = LookupMessage(7, 31);
+    if (*text && !run.silent) ShowInstallerMessage(text, kBoxIconInformation);
+    return false;
+}
+
+void ReleasePackage() {
+    SetupPackage& p = g_package;
+    FreeKept(&p.pluginData);
+    FreeKept(&p.pluginBlock);
+    p.pluginImage = nullptr;
+    p.pluginImageLength = 0;
+    FreeKept(&p.pictureTable);
+    FreeKept(&p.backgroundPicture);
+    FreeBlock(p.pluginTempPath);
+    p.pluginTempPath = nullptr;
+    FreeKept(&p.uninstaller);
+    FreeKept(&p.titleStyle);
+    FreeKept(&p.titleText);
+    FreeBlock(p.config.record);
+    p.config.record = nullptr;
+    p.config.length = 0;
+    for (int i = 0; i < static_cast<int>(kMaxVariants); ++i) {
+        VariantSlot& slot = p.variants[i];
+        FreeKept(&slot.iniList);
+        FreeKept(&slot.registryList);
+        FreeKept(&slot.fileEditList);
+        FreeKept(&slot.fileList);
+        FreeKept(&slot.texts);
+        FreeBlock(slot.folder);
+        slot.folder = nullptr;
+        FreeKept(&slot.uninstallData);
+    }
+    p.variantCount = 0;
+    p.entryCount = 0;
+    p.firstEntry = nullptr;
+    p.currentTexts = nullptr;
+}

@@ -1,0 +1,57 @@
+// Everything the package loader keeps from the chunk stream, from
+// LoadSetupPackage to ReleasePackage. Records are held as loaded and read in
+// place through the typed views of setup_config.h, variant_texts.h and file_list.h.
+#pragma once
+#include <stdint.h>
+
+#include "package/chunk_ids.h"
+#include "package/setup_config.h"
+
+struct Block {
+    uint8_t* data;  // owned, FreeBlock
+    uint32_t length;
+};
+
+struct VariantSlot {
+    Block texts;         // 0x143E
+    Block fileList;      // 0x143A
+    Block iniList;       // 0x1440, scrambled
+    Block registryList;  // 0x1441, scrambled
+    Block fileEditList;  // 0x1442, scrambled
+    Block uninstallData; // 0x1445
+    char* folder;        // 260 bytes: the variant's default (then edited) folder
+};
+
+enum : uint16_t { kNoPreviewPage = 0xFFFF };
+
+struct SetupPackage {
+    SetupConfig config;
+    Block pictureTable;
+    Block backgroundPicture;
+    Block titleText;
+    Block titleStyle;
+    Block uninstaller;
+    Block pluginData;
+    Block pluginBlock;      // the chunk as read; the image starts after the check word
+    uint8_t* pluginImage;   // pluginBlock.data + 4 when the check word matched
+    uint32_t pluginImageLength;
+    char* pluginTempPath;   // the plug-in written out for loading (extension hooks)
+    uint16_t previewPageType;
+    int variantCount;
+    int initialVariant;
+    bool complete;
+    VariantSlot variants[kMaxVariants];
+
+    // The current variant's file list (count and first record), set by SelectVariant.
+    uint32_t entryCount;
+    uint8_t* firstEntry;
+    const uint8_t* currentTexts;
+    uint32_t currentTextsLength;
+};
+
+extern SetupPackage g_package;
+
+// Finds, reads and checks the package named by g_runState.packagePath.
+bool LoadSetupPackage();
+// Frees every block the loader holds, in a fixed order. Safe after a failed load.
+void ReleasePackage();

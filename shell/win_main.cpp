@@ -1,0 +1,167 @@
+// The process entry: prepares the run state, reads the command line, takes one of
+// the five roads (continuation after a restart, installed check, relaunch from
+// removable media, unattended install, wizard), then carries out the end-of-run
+// steps and returns the exit code.
+#include <windows.h>
+
+#include "engine/engine_state.h"
+#include "engine/installation.h"
+#include "integration/launch_actions.h"
+#include "integration/plugin_library.h"
+#include "package/destination.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "shell/command_line.h"
+#include "shell/main_window.h"
+#include "shell/relaunch.h"
+#include "shell/run_state.h"
+#include "shell/runtime_init.h"
+#include "wizard/restart_question.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+
+enum : int { kExitLoadFailed = -1, kExitRestart = -2 };
+
+bool RunsFromRemovableMedia() {
+    char root[kPathCapacity];
+    if (!GetModuleFileNameA(nullptr, root, sizeof root)) return false;
+    if (root[1] != ':') return false;  // a network path has no drive to ask about
+    root[3] = 0;
+    UINT type = GetDriveTypeA(root);
+    return type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
+}
+
+void RestartWindows() {
+    if (g_runState.isNt) {
+        HANDLE token;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+            return;
+        TOKEN_PRIVILEGES privileges = {};
+        privileges.PrivilegeCount = 1;
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
+        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+        CloseHandle(token);
+    }
+    ExitWindowsEx(EWX_REBOOT, 0);
+}
+
+// Steps 9 to 15: everything from the loaded package to the end of the wizard.
+// Returns false when the run must end with kExitLoadFailed.
+bool InstallAndFinish(int showCommand, bool packageLoaded) {
+    RunState& run = g_runState;
+    EngineState& engine = g_engine;
+    if (!packageLoaded && !LoadSetupPackage()) return false;
+    if (run.silent) {
+        LoadPluginLibrary();
+        RunInstallation();
+    } else {
+        if (!(ConfigU32(g_package.config, config_layout::barFlags) & kBarKeepVisualStyles) &&
+            run.setThemeAppProperties)
+            run.setThemeAppProperties(1);  // STAP_ALLOW_NONCLIENT
+        if (!CreateMainWindow()) return false;
+        LoadPluginLibrary();
+        RunWizard();
+    }
+    if (!run.preview && engine.errorState == 0 && engine.screenSaverEntry) {
+        ResolveDestination(engine.screenSaverEntry);
+        char command[kDestinationCapacity + 64];
+        wsprintfA(command, "rundll32 desk.cpl,InstallScreenSaver %s", engine.destinationPath);
+        WinExec(command, SW_SHOWNORMAL);
+    }
+    if (run.mainWindow) ShowWindow(run.mainWindow, SW_HIDE);
+    if (run.restartState != kNoRestart && engine.errorState == 0) {
+        if (!run.preview && !run.abandoned && HasActionsAfterRestart())
+            RelaunchFromTemp(showCommand, true);
+        if (!run.silent || (ConfigFlags(g_package.config) & kRestartPromptWhenUnattended)) {
+            if (AskRestartQuestion() == IDOK && !run.preview) run.restartState = kRestartNow;
+        }
+    }
+    if (run.mainWindow) {
+        DestroyWindow(run.mainWindow);
+        if (run.restartState != kRestartNow) {
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+        run.mainWindow = nullptr;
+        run.frameDialog = nullptr;
+    }
+    if (!run.preview && run.restartState == kNoRestart && !run.abandoned &&
+        engine.errorState == 0) {
+        RunLaunchActions(3, kLaunchAll, true);
+        if (run.launchChecked) RunLaunchActions(4, kLaunchProgramsOnly, true);
+    }
+    return true;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+    switch (InitRuntime(instance)) {
+    case kInitReady: break;
+    case kInitHandedOver: return 0;
+    case kInitNoMemory: return kExitLoadFailed;
+    }
+    RunState& run = g_runState;
+    run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    ParseCommandLine(commandLine, &run);
+    if (run.deleteSelf) {
+        char self[kPathCapacity];
+        if (GetModuleFileNameA(nullptr, self, sizeof self)) ScheduleAtRestart(nullptr, self);
+    }
+
+    int exitCode = 0;
+    bool attempted = false, loaded = false;
+    if (run.continuation || run.checkInstalled) {
+        attempted = true;
+        loaded = LoadSetupPackage();
+        if (!loaded) {
+            exitCode = kExitLoadFailed;
+        } else if (run.continuation) {
+            if (run.continuation - 1 < g_package.variantCount) {
+                SelectVariant(run.continuation - 1);
+                RunLaunchActions(1, kLaunchAll, false);
+                RunLaunchActions(2, kLaunchAll, false);
+                RunLaunchActions(3, kLaunchAll, false);
+                if (run.launchChecked) RunLaunchActions(4, kLaunchProgramsOnly, false);
+            } else {
+                exitCode = kExitLoadFailed;  // no such variant in this package
+            }
+        }
+    }
+    bool done = exitCode != 0 || run.continuation;
+    if (!done && !RegisterMainClass()) {
+        exitCode = kExitLoadFailed;
+        done = true;
+    }
+    if (!done && run.checkInstalled) {
+        uint32_t root = ConfigU32(g_package.config, config_layout::installedKeyRoot);
+        const char* key = ConfigString(g_package.config, config_layout::installedKeyOffset);
+        HKEY opened;
+        if (root != 0 && key &&
+            RegOpenKeyExA(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)), key, 0,
+                          KEY_READ, &opened) == ERROR_SUCCESS) {
+            RegCloseKey(opened);
+            done = true;
+        }
+    }
+    if (!done && !run.deleteSelf && RunsFromRemovableMedia() &&
+        RelaunchFromTemp(showCommand, false))
+        done = true;
+    if (!done) {
+        attempted = true;
+        if (!InstallAndFinish(showCommand, loaded)) exitCode = kExitLoadFailed;
+    }
+
+    if (attempted) ReleasePackage();
+    ReleaseRuntime();
+    if (run.restartState == kRestartNow) RestartWindows();
+    if (exitCode == 0) exitCode = g_engine.errorState;
+    if (run.restartState != kNoRestart) exitCode = kExitRestart;
+    return exitCode;
+}

@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "package/variant_texts.h"
+#include "shell/run_state.h"
+#include "wizard/installer_message.h"
+
+int ShowInstallerMessage(const char* text, unsigned style) {
+    HWND owner = g_runState.frameDialog ? g_runState.frameDialog : g_runState.mainWindow;
+    return MessageBoxA(owner, text, LookupMessage(7, 0), style);
+}

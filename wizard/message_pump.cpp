@@ -1,0 +1,27 @@
+#include <windows.h>
+
+#include "shell/run_state.h"
+#include "wizard/message_pump.h"
+#include "wizard/wizard_state.h"
+
+void PumpMessages(bool wait) {
+    MSG msg;
+    for (;;) {
+        if (!wait && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
+        if (!GetMessageA(&msg, nullptr, 0, 0)) {
+            g_wizard.pageResult = kPageResultExit;
+            wait = false;
+        } else {
+            HWND dialogs[] = {g_runState.frameDialog, g_wizard.currentPage, g_wizard.buttonBar};
+            bool taken = false;
+            for (HWND dialog : dialogs)
+                if (dialog && IsDialogMessageA(dialog, &msg)) { taken = true; break; }
+            if (!taken) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            if (g_wizard.pageResult != kPageResultRunning) wait = false;
+        }
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
+    }
+}
