@@ -1,0 +1,92 @@
+// The configuration record (chunk 0x1435): window, font, button bar, run-wide
+// choices and the wizard's page records with their controls.
+#pragma once
+#include <stdint.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/pack/container_writer.h"
+
+namespace kpack {
+
+// Colour values as the runtime reads them: 0x00BBGGRR, or -1 for "system colour".
+constexpr int32_t kSystemColour = -1;
+
+enum ControlKind : uint16_t {
+    kControlStatic = 1,
+    kControlEdit = 2,
+    kControlPushButton = 3,
+    kControlCheckBox = 4,
+    kControlRadioButton = 5,
+    kControlGroupBox = 6,
+    kControlProgressBar = 12,
+    kControlRichText = 15,
+};
+
+struct PageControl {
+    uint16_t kind = kControlStatic;
+    uint16_t id = 0;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    uint32_t flags = 0;  // bit 0: a box (rich text with box colour, focusable)
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+constexpr uint32_t kPageControlSize = 32;
+
+struct WizardPage {
+    uint32_t flags = 0;
+    int32_t pageColour = kSystemColour;
+    int32_t textColour = kSystemColour;
+    int32_t boxColour = kSystemColour;
+    int32_t sideWidth = 0;
+    int32_t sideColour = kSystemColour;
+    int32_t sidePicture = 0;
+    int32_t headerHeight = 0;
+    int32_t headerColour = kSystemColour;
+    int32_t headerTextColour = kSystemColour;
+    int32_t headerPicture = 0;
+    std::vector<PageControl> pageControls;
+    std::vector<PageControl> headerControls;
+};
+constexpr uint32_t kWizardPageFixedSize = 56;
+
+struct LogFont {
+    int32_t height = -11, width = 0, escapement = 0, orientation = 0, weight = 400;
+    uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0;
+    uint8_t outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
+    std::string face = "Arial";  // at most 31 characters
+};
+
+struct ConfigRecordInput {
+    uint32_t configFlags = 0;
+    uint32_t gradientStart = 0;  // COLORREF
+    uint32_t gradientEnd = 0;
+    int32_t clientWidth = 500;
+    int32_t clientHeight = 360;
+    uint32_t barFlags = 0;
+    LogFont font;
+    int32_t barColour = kSystemColour;
+    int32_t barHeight = 46;
+    std::vector<PageControl> barControls;
+    uint32_t installedKeyRoot = 0;  // predefined handle value, 0 = no check
+    std::string installedKey;
+    std::string requiredFile;
+    std::string downloadUrl;
+    std::array<uint8_t, 10> pluginKey{};
+    std::array<std::optional<WizardPage>, 13> pages;  // by page type
+};
+
+Bytes BuildConfigRecord(const ConfigRecordInput& input);
+
+// The standard look: a header band with title and subtitle, the body controls
+// each page type needs, and a button bar with Back, Next and Cancel, laid out
+// for the given client size. The version choice page gets one radio button per
+// variant.
+WizardPage StandardPage(uint8_t pageType, int32_t clientWidth, int32_t clientHeight,
+                        int32_t barHeight, int variantCount);
+std::vector<PageControl> StandardButtonBar(int32_t clientWidth, int32_t barHeight);
+
+}  // namespace kpack

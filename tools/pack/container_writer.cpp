@@ -1,0 +1,99 @@
+#include "tools/pack/container_writer.h"
+
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <stdexcept>
+
+#include "package/byte_order.h"
+#include "package/chunk_ids.h"
+
+namespace kpack {
+
+namespace {
+
+Bytes ZlibStream(const Bytes& data) {
+    uLongf capacity = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(capacity);
+    int rc = compress2(out.data(), &capacity, data.data(), static_cast<uLong>(data.size()),
+                       Z_BEST_COMPRESSION);
+    if (rc != Z_OK) throw std::runtime_error("zlib compression failed (code " + std::to_string(rc) + ")");
+    out.resize(capacity);
+    return out;
+}
+
+Bytes Bzip2Stream(const Bytes& data) {
+    // bzip2's documented worst case: 1% larger plus 600 bytes.
+    size_t bound = data.size() + data.size() / 100 + 601;
+    if (bound > 0xFFFFFFFFu) throw std::runtime_error("file too large for bzip2 compression");
+    Bytes out(bound);
+    unsigned int length = static_cast<unsigned int>(bound);
+    int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length,
+                                      const_cast<char*>(reinterpret_cast<const char*>(data.data())),
+                                      static_cast<unsigned int>(data.size()), 9, 0, 0);
+    if (rc != BZ_OK) throw std::runtime_error("bzip2 compression failed (code " + std::to_string(rc) + ")");
+    out.resize(length);
+    return out;
+}
+
+}  // namespace
+
+Bytes CompressStream(Method method, const Bytes& data) {
+    switch (method) {
+        case Method::kZlib: return ZlibStream(data);
+        case Method::kBzip2: return Bzip2Stream(data);
+        case Method::kStored: return data;
+    }
+    throw std::logic_error("unknown compression method");
+}
+
+Bytes ChunkBody(Method method, const Bytes& data) {
+    if (method == Method::kStored) return data;
+    if (data.size() > 0xFFFFFFFFu) throw std::runtime_error("chunk too large");
+    Bytes stream = CompressStream(method, data);
+    Bytes body(5);
+    WriteU32(body.data(), static_cast<uint32_t>(data.size()));
+    body[4] = static_cast<uint8_t>(method);
+    body.insert(body.end(), stream.begin(), stream.end());
+    return body;
+}
+
+void AppendChunk(Bytes& out, uint16_t id, uint16_t flags, const Bytes& body) {
+    if (body.size() > 0xFFFFFFFFu) throw std::runtime_error("chunk too large");
+    uint8_t header[kChunkHeaderSize];
+    WriteU16(header, id);
+    WriteU16(header + 2, flags);
+    WriteU32(header + 4, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), header, header + sizeof header);
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+void AppendDataChunk(Bytes& out, uint16_t id, Method method, const Bytes& data) {
+    uint16_t flags = method == Method::kStored ? 0 : kChunkFlagCompressed;
+    AppendChunk(out, id, flags, ChunkBody(method, data));
+}
+
+void AppendEndRecord(Bytes& out, const Bytes& archive) {
+    if (archive.size() > 0xFFFFFFFFu) throw std::runtime_error("archive larger than 4 GiB");
+    Bytes length(4);
+    WriteU32(length.data(), static_cast<uint32_t>(archive.size()));
+    AppendChunk(out, kChunkEnd, 0, length);
+    out.insert(out.end(), archive.begin(), archive.end());
+}
+
+void AppendMarker(Bytes& out) { out.insert(out.end(), kPackageMarker, kPackageMarker + kMarkerLength); }
+
+Bytes PaddedStub(const Bytes& stub, uint32_t markerOffset) {
+    Bytes out = stub;
+    if (out.size() < markerOffset) out.resize(markerOffset, 0);
+    return out;
+}
+
+std::string CheckStubSize(size_t stubSize) {
+    if (stubSize < kMaxStubSize) return "";
+    return "the stub is " + std::to_string(stubSize) + " bytes; it must be smaller than " +
+           std::to_string(kMaxStubSize) +
+           " bytes, or the installer cannot find the package appended after it";
+}
+
+}  // namespace kpack

@@ -1,0 +1,13 @@
+// A readable dump of a setup program or package file, read the way the installer
+// reads it, with a check of every stored file and a verdict on completeness.
+#pragma once
+#include <iosfwd>
+#include <string>
+
+namespace kpack {
+
+// Returns 0 when the package is complete and undamaged, 1 otherwise; what is
+// wrong is written to `out` with the rest of the dump. Never trusts the input.
+int InspectPackage(const std::string& path, std::ostream& out);
+
+}  // namespace kpack

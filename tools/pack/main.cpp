@@ -1,0 +1,138 @@
+// kestrel-pack: builds a setup program (or package file) from a manifest, and
+// dumps existing ones.
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/pack/inspector.h"
+#include "tools/pack/output_file.h"
+#include "tools/pack/pack.h"
+#include "tools/pack/progress_line.h"
+
+#ifndef KESTREL_VERSION
+#define KESTREL_VERSION "0.0.0"
+#endif
+
+namespace {
+
+enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2 };
+
+const char kUsage[] =
+    "usage: kestrel-pack build MANIFEST [-o OUT] [--stub STUB] [--package-only]\n"
+    "       kestrel-pack inspect FILE\n"
+    "       kestrel-pack --help | --version\n"
+    "\n"
+    "build    reads the manifest (TOML) and writes a setup program: the stub with the\n"
+    "         package appended. --package-only writes a package file for the\n"
+    "         installer's /S switch instead. -o and --stub override the manifest's\n"
+    "         [build] output and stub.\n"
+    "inspect  prints what a setup program or package file holds and checks it;\n"
+    "         exits with 1 when it is damaged or incomplete.\n"
+    "\n"
+    "exit codes: 0 success, 1 bad input, 2 bad usage\n";
+
+int UsageError(const std::string& message) {
+    std::cerr << "kestrel-pack: error: " << message << "\n"
+              << "Try 'kestrel-pack --help'.\n";
+    return kUsageError;
+}
+
+int InputError(const std::string& message) {
+    std::cerr << "kestrel-pack: error: " << message << "\n";
+    return kInputError;
+}
+
+struct BuildArguments {
+    std::string manifest;
+    std::optional<std::string> output;
+    std::optional<std::string> stub;
+    bool packageOnly = false;
+};
+
+int Build(const BuildArguments& args) {
+    using namespace kpack;
+    Manifest manifest = ReadManifestFile(args.manifest);
+    std::string output;
+    if (args.output) output = *args.output;
+    else if (!manifest.output.empty()) output = manifest.output.path;
+    else output = manifest.baseFolder + "/" + (args.packageOnly ? "setup.pkg" : "setup.exe");
+
+    Bytes stub;
+    if (!args.packageOnly) {
+        if (args.stub) {
+            stub = ReadWholeFile(*args.stub, "stub");
+        } else if (!manifest.stub.empty()) {
+            try {
+                stub = ReadWholeFile(manifest.stub.path, "stub");
+            } catch (const PackError& error) {
+                throw PackError(Where(manifest.stub.where) + error.what());
+            }
+        } else {
+            throw PackError(args.manifest + ": no stub given: pass --stub STUB, set 'stub' in [build], or use --package-only");
+        }
+        std::string problem = CheckStubSize(stub.size());
+        if (!problem.empty()) throw PackError(problem);
+    }
+
+    Bytes package;
+    {
+        ProgressLine progress;
+        BuildOptions options;
+        options.progress = [&progress](size_t done, size_t total) { progress.Update(done, total); };
+        package = BuildPackage(manifest, options);
+    }
+    if (args.packageOnly) WritePackageFile(output, package);
+    else WriteSetupExe(output, stub, package);
+    return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return UsageError("no command given");
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return kOk;
+    }
+    if (command == "--version") {
+        std::cout << "kestrel-pack " << KESTREL_VERSION << "\n";
+        return kOk;
+    }
+    try {
+        if (command == "inspect") {
+            if (args.size() != 2) return UsageError("inspect takes exactly one FILE");
+            return kpack::InspectPackage(args[1], std::cout) == 0 ? kOk : kInputError;
+        }
+        if (command == "build") {
+            BuildArguments build;
+            for (size_t i = 1; i < args.size(); ++i) {
+                const std::string& a = args[i];
+                auto value = [&](const char* option) -> std::string {
+                    if (i + 1 >= args.size()) throw std::invalid_argument(std::string(option) + " needs a value");
+                    return args[++i];
+                };
+                if (a == "-o" || a == "--output") build.output = value("-o");
+                else if (a == "--stub") build.stub = value("--stub");
+                else if (a == "--package-only") build.packageOnly = true;
+                else if (!a.empty() && a[0] == '-') return UsageError("unknown option '" + a + "'");
+                else if (build.manifest.empty()) build.manifest = a;
+                else return UsageError("more than one MANIFEST given ('" + build.manifest + "' and '" + a + "')");
+            }
+            if (build.manifest.empty()) return UsageError("build needs a MANIFEST");
+            return Build(build);
+        }
+        return UsageError("unknown command '" + command + "'");
+    } catch (const std::invalid_argument& error) {
+        return UsageError(error.what());
+    } catch (const kpack::PackError& error) {
+        return InputError(error.what());
+    } catch (const std::bad_alloc&) {
+        return InputError("out of memory");
+    } catch (const std::exception& error) {
+        return InputError(error.what());
+    }
+}

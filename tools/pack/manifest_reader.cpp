@@ -1,0 +1,594 @@
+#include "tools/pack/manifest_reader.h"
+
+// The tool is built with and without exceptions in mind; toml++ reports parse
+// errors through its result object either way.
+#define TOML_EXCEPTIONS 0
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "package/chunk_ids.h"
+#include "package/record_layout.h"
+#include "tools/pack/names.h"
+#include "tools/pack/pack_error.h"
+
+namespace kpack {
+
+std::string Where(const SourcePos& pos) {
+    if (pos.line <= 0) return pos.file + ": ";
+    return pos.file + ":" + std::to_string(pos.line) + ":" + std::to_string(pos.column) + ": ";
+}
+
+namespace {
+
+bool AllDigits(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const char* TypeName(toml::node_type type) {
+    switch (type) {
+        case toml::node_type::table: return "a table";
+        case toml::node_type::array: return "an array";
+        case toml::node_type::string: return "a string";
+        case toml::node_type::integer: return "an integer";
+        case toml::node_type::floating_point: return "a number";
+        case toml::node_type::boolean: return "true or false";
+        case toml::node_type::date: return "a date";
+        case toml::node_type::time: return "a time";
+        case toml::node_type::date_time: return "a date-time";
+        default: return "nothing";
+    }
+}
+
+// Reads one TOML table: typed getters that remember which keys were used, so
+// that Finish() can reject the keys nobody asked for.
+class TableReader {
+public:
+    TableReader(const toml::table& table, std::string name, const std::string& file,
+                SourcePos fallback)
+        : table_(table), name_(std::move(name)), file_(file), fallback_(std::move(fallback)) {}
+
+    SourcePos Pos(const toml::source_region& region) const {
+        if (region.begin.line == 0) return fallback_;
+        return SourcePos{file_, static_cast<int>(region.begin.line), static_cast<int>(region.begin.column)};
+    }
+    SourcePos Pos(const toml::node& node) const { return Pos(node.source()); }
+    SourcePos TablePos() const { return Pos(table_); }
+
+    [[noreturn]] void Fail(const SourcePos& pos, const std::string& message) const {
+        throw PackError(Where(pos) + message);
+    }
+
+    const toml::node* Take(const std::string& key) {
+        known_.insert(key);
+        return table_.get(key);
+    }
+
+    const toml::node& Expect(const toml::node& node, const std::string& key, toml::node_type type,
+                             const char* want) const {
+        if (node.type() != type)
+            Fail(Pos(node), "'" + Qualified(key) + "' must be " + want + ", not " + TypeName(node.type()));
+        return node;
+    }
+
+    std::string Qualified(const std::string& key) const { return name_.empty() ? key : name_ + "." + key; }
+
+    std::optional<std::string> OptString(const std::string& key) {
+        const toml::node* node = Take(key);
+        if (!node) return std::nullopt;
+        return Expect(*node, key, toml::node_type::string, "a string").as_string()->get();
+    }
+    std::string String(const std::string& key, const std::string& fallback = "") {
+        return OptString(key).value_or(fallback);
+    }
+    bool Bool(const std::string& key, bool fallback) {
+        const toml::node* node = Take(key);
+        if (!node) return fallback;
+        return Expect(*node, key, toml::node_type::boolean, "true or false").as_boolean()->get();
+    }
+    int64_t Integer(const std::string& key, int64_t fallback, int64_t low, int64_t high) {
+        const toml::node* node = Take(key);
+        if (!node) return fallback;
+        int64_t value = Expect(*node, key, toml::node_type::integer, "an integer").as_integer()->get();
+        if (value < low || value > high)
+            Fail(Pos(*node), "'" + Qualified(key) + "' must lie between " + std::to_string(low) + " and " +
+                                 std::to_string(high) + ", not " + std::to_string(value));
+        return value;
+    }
+    // A single name from `table`.
+    std::optional<uint32_t> OptName(const std::string& key, const NameTable& names) {
+        const toml::node* node = Take(key);
+        if (!node) return std::nullopt;
+        const std::string text =
+            Expect(*node, key, toml::node_type::string, "a string").as_string()->get();
+        return Lookup(*node, key, text, names);
+    }
+    uint32_t Name(const std::string& key, const NameTable& names, uint32_t fallback) {
+        return OptName(key, names).value_or(fallback);
+    }
+    // A list of names from `names`, or-ed together; nullopt when the key is absent.
+    std::optional<uint32_t> OptNameSet(const std::string& key, const NameTable& names) {
+        const toml::node* node = Take(key);
+        if (!node) return std::nullopt;
+        uint32_t bits = 0;
+        for (const std::string& name : StringList(*node, key)) bits |= Lookup(*node, key, name, names);
+        return bits;
+    }
+    std::vector<std::string> StringList(const toml::node& node, const std::string& key) const {
+        const toml::array* array = Expect(node, key, toml::node_type::array, "a list of strings").as_array();
+        std::vector<std::string> out;
+        for (const toml::node& element : *array) {
+            if (!element.is_string())
+                Fail(Pos(element), "'" + Qualified(key) + "' must hold strings, not " + TypeName(element.type()));
+            out.push_back(element.as_string()->get());
+        }
+        return out;
+    }
+    uint32_t Lookup(const toml::node& node, const std::string& key, const std::string& name,
+                    const NameTable& names) const {
+        if (auto value = FindValue(names, name)) return *value;
+        std::string message = "'" + Qualified(key) + "' has the unknown value \"" + name + "\"";
+        std::string nearest = NearestName(Names(names), name);
+        if (!nearest.empty()) message += " (did you mean \"" + nearest + "\"?)";
+        Fail(Pos(node), message + "; allowed: " + ListNames(names));
+    }
+    // A colour "#RRGGBB" as a COLORREF, or -1 for "system" when allowed.
+    std::optional<int32_t> OptColour(const std::string& key, bool systemAllowed) {
+        const toml::node* node = Take(key);
+        if (!node) return std::nullopt;
+        return Colour(*node, key, systemAllowed);
+    }
+    int32_t Colour(const toml::node& node, const std::string& key, bool systemAllowed) const {
+        const char* want = systemAllowed ? "a colour \"#RRGGBB\" or \"system\"" : "a colour \"#RRGGBB\"";
+        if (!node.is_string()) Fail(Pos(node), "'" + Qualified(key) + "' must be " + want);
+        const std::string text = node.as_string()->get();
+        if (systemAllowed && text == "system") return -1;
+        if (text.size() != 7 || text[0] != '#' ||
+            !std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            Fail(Pos(node), "'" + Qualified(key) + "' must be " + want + ", not \"" + text + "\"");
+        uint32_t rgb = static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+        uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+        return static_cast<int32_t>(r | g << 8 | b << 16);
+    }
+    // A sub-table, or nullptr when the key is absent.
+    const toml::table* OptTable(const std::string& key) {
+        const toml::node* node = Take(key);
+        if (!node) return nullptr;
+        return Expect(*node, key, toml::node_type::table, "a table").as_table();
+    }
+    TableReader Sub(const toml::table& table, const std::string& key) const {
+        return TableReader(table, Qualified(key), file_, Pos(table));
+    }
+
+    void Finish() const {
+        for (auto&& [key, node] : table_) {
+            const std::string name(key.str());
+            if (known_.count(name)) continue;
+            std::string message = "unknown key '" + Qualified(name) + "'";
+            std::string nearest = NearestName(std::vector<std::string>(known_.begin(), known_.end()), name);
+            if (!nearest.empty()) message += " (did you mean '" + nearest + "'?)";
+            std::string allowed;
+            for (const std::string& k : known_) allowed += (allowed.empty() ? "" : ", ") + k;
+            Fail(Pos(key.source().begin.line ? key.source() : node.source()),
+                 message + "; allowed here: " + allowed);
+        }
+    }
+
+    const toml::table& TableForIteration() const { return table_; }
+
+private:
+    const toml::table& table_;
+    std::string name_;
+    const std::string& file_;
+    SourcePos fallback_;
+    std::set<std::string> known_;
+};
+
+class ManifestParser {
+public:
+    ManifestParser(std::string base, std::string path) : base_(std::move(base)), path_(std::move(path)) {
+        manifest_.config.barFlags = kBarEtchedLine | kBarKeepVisualStyles;
+        manifest_.pageLook.flags = 0x100;  // etched line under the header band
+        manifest_.pageLook.headerColour = 0x00FFFFFF;
+    }
+
+    Manifest Parse(const std::string& text) {
+        toml::parse_result parsed = toml::parse(text, path_);
+        if (!parsed) {
+            const toml::parse_error& error = parsed.error();
+            SourcePos pos{path_, static_cast<int>(error.source().begin.line),
+                          static_cast<int>(error.source().begin.column)};
+            throw PackError(Where(pos) + "invalid TOML: " + std::string(error.description()));
+        }
+        const toml::table& root = parsed.table();
+        manifest_.manifestPath = path_;
+        manifest_.baseFolder = base_;
+        TableReader top(root, "", path_, SourcePos{path_, 1, 1});
+        const toml::table* product = top.OptTable("product");
+        if (!product) throw PackError(Where(SourcePos{path_, 1, 1}) + "the manifest needs a [product] table with a name");
+        ReadProduct(top.Sub(*product, "product"));
+        if (const toml::table* build = top.OptTable("build")) ReadBuild(top.Sub(*build, "build"));
+        if (const toml::table* setup = top.OptTable("setup")) ReadSetup(top.Sub(*setup, "setup"));
+        const toml::node* variants = top.Take("variant");
+        if (!variants)
+            throw PackError(Where(SourcePos{path_, 1, 1}) +
+                            "the manifest needs at least one [[variant]] table (with its [[variant.file]] entries)");
+        const toml::array* list = top.Expect(*variants, "variant", toml::node_type::array,
+                                             "a list of tables ([[variant]])").as_array();
+        for (const toml::node& node : *list) {
+            if (!node.is_table()) top.Fail(top.Pos(node), "each [[variant]] must be a table");
+            ReadVariant(top.Sub(*node.as_table(), "variant"));
+        }
+        if (manifest_.variants.size() > kMaxVariants)
+            throw PackError(Where(manifest_.variants[kMaxVariants].where) + "a package holds at most " +
+                            std::to_string(kMaxVariants) + " variants");
+        top.Finish();
+        FillDefaultPageSequences();
+        return std::move(manifest_);
+    }
+
+private:
+    FileRef Path(TableReader& table, const std::string& key) {
+        const toml::node* node = table.Take(key);
+        if (!node) return {};
+        table.Expect(*node, key, toml::node_type::string, "a path (string)");
+        std::string written = node->as_string()->get();
+        if (written.empty()) table.Fail(table.Pos(*node), "'" + table.Qualified(key) + "' must not be empty");
+        std::filesystem::path path(written);
+        if (path.is_relative() && !base_.empty()) path = std::filesystem::path(base_) / path;
+        return FileRef{path.lexically_normal().string(), table.Pos(*node)};
+    }
+
+    void ReadProduct(TableReader t) {
+        auto name = t.OptString("name");
+        if (!name || name->empty()) t.Fail(t.TablePos(), "[product] needs a non-empty 'name'");
+        manifest_.productName = *name;
+        manifest_.productVersion = t.String("version");
+        t.Finish();
+    }
+
+    void ReadBuild(TableReader t) {
+        manifest_.stub = Path(t, "stub");
+        manifest_.output = Path(t, "output");
+        static const NameTable methods = {{"zlib", 1}, {"bzip2", 2}, {"none", 0}};
+        manifest_.chunkCompression = static_cast<Method>(t.Name("chunk-compression", methods, 1));
+        t.Finish();
+    }
+
+    void ReadSetup(TableReader t) {
+        ConfigRecordInput& c = manifest_.config;
+        if (t.Bool("unattended", false)) c.configFlags |= kUnattended;
+        if (t.Bool("restart-prompt", false)) c.configFlags |= kRestartPromptWhenUnattended;
+        if (t.Bool("remove-other-variants", false)) c.configFlags |= kRemoveOtherVariants;
+        if (const toml::node* node = t.Take("installed-key")) {
+            t.Expect(*node, "installed-key", toml::node_type::string, "a registry key such as \"HKLM\\\\Software\\\\Product\"");
+            ReadInstalledKey(t, *node, node->as_string()->get());
+        }
+        c.requiredFile = t.String("required-file");
+        c.downloadUrl = t.String("download-url");
+        manifest_.uninstaller = Path(t, "uninstaller");
+        manifest_.uninstallerName = t.String("uninstaller-name", manifest_.uninstallerName);
+        manifest_.plugin = Path(t, "plugin");
+        if (const toml::table* window = t.OptTable("window")) ReadWindow(t.Sub(*window, "window"));
+        if (const toml::table* font = t.OptTable("font")) ReadFont(t.Sub(*font, "font"));
+        if (const toml::table* bar = t.OptTable("button-bar")) ReadButtonBar(t.Sub(*bar, "button-bar"));
+        if (const toml::table* style = t.OptTable("page-style")) ReadPageStyle(t.Sub(*style, "page-style"));
+        t.Finish();
+    }
+
+    void ReadInstalledKey(TableReader& t, const toml::node& node, const std::string& text) {
+        static const NameTable roots = {
+            {"HKCR", 0x80000000u}, {"HKEY_CLASSES_ROOT", 0x80000000u}, {"HKCU", 0x80000001u},
+            {"HKEY_CURRENT_USER", 0x80000001u}, {"HKLM", 0x80000002u}, {"HKEY_LOCAL_MACHINE", 0x80000002u},
+            {"HKU", 0x80000003u}, {"HKEY_USERS", 0x80000003u}};
+        size_t slash = text.find('\\');
+        std::string root = text.substr(0, slash);
+        auto value = FindValue(roots, root);
+        if (!value || slash == std::string::npos || slash + 1 == text.size())
+            t.Fail(t.Pos(node), "'setup.installed-key' must be a root (HKCR, HKCU, HKLM or HKU) followed by a "
+                                "backslash and the key, not \"" + text + "\"");
+        manifest_.config.installedKeyRoot = *value;
+        manifest_.config.installedKey = text.substr(slash + 1);
+    }
+
+    void ReadWindow(TableReader t) {
+        ConfigRecordInput& c = manifest_.config;
+        static const NameTable modes = {{"windowed", 0}, {"full-screen", kFullScreen}};
+        c.configFlags |= t.Name("mode", modes, 0);
+        if (t.Bool("maximized", false)) c.configFlags |= kMaximized;
+        if (t.Bool("framed", false)) c.configFlags |= kFramedFullScreen;
+        c.clientWidth = static_cast<int32_t>(t.Integer("width", c.clientWidth, 320, 4096));
+        c.clientHeight = static_cast<int32_t>(t.Integer("height", c.clientHeight, 240, 4096));
+        if (const toml::node* node = t.Take("gradient")) {
+            const toml::array* colours = node->as_array();
+            if (!colours || colours->size() != 2)
+                t.Fail(t.Pos(*node), "'setup.window.gradient' must be two colours, top and bottom: [\"#RRGGBB\", \"#RRGGBB\"]");
+            c.gradientStart = static_cast<uint32_t>(t.Colour(*colours->get(0), "gradient", false));
+            c.gradientEnd = static_cast<uint32_t>(t.Colour(*colours->get(1), "gradient", false));
+            c.configFlags |= kGradient;
+        }
+        static const NameTable layout = {
+            {"stretch", kStretchPicture}, {"tile", kTilePicture},   {"centre-x", kCentrePictureX},
+            {"right", kAlignPictureRight}, {"centre-y", kCentrePictureY}, {"bottom", kAlignPictureBottom}};
+        c.configFlags |= t.OptNameSet("picture-layout", layout).value_or(0);
+        t.Finish();
+    }
+
+    void ReadFont(TableReader t) {
+        LogFont& f = manifest_.config.font;
+        if (auto face = t.OptString("face")) {
+            if (face->empty() || face->size() > 31)
+                t.Fail(t.TablePos(), "'setup.font.face' must be 1 to 31 characters long");
+            f.face = *face;
+        }
+        f.height = static_cast<int32_t>(t.Integer("height", f.height, -200, 200));
+        f.weight = static_cast<int32_t>(t.Integer("weight", f.weight, 0, 1000));
+        f.italic = t.Bool("italic", false) ? 1 : 0;
+        f.underline = t.Bool("underline", false) ? 1 : 0;
+        f.charSet = static_cast<uint8_t>(t.Integer("charset", 0, 0, 255));
+        t.Finish();
+    }
+
+    void ReadButtonBar(TableReader t) {
+        ConfigRecordInput& c = manifest_.config;
+        c.barHeight = static_cast<int32_t>(t.Integer("height", c.barHeight, 30, 200));
+        if (auto colour = t.OptColour("colour", true)) c.barColour = *colour;
+        c.barFlags = 0;
+        if (t.Bool("etched-line", true)) c.barFlags |= kBarEtchedLine;
+        if (t.Bool("visual-styles", true)) c.barFlags |= kBarKeepVisualStyles;
+        t.Finish();
+    }
+
+    void ReadPageStyle(TableReader t) {
+        WizardPage& p = manifest_.pageLook;
+        p.headerColour = t.OptColour("header-colour", true).value_or(0x00FFFFFF);
+        p.headerTextColour = t.OptColour("header-text-colour", true).value_or(-1);
+        p.pageColour = t.OptColour("page-colour", true).value_or(-1);
+        p.textColour = t.OptColour("text-colour", true).value_or(-1);
+        p.boxColour = t.OptColour("box-colour", true).value_or(-1);
+        p.flags = t.Bool("header-line", true) ? 0x100 : 0;
+        t.Finish();
+    }
+
+    void ReadVariant(TableReader t) {
+        VariantSpec v;
+        v.where = t.TablePos();
+        VariantRecordInput& r = v.record;
+        r.productName = manifest_.productName;
+        r.variantName = t.String("name", manifest_.productName);
+        r.defaultFolder = t.String("folder", "#Program Files#\\" + manifest_.productName);
+        r.variantFlags = static_cast<uint16_t>(
+            t.OptNameSet("flags", VariantFlagNames()).value_or(kFolderEditable | kRegisterUninstall));
+        r.wizardFlags = t.OptNameSet("wizard", WizardFlagNames()).value_or(0);
+        if (const toml::table* reg = t.OptTable("folder-registry")) {
+            TableReader s = t.Sub(*reg, "folder-registry");
+            r.folderRegRoot = s.Name("root", RegistryRootNames(), 2);
+            r.folderRegKey = s.String("key");
+            r.folderRegValue = s.String("value");
+            if (r.folderRegKey.empty()) s.Fail(s.TablePos(), "'variant.folder-registry' needs a 'key'");
+            s.Finish();
+        }
+        if (const toml::table* ini = t.OptTable("folder-ini")) {
+            TableReader s = t.Sub(*ini, "folder-ini");
+            r.folderIniFile = s.String("file");
+            r.folderIniSection = s.String("section");
+            r.folderIniKey = s.String("key");
+            if (r.folderIniFile.empty() || r.folderIniSection.empty() || r.folderIniKey.empty())
+                s.Fail(s.TablePos(), "'variant.folder-ini' needs 'file', 'section' and 'key'");
+            s.Finish();
+        }
+        if (const toml::node* pages = t.Take("pages")) {
+            for (const std::string& name : t.StringList(*pages, "pages"))
+                r.pageSequence.push_back(static_cast<uint8_t>(t.Lookup(*pages, "pages", name, PageTypeNames())));
+            if (r.pageSequence.size() > kMaxPageSequence)
+                t.Fail(t.Pos(*pages), "'variant.pages' lists " + std::to_string(r.pageSequence.size()) +
+                                          " pages; at most " + std::to_string(kMaxPageSequence) + " fit");
+            explicitPages_.push_back(true);
+        } else {
+            explicitPages_.push_back(false);
+        }
+        v.informationFile = Path(t, "information");
+        v.licenceFile = Path(t, "licence");
+        if (const toml::table* messages = t.OptTable("messages")) ReadMessages(t.Sub(*messages, "messages"), v);
+        if (const toml::node* files = t.Take("file")) {
+            const toml::array* list = t.Expect(*files, "file", toml::node_type::array,
+                                               "a list of tables ([[variant.file]])").as_array();
+            for (const toml::node& node : *list) {
+                if (!node.is_table()) t.Fail(t.Pos(node), "each [[variant.file]] must be a table");
+                v.files.push_back(ReadFile(t.Sub(*node.as_table(), "file")));
+            }
+        }
+        t.Finish();
+        manifest_.variants.push_back(std::move(v));
+    }
+
+    void ReadMessages(TableReader t, VariantSpec& v) {
+        // Keys are section names (or numbers 0 to 12); each holds texts by index
+        // or by role name. Iterating the table directly keeps the order stable.
+        for (auto&& [key, node] : t.TableForIteration()) {
+            const std::string sectionName(key.str());
+            t.Take(sectionName);
+            uint32_t section;
+            if (auto named = FindValue(MessageSectionNames(), sectionName)) {
+                section = *named;
+            } else if (!sectionName.empty() && sectionName.size() <= 2 &&
+                       AllDigits(sectionName) &&
+                       std::stoul(sectionName) < kMessageSectionCount) {
+                section = static_cast<uint32_t>(std::stoul(sectionName));
+            } else {
+                std::string nearest = NearestName(Names(MessageSectionNames()), sectionName);
+                t.Fail(t.Pos(key.source().begin.line ? key.source() : node.source()),
+                       "unknown message section '" + sectionName + "'" +
+                           (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)") + "; allowed: " +
+                           ListNames(MessageSectionNames()) + " or a number from 0 to 12");
+            }
+            if (!node.is_table()) t.Fail(t.Pos(node), "'messages." + sectionName + "' must be a table of texts");
+            for (auto&& [textKey, text] : *node.as_table()) {
+                const std::string indexName(textKey.str());
+                SourcePos pos = t.Pos(textKey.source().begin.line ? textKey.source() : text.source());
+                uint32_t index;
+                if (auto role = FindValue(MessageRoleNames(section), indexName)) {
+                    index = *role;
+                } else if (!indexName.empty() && indexName.size() <= 3 &&
+                           AllDigits(indexName)) {
+                    index = static_cast<uint32_t>(std::stoul(indexName));
+                } else {
+                    const NameTable& roles = MessageRoleNames(section);
+                    std::string nearest = NearestName(Names(roles), indexName);
+                    t.Fail(pos, "unknown message '" + indexName + "' in section '" + sectionName + "'" +
+                                    (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)") +
+                                    "; give an index from 0 to 999" +
+                                    (roles.empty() ? std::string() : " or one of " + ListNames(roles)));
+                }
+                if (!text.is_string())
+                    t.Fail(pos, "the message 'messages." + sectionName + "." + indexName + "' must be a string");
+                v.messages.push_back(MessageOverride{section, index, text.as_string()->get()});
+            }
+        }
+        t.Finish();
+    }
+
+    FileSpec ReadFile(TableReader t) {
+        FileSpec f;
+        f.where = t.TablePos();
+        f.source = Path(t, "source");
+        uint32_t listed = 0, listedMore = 0;
+        if (const toml::node* flags = t.Take("flags")) {
+            // One list for both flag words: which word a flag lives in is the
+            // record's business, not the author's.
+            NameTable all = EntryFlagNames();
+            all.insert(all.end(), MoreFlagNames().begin(), MoreFlagNames().end());
+            for (const std::string& name : t.StringList(*flags, "flags")) {
+                if (auto more = FindValue(MoreFlagNames(), name)) listedMore |= *more;
+                else listed |= t.Lookup(*flags, "flags", name, all);
+            }
+        }
+        f.flags = listed;
+        f.moreFlags = listedMore;
+        f.flags |= t.OptNameSet("os", OsNames()).value_or(kOsAll);
+        if ((f.flags & kOsAll) == 0) t.Fail(t.TablePos(), "'file.os' must name at least one system");
+        if (t.Bool("file-times", true)) f.flags |= kHasFileTimes;
+        else f.flags &= ~static_cast<uint32_t>(kHasFileTimes);
+        f.folderKind = t.Name("folder", FolderKindNames(), kInstallFolderKeep);
+        static const NameTable compressions = {{"auto", 0}, {"zlib", 1}, {"bzip2", 2}};
+        f.compression = static_cast<Compression>(t.Name("compression", compressions, 0));
+
+        const bool needsNoData = (f.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)) != 0;
+        if (f.source.empty() && !needsNoData)
+            t.Fail(t.TablePos(), "this [[variant.file]] needs a 'source' (only log-only, stay-in-setup-folder "
+                                 "and copy-from-setup-folder entries may go without one)");
+        std::string destination;
+        if (auto given = t.OptString("destination")) {
+            destination = *given;
+        } else if (const toml::node* src = table_source(t)) {
+            std::filesystem::path written(src->as_string()->get());
+            destination = written.is_absolute() ? written.filename().string() : written.generic_string();
+        }
+        std::replace(destination.begin(), destination.end(), '/', '\\');
+        while (destination.rfind(".\\", 0) == 0) destination.erase(0, 2);
+        if (destination.empty() || destination.back() == '\\')
+            t.Fail(t.TablePos(), "this [[variant.file]] needs a 'destination' path ending in a file name");
+        f.strings[kRelativePath] = destination;
+
+        if (auto custom = t.OptString("custom-folder")) {
+            if (f.folderKind != kCustomFolderKind)
+                t.Fail(t.TablePos(), "'custom-folder' is only used with folder = \"custom\"");
+            f.strings[kCustomFolder] = *custom;
+        } else if (f.folderKind == kCustomFolderKind) {
+            t.Fail(t.TablePos(), "folder = \"custom\" needs a 'custom-folder' path, such as \"#Windows#\\\\Fonts\"");
+        }
+        if (const toml::table* menu = t.OptTable("menu-shortcut")) {
+            TableReader s = t.Sub(*menu, "menu-shortcut");
+            f.strings[kMenuShortcutName] = s.String("name");
+            if (f.strings[kMenuShortcutName].empty()) s.Fail(s.TablePos(), "'menu-shortcut' needs a 'name'");
+            if (const toml::node* folders = s.Take("folders")) {
+                if (folders->is_string()) {
+                    f.strings[kMenuFolders] = folders->as_string()->get();
+                } else {
+                    std::string joined;
+                    for (const std::string& folder : s.StringList(*folders, "folders"))
+                        joined += (joined.empty() ? "" : ";") + folder;
+                    f.strings[kMenuFolders] = joined;
+                }
+            } else {
+                f.strings[kMenuFolders] = manifest_.productName;
+            }
+            f.strings[kMenuArguments] = s.String("arguments");
+            f.strings[kMenuIconFile] = s.String("icon");
+            f.iconIndex = static_cast<uint16_t>(s.Integer("icon-index", 0, 0, 65535));
+            f.moreFlags |= s.Name("show", ShowModeNames(), 0);
+            if (s.Bool("all-users", false)) f.flags |= kMenuAllUsers;
+            s.Finish();
+        }
+        if (const toml::table* desktop = t.OptTable("desktop-shortcut")) {
+            TableReader s = t.Sub(*desktop, "desktop-shortcut");
+            f.strings[kDesktopShortcutName] = s.String("name");
+            if (f.strings[kDesktopShortcutName].empty()) s.Fail(s.TablePos(), "'desktop-shortcut' needs a 'name'");
+            f.strings[kDesktopArguments] = s.String("arguments");
+            f.strings[kDesktopIconFile] = s.String("icon");
+            f.moreFlags |= s.Name("show", ShowModeNames(), 0) << 2;
+            if (s.Bool("all-users", false)) f.flags |= kDesktopAllUsers;
+            s.Finish();
+        }
+        if (const toml::table* run = t.OptTable("run")) {
+            TableReader s = t.Sub(*run, "run");
+            uint32_t stage = s.Name("stage", RunStageNames(), 1);
+            f.flags = (f.flags & ~static_cast<uint32_t>(kRunStageMask)) | stage << kRunStageShift;
+            f.strings[kRunArguments] = s.String("arguments");
+            if (s.Bool("as-document", false)) f.flags |= kOpenAsDocument;
+            if (s.Bool("wait", false)) f.flags |= kWaitForExit;
+            if (s.Bool("delete-after", false)) f.flags |= kDeleteAfterRun;
+            if (s.Bool("ask", false)) f.flags |= kAskBeforeRun;
+            if (s.Bool("after-restart", false)) f.flags |= kRunCondition;
+            s.Finish();
+        }
+        t.Finish();
+        return f;
+    }
+
+    // The 'source' node as written (for the default destination).
+    static const toml::node* table_source(TableReader& t) {
+        const toml::node* node = t.Take("source");
+        return node && node->is_string() ? node : nullptr;
+    }
+
+    void FillDefaultPageSequences() {
+        for (size_t i = 0; i < manifest_.variants.size(); ++i) {
+            if (explicitPages_[i]) continue;
+            VariantSpec& v = manifest_.variants[i];
+            std::vector<uint8_t>& s = v.record.pageSequence;
+            s.push_back(kPageWelcome);
+            if (manifest_.variants.size() > 1) s.push_back(kPageVersionChoice);
+            if (!v.informationFile.empty()) s.push_back(kPageInformation);
+            if (!v.licenceFile.empty()) s.push_back(kPageLicence);
+            for (uint8_t page : {kPageFolder, kPageConfirmation, kPageProgress, kPageEnd}) s.push_back(page);
+        }
+    }
+
+    std::string base_;
+    std::string path_;
+    Manifest manifest_;
+    std::vector<bool> explicitPages_;
+};
+
+}  // namespace
+
+Manifest ParseManifest(const std::string& text, const std::string& baseFolder, const std::string& manifestPath) {
+    return ManifestParser(baseFolder, manifestPath).Parse(text);
+}
+
+Manifest ReadManifestFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw PackError(path + ": cannot open the manifest");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw PackError(path + ": cannot read the manifest");
+    std::string base = std::filesystem::path(path).parent_path().string();
+    return ParseManifest(text.str(), base.empty() ? "." : base, path);
+}
+
+}  // namespace kpack

@@ -1,0 +1,85 @@
+#include "tools/pack/output_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "tools/pack/pack_error.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define KPACK_GETPID _getpid
+#else
+#include <unistd.h>
+#define KPACK_GETPID getpid
+#endif
+
+namespace kpack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TempNameBeside(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".kpack-" + std::to_string(KPACK_GETPID()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, const Bytes& data) {
+    const std::string temp = TempNameBeside(path);
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) throw PackError(path + ": cannot create the output: " + std::strerror(errno));
+    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    int writeError = ok ? 0 : errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        writeError = errno;
+    }
+    if (!ok) {
+        std::remove(temp.c_str());
+        throw PackError(path + ": cannot write the output: " + std::strerror(writeError));
+    }
+    std::error_code error;
+    fs::rename(temp, path, error);
+#ifdef _WIN32
+    // Some runtimes refuse to rename over an existing file.
+    if (error && fs::exists(path)) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        error.clear();
+        fs::rename(temp, path, error);
+    }
+#endif
+    if (error) {
+        std::remove(temp.c_str());
+        throw PackError(path + ": cannot move the finished output into place: " + error.message());
+    }
+}
+
+Bytes ReadWholeFile(const std::string& path, const std::string& what) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) throw PackError(what + " '" + path + "' is a folder, not a file");
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw PackError(what + " '" + path + "' cannot be opened: " + std::strerror(errno));
+    Bytes data;
+    uint8_t buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        data.insert(data.end(), buffer, buffer + got);
+        if (data.size() > 0xFFFFFFFFull) {
+            std::fclose(file);
+            throw PackError(what + " '" + path + "' is larger than 4 GiB, which a package cannot hold");
+        }
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) throw PackError(what + " '" + path + "' cannot be read");
+    return data;
+}
+
+}  // namespace kpack

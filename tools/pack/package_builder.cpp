@@ -1,0 +1,262 @@
+#include "tools/pack/package_builder.h"
+
+#include <map>
+#include <memory>
+
+#include "package/byte_order.h"
+#include "package/chunk_ids.h"
+#include "package/plugin_check.h"
+#include "package/record_layout.h"
+#include "package/rotate_sum.h"
+#include "tools/pack/default_texts.h"
+#include "tools/pack/file_list_record.h"
+#include "tools/pack/file_times.h"
+#include "tools/pack/output_file.h"
+#include "tools/pack/pack_error.h"
+#include "tools/pack/pe_version.h"
+
+namespace kpack {
+
+namespace {
+
+// Chunk bodies below this size are stored plain: a compression frame would
+// cost more than it saves.
+constexpr size_t kTinyChunk = 64;
+
+Bytes ReadReferencedFile(const FileRef& ref, const std::string& what) {
+    try {
+        return ReadWholeFile(ref.path, what);
+    } catch (const PackError& error) {
+        throw PackError(Where(ref.where) + error.what());
+    }
+}
+
+std::string TextFile(const FileRef& ref, const std::string& what) {
+    Bytes data = ReadReferencedFile(ref, what);
+    for (uint8_t b : data)
+        if (b == 0) throw PackError(Where(ref.where) + what + " '" + ref.path + "' holds a NUL byte; it must be text");
+    return std::string(data.begin(), data.end());
+}
+
+// A stored copy of some content in the archive, and the first entry that named it.
+struct Member {
+    std::shared_ptr<const Bytes> content;
+    Compression compression;
+    uint16_t firstVariant;
+    int32_t firstIndex;
+    Bytes stored;
+    uint32_t archiveOffset = 0;
+};
+
+// An entry being built, with the member that holds its data (-1: none).
+struct PendingEntry {
+    FileEntryInput record;
+    int member = -1;
+};
+
+class PackageAssembler {
+public:
+    PackageAssembler(const Manifest& manifest, const BuildOptions& options)
+        : manifest_(manifest), options_(options) {}
+
+    Bytes Build() {
+        ConfigRecordInput config = manifest_.config;
+        Bytes plugin = LoadPlugin(config);
+        Bytes uninstaller;
+        if (!manifest_.uninstaller.empty()) uninstaller = ReadReferencedFile(manifest_.uninstaller, "uninstaller");
+
+        for (size_t v = 0; v < manifest_.variants.size(); ++v) AddVariantEntries(v);
+        CompressAndPlace();
+        AddPages(config);
+
+        Bytes out;
+        AppendMarker(out);
+        AppendRecordChunk(out, kChunkConfig, BuildConfigRecord(config));
+        for (size_t v = 0; v < manifest_.variants.size(); ++v) {
+            const VariantSpec& spec = manifest_.variants[v];
+            VariantRecordInput record = spec.record;
+            record.sections = VariantTexts(manifest_, spec);
+            AppendRecordChunk(out, kChunkVariantTexts, BuildVariantRecord(record));
+            std::vector<FileEntryInput> list;
+            for (PendingEntry& entry : entries_[v]) {
+                // Entries without archive data name themselves.
+                entry.record.dataVariant = static_cast<uint16_t>(v);
+                entry.record.dataIndex = static_cast<int32_t>(list.size());
+                if (entry.member >= 0) {
+                    const Member& m = members_[entry.member];
+                    entry.record.archiveOffset = m.archiveOffset;
+                    entry.record.storedSize = static_cast<uint32_t>(m.stored.size());
+                    entry.record.dataVariant = m.firstVariant;
+                    entry.record.dataIndex = m.firstIndex;
+                }
+                list.push_back(entry.record);
+            }
+            try {
+                AppendRecordChunk(out, kChunkFileList, BuildFileList(list));
+            } catch (const std::invalid_argument& error) {
+                throw PackError(Where(spec.where) + error.what());
+            }
+        }
+        if (!uninstaller.empty()) AppendRecordChunk(out, kChunkUninstaller, uninstaller);
+        if (!plugin.empty()) AppendRecordChunk(out, kChunkPluginImage, plugin);
+        AppendEndRecord(out, archive_);
+        return out;
+    }
+
+private:
+    // The plug-in image with its check word in front; the key block comes from
+    // the product name and the image, so it is stable from build to build.
+    Bytes LoadPlugin(ConfigRecordInput& config) {
+        if (manifest_.plugin.empty()) return {};
+        Bytes image = ReadReferencedFile(manifest_.plugin, "plug-in library");
+        const uint32_t imageSum = RotateSum(image.data(), image.size(), 0);
+        const uint32_t nameSum = RotateSumString(manifest_.productName.c_str(), 0x4B455354u);
+        for (size_t i = 0; i < config.pluginKey.size(); ++i) {
+            uint32_t word = i < 5 ? imageSum : nameSum;
+            config.pluginKey[i] = static_cast<uint8_t>((word >> (8 * (i % 4))) ^ (i * 0x3B));
+        }
+        Bytes body(4);
+        WriteU32(body.data(), PluginCheckWord(static_cast<uint32_t>(image.size()), config.pluginKey.data()));
+        body.insert(body.end(), image.begin(), image.end());
+        return body;
+    }
+
+    void AddVariantEntries(size_t v) {
+        const VariantSpec& spec = manifest_.variants[v];
+        entries_.emplace_back();
+        if (!manifest_.uninstaller.empty()) {
+            PendingEntry entry;
+            entry.record.kind = kKindUninstaller;
+            entry.record.flags = kOsAll;
+            entry.record.folderKind = kInstallFolderKeep;
+            entry.record.strings[kRelativePath] = manifest_.uninstallerName;
+            auto data = std::make_shared<const Bytes>(UninstallerTrailer());
+            entry.record.fileSize = static_cast<uint32_t>(data->size());
+            entry.record.fileSum = RotateSum(data->data(), data->size(), 0);
+            entry.member = MemberFor(data, Compression::kZlib, v);
+            entries_[v].push_back(std::move(entry));
+        }
+        for (const FileSpec& file : spec.files) {
+            PendingEntry entry;
+            FileEntryInput& r = entry.record;
+            r.iconIndex = file.iconIndex;
+            r.flags = file.flags;
+            r.moreFlags = file.moreFlags;
+            r.folderKind = file.folderKind;
+            r.strings = file.strings;
+            const bool hasData = (file.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)) == 0;
+            if (!file.source.empty()) {
+                auto content = std::make_shared<const Bytes>(ReadReferencedFile(file.source, "source file"));
+                r.fileSize = static_cast<uint32_t>(content->size());
+                r.fileSum = RotateSum(content->data(), content->size(), 0);
+                if (r.flags & kHasVersionBlock) r.version = ReadPeVersion(*content);
+                if ((r.flags & kHasFileTimes) && !ReadFileTimes(file.source.path, &r.times))
+                    throw PackError(Where(file.source.where) + "cannot read the times of '" + file.source.path + "'");
+                if (hasData) entry.member = MemberFor(content, file.compression, v);
+            } else {
+                // Nothing to take times from; the runtime then leaves the times alone.
+                r.flags &= ~static_cast<uint32_t>(kHasFileTimes);
+            }
+            entries_[v].push_back(std::move(entry));
+        }
+    }
+
+    // The member holding `content`: an earlier one with the same bytes, or a new one.
+    int MemberFor(const std::shared_ptr<const Bytes>& content, Compression compression, size_t v) {
+        const uint32_t sum = RotateSum(content->data(), content->size(), 0);
+        auto key = std::make_pair(static_cast<uint64_t>(content->size()), sum);
+        for (auto [at, end] = byContent_.equal_range(key); at != end; ++at)
+            if (*members_[at->second].content == *content) return at->second;
+        Member m;
+        m.content = content;
+        m.compression = compression;
+        m.firstVariant = static_cast<uint16_t>(v);
+        m.firstIndex = static_cast<int32_t>(entries_[v].size());
+        members_.push_back(std::move(m));
+        int id = static_cast<int>(members_.size() - 1);
+        byContent_.emplace(key, id);
+        return id;
+    }
+
+    void CompressAndPlace() {
+        std::vector<CompressionJob> jobs;
+        for (const Member& m : members_) jobs.push_back(CompressionJob{m.content.get(), m.compression});
+        std::vector<Bytes> stored = CompressMembers(jobs, options_.threads, options_.progress);
+        uint64_t offset = 0;
+        for (size_t i = 0; i < members_.size(); ++i) {
+            members_[i].stored = std::move(stored[i]);
+            members_[i].content.reset();  // the original bytes are no longer needed
+            if (offset + members_[i].stored.size() > 0xFFFFFFFFull)
+                throw PackError(manifest_.manifestPath + ": the compressed files exceed the 4 GiB a package can address");
+            members_[i].archiveOffset = static_cast<uint32_t>(offset);
+            archive_.insert(archive_.end(), members_[i].stored.begin(), members_[i].stored.end());
+            offset += members_[i].stored.size();
+        }
+    }
+
+    void AddPages(ConfigRecordInput& config) const {
+        config.barControls = StandardButtonBar(config.clientWidth, config.barHeight);
+        const int variantCount = static_cast<int>(manifest_.variants.size());
+        for (const VariantSpec& v : manifest_.variants) {
+            for (uint8_t type : v.record.pageSequence) {
+                if (config.pages[type]) continue;
+                WizardPage page = StandardPage(type, config.clientWidth, config.clientHeight, config.barHeight,
+                                               variantCount);
+                const WizardPage& look = manifest_.pageLook;
+                page.flags = look.flags;
+                page.pageColour = look.pageColour;
+                page.textColour = look.textColour;
+                page.boxColour = look.boxColour;
+                page.headerColour = look.headerColour;
+                page.headerTextColour = look.headerTextColour;
+                config.pages[type] = page;
+            }
+        }
+    }
+
+    void AppendRecordChunk(Bytes& out, uint16_t id, const Bytes& data) const {
+        Method method = data.size() < kTinyChunk ? Method::kStored : manifest_.chunkCompression;
+        if (method != Method::kStored) {
+            Bytes body = ChunkBody(method, data);
+            if (body.size() < data.size()) {
+                AppendChunk(out, id, kChunkFlagCompressed, body);
+                return;
+            }
+        }
+        AppendChunk(out, id, 0, data);
+    }
+
+    const Manifest& manifest_;
+    const BuildOptions& options_;
+    std::vector<std::vector<PendingEntry>> entries_;
+    std::vector<Member> members_;
+    std::multimap<std::pair<uint64_t, uint32_t>, int> byContent_;
+    Bytes archive_;
+};
+
+}  // namespace
+
+Bytes UninstallerTrailer() {
+    Bytes trailer;
+    AppendChunk(trailer, kChunkEnd, 0, {});
+    return trailer;
+}
+
+MessageSections VariantTexts(const Manifest& manifest, const VariantSpec& variant) {
+    MessageSections sections = DefaultTexts(manifest.productName, manifest.productVersion);
+    auto set = [&sections](uint32_t section, uint32_t index, const std::string& text) {
+        auto& texts = sections[section];
+        if (texts.size() <= index) texts.resize(index + 1);
+        texts[index] = text;
+    };
+    if (!variant.informationFile.empty()) set(1, 2, TextFile(variant.informationFile, "information file"));
+    if (!variant.licenceFile.empty()) set(2, 3, TextFile(variant.licenceFile, "licence file"));
+    for (const MessageOverride& m : variant.messages) set(m.section, m.index, m.text);
+    return sections;
+}
+
+Bytes BuildPackage(const Manifest& manifest, const BuildOptions& options) {
+    return PackageAssembler(manifest, options).Build();
+}
+
+}  // namespace kpack

@@ -1,0 +1,28 @@
+// Turning a parsed manifest into package bytes: the marker, the chunk stream
+// (configuration, then each variant's texts and file list, then the shared
+// chunks), the end record and the archive.
+#pragma once
+#include "tools/pack/manifest.h"
+#include "tools/pack/member_compressor.h"
+
+namespace kpack {
+
+struct BuildOptions {
+    unsigned threads = 0;       // compression threads; 0 = one per core
+    ProgressCallback progress;  // called after each compressed member
+};
+
+// Reads every file the manifest names. Throws PackError naming the manifest
+// place of a file that cannot be read or of a value that does not fit.
+Bytes BuildPackage(const Manifest& manifest, const BuildOptions& options = {});
+
+// The texts of a variant: the defaults for the product, the information and
+// licence files, then the manifest's overrides.
+MessageSections VariantTexts(const Manifest& manifest, const VariantSpec& variant);
+
+// What the uninstaller entry installs after the uninstaller program: a section
+// stream ending with an end record (flags 0), the place where the installer
+// appends its log.
+Bytes UninstallerTrailer();
+
+}  // namespace kpack
