@@ -28,8 +28,10 @@ Bytes Bzip2Stream(const Bytes& data) {
     if (bound > 0xFFFFFFFFu) throw std::runtime_error("file too large for bzip2 compression");
     Bytes out(bound);
     unsigned int length = static_cast<unsigned int>(bound);
-    int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length,
-                                      const_cast<char*>(reinterpret_cast<const char*>(data.data())),
+    // bzip2 refuses a null source even for zero bytes, which an empty vector may give.
+    char empty = 0;
+    char* source = data.empty() ? &empty : const_cast<char*>(reinterpret_cast<const char*>(data.data()));
+    int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length, source,
                                       static_cast<unsigned int>(data.size()), 9, 0, 0);
     if (rc != BZ_OK) throw std::runtime_error("bzip2 compression failed (code " + std::to_string(rc) + ")");
     out.resize(length);

@@ -245,10 +245,10 @@ private:
 
     void ReadProduct(TableReader t) {
         auto name = t.OptString("name");
+        manifest_.productVersion = t.String("version");
+        t.Finish();  // a misspelt key explains a missing name better
         if (!name || name->empty()) t.Fail(t.TablePos(), "[product] needs a non-empty 'name'");
         manifest_.productName = *name;
-        manifest_.productVersion = t.String("version");
-        t.Finish();
     }
 
     void ReadBuild(TableReader t) {

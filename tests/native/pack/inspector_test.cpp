@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "package/byte_order.h"
+#include "package/chunk_ids.h"
+#include "tests/native/pack/test_folder.h"
+#include "tools/pack/inspector.h"
+#include "tools/pack/pack.h"
+
+namespace {
+
+using kpack::Bytes;
+
+class Inspector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.Write("readme.txt", std::string(3000, 'r'));
+        folder_.Write("tool.exe", "MZ tool");
+        package_ = kpack::PackageFileBytes(kpack::BuildPackage(kpack::ParseManifest(R"(
+[product]
+name = "Inspected"
+[setup]
+unattended = true
+[[variant]]
+name = "Standard"
+flags = ["folder-editable"]
+[[variant.file]]
+source = "readme.txt"
+flags = ["only-if-absent", "read-only"]
+os = ["xp"]
+menu-shortcut = { name = "Read me" }
+[[variant.file]]
+source = "tool.exe"
+folder = "custom"
+custom-folder = "#Windows#\\Tools"
+[[variant]]
+name = "Copy"
+[[variant.file]]
+source = "readme.txt"
+)", folder_.path())));
+    }
+    int Inspect(const Bytes& bytes, std::string* output) {
+        const std::string path = folder_.WriteBytes("inspected.pkg", bytes);
+        std::ostringstream out;
+        int rc = kpack::InspectPackage(path, out);
+        *output = out.str();
+        return rc;
+    }
+
+    TestFolder folder_;
+    Bytes package_;
+};
+
+TEST_F(Inspector, DescribesEveryPartOfAGoodPackage) {
+    std::string out;
+    ASSERT_EQ(Inspect(package_, &out), 0) << out;
+    for (const char* expected : {
+             "marker at offset 1020",
+             "0x1435 configuration",
+             "flags: unattended",
+             "0x143E variant texts",
+             "flags: folder-editable\n",
+             "pages: welcome version folder confirmation progress end",
+             "7.0 \"Inspected Setup\"",
+             "8.1 \"&Next >\"",
+             "[0] \"readme.txt\"",
+             "flags: file-times only-if-absent",
+             "os: xp\n",
+             "more flags: read-only",
+             "menu shortcut: \"Read me\"",
+             "folder custom",
+             "custom folder: \"#Windows#\\\\Tools\"",
+             "data: shared with variant 0 entry 0",
+             "archive check: 2 stored members decoded, 0 entries with bad data",
+             "verdict: complete",
+         })
+        EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
+}
+
+TEST_F(Inspector, ReportsDamageWithoutCrashing) {
+    const size_t archiveEnd = package_.size();
+    struct Case {
+        const char* name;
+        std::function<Bytes(Bytes)> damage;
+        const char* says;
+    } cases[] = {
+        {"cut inside the archive", [&](Bytes b) { b.resize(archiveEnd - 5); return b; }, "verdict: INCOMPLETE"},
+        {"cut inside the chunk stream", [](Bytes b) { b.resize(1300); return b; }, "DAMAGED"},
+        {"no marker", [](Bytes b) { b[1020] = 'x'; return b; }, "DAMAGED: no package marker"},
+        {"empty file", [](Bytes) { return Bytes{}; }, "DAMAGED: no package marker"},
+        {"corrupt compressed chunk", [](Bytes b) { for (int i = 0; i < 40; ++i) b[1026 + 20 + i] ^= 0x5A; return b; },
+         "DAMAGED"},
+        {"corrupt archive member", [&](Bytes b) { b[archiveEnd - 3] ^= 0xFF; return b; }, "DAMAGED: variant"},
+        {"huge chunk size", [](Bytes b) { WriteU32(&b[1026 + 4], 0x7FFFFFF0u); return b; }, "DAMAGED"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(Inspect(c.damage(package_), &out), 1) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.name << "\n" << out;
+    }
+}
+
+// Every cut of a package must give an answer, never a crash or a hang.
+TEST_F(Inspector, AnyTruncationIsReportedAsNotComplete) {
+    for (size_t size = 0; size < package_.size(); size += 97) {
+        std::string out;
+        EXPECT_EQ(Inspect(Bytes(package_.begin(), package_.begin() + size), &out), 1) << size;
+    }
+}
+
+}  // namespace

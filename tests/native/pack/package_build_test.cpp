@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <string>
+
+#include "package/byte_order.h"
+#include "package/chunk_ids.h"
+#include "package/plugin_check.h"
+#include "package/record_layout.h"
+#include "package/rotate_sum.h"
+#include "tests/native/pack/package_reader.h"
+#include "tests/native/pack/pe_fixture.h"
+#include "tests/native/pack/test_folder.h"
+#include "tools/pack/pack.h"
+
+namespace {
+
+using kpack::Bytes;
+
+class PackageBuild : public ::testing::Test {
+protected:
+    // Builds `manifest` (relative paths in `folder_`) into a package file and
+    // reads it back through the runtime's chunk reader.
+    ReadPackage BuildAndRead(const std::string& manifest, unsigned threads = 0) {
+        package_ = Build(manifest, threads);
+        const std::string path = folder_.Path("out.pkg");
+        kpack::WritePackageFile(path, package_);
+        return ReadPackageFile(path);
+    }
+    Bytes Build(const std::string& manifest, unsigned threads = 0) {
+        kpack::BuildOptions options;
+        options.threads = threads;
+        return kpack::BuildPackage(kpack::ParseManifest(manifest, folder_.path()), options);
+    }
+    static std::vector<ListEntry> List(const ReadPackage& p, int variant) {
+        const ReadChunk* list = p.Find(kChunkFileList, variant);
+        EXPECT_NE(list, nullptr);
+        return list ? DecodeFileList(list->body) : std::vector<ListEntry>{};
+    }
+
+    TestFolder folder_;
+    Bytes package_;
+};
+
+const std::string kHeader = "[product]\nname = \"Round Trip\"\nversion = \"3.0\"\n";
+
+TEST_F(PackageBuild, RoundTripsThroughTheRuntimeChunkReader) {
+    const std::string text(5000, 'k');
+    folder_.Write("docs/readme.txt", text);
+    folder_.Write("bin/tool.dat", "binary\x01\x02");
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[[variant]]
+messages.general.31 = "Broken package."
+[[variant.file]]
+source = "docs/readme.txt"
+[[variant.file]]
+source = "bin/tool.dat"
+destination = "tool.dat"
+)");
+    ASSERT_EQ(p.streamStart, 1026u) << "marker at 1020 in a package file";
+    ASSERT_TRUE(p.endRecordFound);
+    EXPECT_EQ(p.archiveLength, p.archive.size()) << "nothing after the archive";
+    ASSERT_EQ(p.chunks.size(), 3u);
+    EXPECT_EQ(p.chunks[0].id, kChunkConfig);
+    EXPECT_EQ(p.chunks[1].id, kChunkVariantTexts);
+    EXPECT_EQ(p.chunks[2].id, kChunkFileList);
+    for (const ReadChunk& c : p.chunks) EXPECT_EQ(c.flags, kChunkFlagCompressed) << "records are compressed";
+
+    // Texts: the defaults name the product; the manifest's override wins.
+    const Bytes& texts = p.chunks[1].body;
+    const uint32_t general = ReadU32(&texts[variant_layout::sectionOffsets + 4 * 7]);
+    ASSERT_EQ(ReadU16(&texts[general]), 36) << "section 7 holds indexes 0 to 35";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&texts[general + 2])), "Round Trip 3.0 Setup");
+    std::string all(texts.begin(), texts.end());
+    EXPECT_NE(all.find(std::string("Broken package.\0", 16)), std::string::npos);
+    EXPECT_EQ(all.find("This file contains invalid data."), std::string::npos);
+
+    // Files: size, sum and data, which decodes to the original.
+    std::vector<ListEntry> list = List(p, 0);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].strings[0], "docs\\readme.txt");
+    EXPECT_EQ(list[0].fileSize, 5000u);
+    EXPECT_EQ(list[0].fileSum, RotateSum(text.data(), text.size(), 0));
+    EXPECT_EQ(list[0].archiveOffset, 0u);
+    EXPECT_EQ(list[1].archiveOffset, list[0].storedSize) << "members back to back";
+    EXPECT_EQ(list[1].archiveOffset + list[1].storedSize, p.archiveLength);
+    const Bytes decoded = p.Member(list[0].archiveOffset, list[0].storedSize);
+    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), text);
+    EXPECT_EQ(p.Member(list[1].archiveOffset, list[1].storedSize), (Bytes{'b', 'i', 'n', 'a', 'r', 'y', 1, 2}));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(list[i].dataVariant, 0);
+        EXPECT_EQ(list[i].dataIndex, i) << "an entry with its own data names itself";
+    }
+}
+
+TEST_F(PackageBuild, IdenticalFilesAreStoredOnceAcrossVariants) {
+    folder_.Write("a.txt", "shared content");
+    folder_.Write("copy-of-a.txt", "shared content");
+    folder_.Write("b.txt", "something else");
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[[variant]]
+name = "First"
+[[variant.file]]
+source = "b.txt"
+[[variant.file]]
+source = "a.txt"
+[[variant.file]]
+source = "copy-of-a.txt"
+[[variant]]
+name = "Second"
+[[variant.file]]
+source = "copy-of-a.txt"
+destination = "elsewhere.txt"
+compression = "bzip2"
+)");
+    // Chunk order: each variant's texts come before its file list.
+    std::vector<uint16_t> ids;
+    for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkVariantTexts, kChunkFileList, kChunkVariantTexts,
+                                          kChunkFileList}));
+    std::vector<ListEntry> first = List(p, 0), second = List(p, 1);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 1u);
+    const ListEntry& a = first[1];
+    EXPECT_EQ(a.dataIndex, 1);
+    for (const ListEntry* later : {&first[2], &second[0]}) {
+        EXPECT_EQ(later->archiveOffset, a.archiveOffset);
+        EXPECT_EQ(later->storedSize, a.storedSize);
+        EXPECT_EQ(later->dataVariant, 0);
+        EXPECT_EQ(later->dataIndex, 1);
+        EXPECT_EQ(later->fileSum, a.fileSum);
+    }
+    EXPECT_EQ(p.archiveLength, first[0].storedSize + a.storedSize) << "two distinct contents, two members";
+}
+
+TEST_F(PackageBuild, EntriesWithoutArchiveDataAndEmptyFiles) {
+    folder_.Write("empty.txt", "");
+    folder_.Write("beside.dat", "lies beside the setup program");
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[[variant]]
+[[variant.file]]
+source = "empty.txt"
+[[variant.file]]
+destination = "logs\\install.log"
+flags = ["log-only"]
+[[variant.file]]
+source = "beside.dat"
+flags = ["copy-from-setup-folder"]
+[[variant.file]]
+destination = "manual.pdf"
+flags = ["stay-in-setup-folder"]
+)");
+    std::vector<ListEntry> list = List(p, 0);
+    ASSERT_EQ(list.size(), 4u);
+    // An empty file still has a stream, which decodes to nothing.
+    EXPECT_EQ(list[0].fileSize, 0u);
+    EXPECT_EQ(list[0].fileSum, 0u);
+    EXPECT_GT(list[0].storedSize, 1u);
+    EXPECT_TRUE(p.Member(list[0].archiveOffset, list[0].storedSize).empty());
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(list[i].archiveOffset, 0u) << i;
+        EXPECT_EQ(list[i].storedSize, 0u) << i;
+    }
+    EXPECT_EQ(list[2].fileSize, 29u) << "a named source still gives the size for the disk-space check";
+    EXPECT_TRUE(list[1].fileTimes.empty()) << "no source, no times";
+    EXPECT_EQ(p.archiveLength, list[0].storedSize);
+}
+
+TEST_F(PackageBuild, CompressionChoiceIsHonouredAndAutoTakesTheSmaller) {
+    std::string repetitive;
+    for (int i = 0; i < 4000; ++i) repetitive += "line " + std::to_string(i % 97) + " of the same text\n";
+    folder_.Write("text.txt", repetitive);
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[[variant]]
+[[variant.file]]
+source = "text.txt"
+destination = "auto.txt"
+[[variant]]
+[[variant.file]]
+source = "text.txt"
+destination = "z.txt"
+compression = "zlib"
+)");
+    // The second variant names the first's data: content decides, not the setting.
+    const ListEntry automatic = List(p, 0)[0];
+    const Bytes data(repetitive.begin(), repetitive.end());
+    const size_t zlib = kpack::CompressStream(kpack::Method::kZlib, data).size() + 1;
+    const size_t bzip2 = kpack::CompressStream(kpack::Method::kBzip2, data).size() + 1;
+    EXPECT_EQ(automatic.storedSize, std::min(zlib, bzip2));
+    EXPECT_EQ(p.archive[0], zlib <= bzip2 ? kMethodZlib : kMethodBzip2);
+
+    for (const char* method : {"zlib", "bzip2"}) {
+        ReadPackage forced = BuildAndRead(kHeader + "[[variant]]\n[[variant.file]]\nsource = \"text.txt\"\n"
+                                                    "compression = \"" + method + "\"\n");
+        EXPECT_EQ(forced.archive[0], std::string(method) == "zlib" ? kMethodZlib : kMethodBzip2);
+        const ListEntry e = List(forced, 0)[0];
+        EXPECT_EQ(e.storedSize, (std::string(method) == "zlib" ? zlib : bzip2));
+        const Bytes back = forced.Member(e.archiveOffset, e.storedSize);
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST_F(PackageBuild, VersionBlockAndFileTimesComeFromTheSourceFile) {
+    PeFixture pe;
+    pe.versionMs = 0x00020005;
+    pe.versionLs = 0x00000009;
+    pe.language = 0x0407;
+    const std::string program = folder_.WriteBytes("prog.exe", MinimalPe(pe));
+    const std::string plain = folder_.Write("plain.txt", "no version here");
+    // 2001-09-09 01:46:40 UTC = 1000000000 s since 1970.
+    struct utimbuf when = {1000000000, 1000000000};
+    ASSERT_EQ(utime(program.c_str(), &when), 0);
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[[variant]]
+[[variant.file]]
+source = "prog.exe"
+flags = ["compare-version"]
+[[variant.file]]
+source = "plain.txt"
+flags = ["compare-language"]
+file-times = false
+)");
+    std::vector<ListEntry> list = List(p, 0);
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list[0].versionBlock.size(), 20u);
+    EXPECT_EQ(ReadU32(&list[0].versionBlock[0]), 0x00020005u);
+    EXPECT_EQ(ReadU32(&list[0].versionBlock[4]), 0x00000009u);
+    EXPECT_EQ(ReadU32(&list[0].versionBlock[16]), 0x0407u);
+    ASSERT_EQ(list[0].fileTimes.size(), 24u);
+    const uint64_t expected = (1000000000ull + 11644473600ull) * 10000000ull;
+    for (int t = 0; t < 3; ++t) {
+        uint64_t value = ReadU32(&list[0].fileTimes[8 * t]) | uint64_t{ReadU32(&list[0].fileTimes[8 * t + 4])} << 32;
+        EXPECT_EQ(value, expected) << "time " << t;
+    }
+    EXPECT_EQ(list[0].strings[0], "prog.exe") << "strings after both blocks (offset 88)";
+    EXPECT_EQ(list[0].recordSize, 88u + 9 + 8);
+    // Without a version resource: 0.0.0.0, language 0; no times when switched off.
+    EXPECT_EQ(list[1].versionBlock, Bytes(20, 0));
+    EXPECT_TRUE(list[1].fileTimes.empty());
+    EXPECT_EQ(list[1].strings[0], "plain.txt");
+}
+
+TEST_F(PackageBuild, UninstallerAndPluginChunks) {
+    folder_.Write("uninst.exe", "MZ the uninstaller program");
+    folder_.Write("hooks.dll", "MZ the extension library");
+    folder_.Write("f.txt", "file");
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[setup]
+uninstaller = "uninst.exe"
+plugin = "hooks.dll"
+[[variant]]
+[[variant.file]]
+source = "f.txt"
+[[variant]]
+[[variant.file]]
+source = "f.txt"
+)");
+    const ReadChunk* program = p.Find(kChunkUninstaller);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(std::string(program->body.begin(), program->body.end()), "MZ the uninstaller program");
+    // Every variant installs it first; its archive data is the section stream
+    // the log is appended to, ending with an end record of flags 0.
+    for (int v = 0; v < 2; ++v) {
+        std::vector<ListEntry> list = List(p, v);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].kind, kKindUninstaller);
+        EXPECT_EQ(list[0].strings[0], "Uninstall.exe");
+        EXPECT_EQ(p.Member(list[0].archiveOffset, list[0].storedSize), (Bytes{0x7F, 0x7F, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(list[0].dataVariant, 0);
+        EXPECT_EQ(list[0].dataIndex, 0);
+        EXPECT_EQ(list[1].kind, kKindFile);
+    }
+    const ReadChunk* plugin = p.Find(kChunkPluginImage);
+    ASSERT_NE(plugin, nullptr);
+    const std::string image = "MZ the extension library";
+    ASSERT_EQ(plugin->body.size(), image.size() + 4);
+    EXPECT_EQ(std::string(plugin->body.begin() + 4, plugin->body.end()), image);
+    const uint8_t* key = &p.chunks[0].body[config_layout::pluginKey];
+    EXPECT_EQ(ReadU32(plugin->body.data()), PluginCheckWord(static_cast<uint32_t>(image.size()), key));
+}
+
+TEST_F(PackageBuild, PagesExistForEveryPageTypeTheVariantsUse) {
+    folder_.Write("l.txt", "licence text");
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[[variant]]
+pages = ["welcome", "licence", "end"]
+licence = "l.txt"
+[[variant]]
+pages = ["version", "progress"]
+)");
+    const Bytes& config = p.chunks[0].body;
+    for (uint32_t type = 0; type < 13; ++type) {
+        const bool used = type == 0 || type == 2 || type == 6 || type == 10 || type == 5;
+        EXPECT_EQ(ReadU32(&config[config_layout::pageOffsets + 4 * type]) != 0, used) << "type " << type;
+    }
+    EXPECT_EQ(ReadI32(&config[config_layout::barControlCount]), 3);
+}
+
+TEST_F(PackageBuild, OutputIsTheSameWhateverTheThreadCount) {
+    for (int i = 0; i < 12; ++i) folder_.Write("f" + std::to_string(i), std::string(1000 + 37 * i, char('a' + i)));
+    std::string manifest = kHeader + "[[variant]]\n";
+    for (int i = 0; i < 12; ++i) manifest += "[[variant.file]]\nsource = \"f" + std::to_string(i) + "\"\n";
+    EXPECT_EQ(Build(manifest, 1), Build(manifest, 2));
+    EXPECT_EQ(Build(manifest, 2), Build(manifest, 7));
+}
+
+TEST_F(PackageBuild, MissingFilesAreReportedWhereTheManifestNamesThem) {
+    folder_.Write("here.txt", "x");
+    struct Case {
+        std::string manifest;
+        std::string starts;
+    } cases[] = {
+        {kHeader + "[[variant]]\n[[variant.file]]\nsource = \"here.txt\"\n[[variant.file]]\nsource = \"gone.txt\"\n",
+         "kestrel.toml:8:10: source file '"},
+        {kHeader + "[[variant]]\nlicence = \"no-licence.txt\"\n", "kestrel.toml:5:11: licence file '"},
+        {kHeader + "[setup]\nuninstaller = \"no-uninst.exe\"\n[[variant]]\n", "kestrel.toml:5:15: uninstaller '"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Build(c.manifest);
+            ADD_FAILURE() << "no error for " << c.manifest;
+        } catch (const kpack::PackError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(c.starts, 0), 0u) << message;
+            EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+        }
+    }
+}
+
+TEST_F(PackageBuild, TheExampleProductBuilds) {
+    kpack::Manifest m = kpack::ReadManifestFile(KPACK_EXAMPLE_MANIFEST);
+    EXPECT_EQ(m.productName, "Hello Kestrel");
+    EXPECT_TRUE(m.config.configFlags & kUnattended);
+    const std::string path = folder_.Path("hello.pkg");
+    kpack::WritePackageFile(path, kpack::BuildPackage(m));
+    ReadPackage p = ReadPackageFile(path);
+    ASSERT_TRUE(p.endRecordFound);
+    std::vector<ListEntry> list = List(p, 0);
+    EXPECT_GE(list.size(), 4u);
+    for (const ListEntry& e : list) {
+        EXPECT_EQ(e.folderKind, uint32_t{kInstallFolderKeep});
+        EXPECT_EQ(p.Member(e.archiveOffset, e.storedSize).size(), e.fileSize) << e.strings[0];
+    }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "tests/native/pack/pe_fixture.h"
+
+#include <string>
+
+#include "package/byte_order.h"
+
+namespace {
+
+void Put16(kpack::Bytes& b, size_t at, uint16_t v) { WriteU16(&b[at], v); }
+void Put32(kpack::Bytes& b, size_t at, uint32_t v) { WriteU32(&b[at], v); }
+
+// A version node header: length, value length, type, UTF-16 key, padding to 4.
+size_t PutNodeHeader(kpack::Bytes& b, size_t at, uint16_t length, uint16_t valueLength, uint16_t type,
+                     const std::string& key) {
+    Put16(b, at, length);
+    Put16(b, at + 2, valueLength);
+    Put16(b, at + 4, type);
+    size_t p = at + 6;
+    for (char c : key) {
+        Put16(b, p, static_cast<uint8_t>(c));
+        p += 2;
+    }
+    Put16(b, p, 0);
+    p += 2;
+    return (p + 3) & ~size_t{3};
+}
+
+}  // namespace
+
+kpack::Bytes MinimalPe(const PeFixture& f) {
+    kpack::Bytes b(0x400, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, 0x40);
+    Put32(b, 0x40, 0x00004550);
+    const size_t coff = 0x44;
+    Put16(b, coff, f.pe64 ? 0x8664 : 0x14C);
+    Put16(b, coff + 2, 1);  // one section
+    const uint16_t optionalSize = f.pe64 ? 240 : 224;
+    Put16(b, coff + 16, optionalSize);
+    const size_t optional = coff + 20;
+    Put16(b, optional, f.pe64 ? 0x20B : 0x10B);
+    const size_t countAt = optional + (f.pe64 ? 108 : 92);
+    const size_t directories = optional + (f.pe64 ? 112 : 96);
+    Put32(b, countAt, 16);
+    const uint32_t rsrcRva = 0x1000, rsrcRaw = 0x200;
+    const size_t section = optional + optionalSize;
+    b[section] = '.';
+    b[section + 1] = 'r';
+    if (f.withResource) {
+        Put32(b, directories + 16, rsrcRva);
+        Put32(b, directories + 20, 0x200);
+    }
+    Put32(b, section + 8, 0x200);   // virtual size
+    Put32(b, section + 12, rsrcRva);
+    Put32(b, section + 16, 0x200);  // raw size
+    Put32(b, section + 20, rsrcRaw);
+
+    // Resource tree: type 16 -> name 1 -> language -> data entry.
+    const size_t r = rsrcRaw;
+    Put16(b, r + 14, 1);
+    Put32(b, r + 16, 16);
+    Put32(b, r + 20, 0x80000000u | 0x18);
+    Put16(b, r + 0x18 + 14, 1);
+    Put32(b, r + 0x18 + 16, 1);
+    Put32(b, r + 0x18 + 20, 0x80000000u | 0x30);
+    Put16(b, r + 0x30 + 14, 1);
+    Put32(b, r + 0x30 + 16, f.language);
+    Put32(b, r + 0x30 + 20, 0x48);
+    const size_t info = r + 0x58;
+
+    size_t p = PutNodeHeader(b, info, 0, 52, 0, "VS_VERSION_INFO");
+    Put32(b, p, 0xFEEF04BD);
+    Put32(b, p + 4, 0x10000);
+    Put32(b, p + 8, f.versionMs);
+    Put32(b, p + 12, f.versionLs);
+    p += 52;
+    if (f.stringFileInfoFirst) {
+        size_t start = p;
+        p = PutNodeHeader(b, p, 0, 0, 1, "StringFileInfo");
+        Put16(b, start, static_cast<uint16_t>(p - start));
+    }
+    const size_t varFileInfo = p;
+    p = PutNodeHeader(b, p, 0, 0, 1, "VarFileInfo");
+    const size_t var = p;
+    p = PutNodeHeader(b, p, 0, 4, 0, "Translation");
+    Put16(b, p, f.language);
+    Put16(b, p + 2, 1252);
+    p += 4;
+    Put16(b, var, static_cast<uint16_t>(p - var));
+    Put16(b, varFileInfo, static_cast<uint16_t>(p - varFileInfo));
+    Put16(b, info, static_cast<uint16_t>(p - info));
+    // The data entry: RVA and size of the version information.
+    Put32(b, r + 0x48, rsrcRva + 0x58);
+    Put32(b, r + 0x4C, static_cast<uint32_t>(p - info));
+    return b;
+}
