@@ -1,7 +1,11 @@
 #include "tools/pack/file_times.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/types.h>
+#endif
 
 #include <cstdio>
 
@@ -20,9 +24,9 @@ uint64_t UnixTimeToFileTime(int64_t seconds, uint32_t nanoseconds) {
 
 bool ReadFileTimes(const std::string& path, FileTimes* times) {
 #ifdef _WIN32
-    struct _stat64 info;
-    if (_stat64(path.c_str(), &info) != 0) return false;
-    uint64_t t = UnixTimeToFileTime(info.st_mtime, 0);
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) return false;
+    uint64_t t = info.ftLastWriteTime.dwLowDateTime | uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32;
 #else
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return false;

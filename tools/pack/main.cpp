@@ -34,8 +34,7 @@ const char kUsage[] =
     "exit codes: 0 success, 1 bad input, 2 bad usage\n";
 
 int UsageError(const std::string& message) {
-    std::cerr << "kestrel-pack: error: " << message << "\n"
-              << "Try 'kestrel-pack --help'.\n";
+    std::cerr << "kestrel-pack: error: " << message << " (see kestrel-pack --help)\n";
     return kUsageError;
 }
 
