@@ -13,13 +13,36 @@
 
 namespace {
 
+struct RunningCopySearch {
+    uint32_t moduleSum;
+    HWND found;
+};
+
+BOOL CALLBACK AskMainWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<RunningCopySearch*>(parameter);
+    char className[sizeof kMainWindowClass + 1];
+    if (!GetClassNameA(window, className, sizeof className) ||
+        lstrcmpA(className, kMainWindowClass) != 0)
+        return TRUE;
+    DWORD_PTR answer = 0;
+    // A hung installer must not hang this one too.
+    if (SendMessageTimeoutA(window, kSingleInstanceQuery, 1, 2, SMTO_ABORTIFHUNG, 5000, &answer) &&
+        static_cast<uint32_t>(answer) == search->moduleSum) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // Another copy of this very installer answers the query with the same sum:
-// bring it forward instead of starting a second installation.
+// bring it forward instead of starting a second installation. Every window of
+// the class is asked, not only the first one found, so that another product's
+// installer running at the same time cannot hide our own running copy.
 bool HandOverToRunningCopy(uint32_t moduleSum) {
-    HWND other = FindWindowA(kMainWindowClass, nullptr);
+    RunningCopySearch search = {moduleSum, nullptr};
+    EnumWindows(AskMainWindow, reinterpret_cast<LPARAM>(&search));
+    HWND other = search.found;
     if (!other) return false;
-    LRESULT answer = SendMessageA(other, kSingleInstanceQuery, 1, 2);
-    if (static_cast<uint32_t>(answer) != moduleSum) return false;
     HWND popup = GetLastActivePopup(other);
     BringWindowToTop(other);
     if (IsIconic(other)) ShowWindow(other, SW_RESTORE);

@@ -19,7 +19,7 @@ start_display() {
     local n
     for n in $(seq 91 140); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+        setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
         local pid=$!
         for _ in $(seq 1 50); do
             [ -e "/tmp/.X11-unix/X$n" ] && break
@@ -42,11 +42,12 @@ start)
         start_display || exit 1
         export DISPLAY=$(cat "$KESTREL_WINE_ROOT/display")
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            "$KESTREL_WINE" wineboot -i </dev/null >/dev/null 2>&1
+            "$KESTREL_WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
         fi
-        # A running server makes this a no-op; otherwise it starts detached.
-        setsid "$KESTREL_WINESERVER" -p </dev/null >/dev/null 2>&1
-        "$KESTREL_WINE" cmd /c exit </dev/null >/dev/null 2>&1
+        # A running server makes this a no-op; otherwise it starts detached. None
+        # of these long-lived processes may keep the lock's descriptor open.
+        setsid "$KESTREL_WINESERVER" -p </dev/null >/dev/null 2>&1 9>&-
+        "$KESTREL_WINE" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
         touch "$KESTREL_WINE_ROOT/ready"
     ) 9>"$KESTREL_WINE_ROOT/lock"
     ;;

@@ -1,0 +1,65 @@
+// Feeds arbitrary bytes to the package loader as a package file and walks every
+// record view it accepted: the loader must reject or accept, never read outside
+// a chunk, crash or leak.
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "engine/archive_reader.h"
+#include "engine/engine_state.h"
+#include "package/file_list.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "shell/memory.h"
+#include "shell/run_state.h"
+
+namespace {
+
+char g_path[64];
+
+void WalkAcceptedRecords() {
+    for (int v = 0; v < g_package.variantCount; ++v) {
+        SelectVariant(v);
+        for (uint32_t s = 0; s < 14; ++s)
+            for (uint32_t i = 0; i < 40; ++i) (void)strlen(LookupMessage(s, i));
+        FileEntry* e = g_package.firstEntry;
+        for (uint32_t i = 0; i < g_package.entryCount; ++i, e = NextEntry(e)) {
+            uint32_t strings = EntryFolderKind(e) == kCustomFolderKind ? 10 : 9;
+            for (uint32_t n = 0; n < strings; ++n) (void)strlen(EntryString(e, n));
+            (void)EntryVersionBlock(e);
+            (void)EntryFileTimes(e);
+        }
+    }
+    for (uint32_t page = 0; page < 13; ++page) (void)ConfigPage(g_package.config, page);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!g_path[0]) snprintf(g_path, sizeof g_path, "/tmp/kestrel-fuzz-%d.bin", getpid());
+    FILE* f = fopen(g_path, "wb");
+    if (!f) return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+
+    g_package = SetupPackage{};
+    g_archive = ArchiveStream{};
+    g_runState = RunState{};
+    g_engine = EngineState{};
+    char packagePath[kPathCapacity], volumePath[kPathCapacity], installFolder[kPathCapacity];
+    memset(volumePath, 0, sizeof volumePath);
+    memset(installFolder, 0, sizeof installFolder);
+    strncpy(packagePath, g_path, sizeof packagePath);
+    g_runState.packagePath = packagePath;
+    g_runState.volumePath = volumePath;
+    g_runState.installFolder = installFolder;
+    g_runState.currentVariant = -1;
+    g_runState.screenWidth = 1024;
+    g_runState.screenHeight = 768;
+    g_runState.continuation = size > 0 && (data[size - 1] & 1);
+
+    if (LoadSetupPackage()) WalkAcceptedRecords();
+    ReleasePackage();
+    return 0;
+}

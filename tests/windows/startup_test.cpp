@@ -1,0 +1,192 @@
+// The installer program as a whole: which road it takes for a package and a
+// command line, what it shows, and the exit code it returns.
+#include <gtest/gtest.h>
+
+#include "package/byte_order.h"
+#include "package/chunk_ids.h"
+#include "package/record_layout.h"
+#include "tests/windows/test_support.h"
+
+using fixture::MinimalPackage;
+using fixture::PackageBuilder;
+using kpack::Bytes;
+using namespace wintest;
+
+namespace {
+
+const DWORD kLoadFailed = static_cast<DWORD>(-1);
+
+// A package whose wizard road shows the main window (not unattended).
+PackageBuilder WizardPackage() { return MinimalPackage(0); }
+PackageBuilder UnattendedPackage() { return MinimalPackage(kUnattended); }
+
+void CloseMainWindow(HWND window) {
+    // The close command goes through the wizard's Cancel handling.
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+TEST(Startup, TheStubWithoutAPackageExitsWithLoadFailure) {
+    std::string stub = TestFolder() + "bare.exe";
+    fixture::WriteFile(stub, StubBytes());
+    EXPECT_EQ(RunToEnd(stub), kLoadFailed);
+}
+
+TEST(Startup, AnUnattendedPackageRunsWithoutAWindowAndSucceeds) {
+    std::string setup = WriteSetup("unattended.exe", UnattendedPackage());
+    Process p;
+    ASSERT_TRUE(Start(p, setup));
+    EXPECT_EQ(p.Wait(), 0u);
+}
+
+TEST(Startup, AnIncompletePackageShowsTheInvalidDataMessage) {
+    PackageBuilder b = WizardPackage();
+    b.archive = Bytes(4096, 0x42);
+    std::string setup = WriteSetup("incomplete.exe", b);
+    // Cut the file inside the archive, as an interrupted download would.
+    HANDLE h = CreateFileA(setup.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFilePointer(h, -100, nullptr, FILE_END);
+    SetEndOfFile(h);
+    CloseHandle(h);
+
+    Process p;
+    ASSERT_TRUE(Start(p, setup));
+    HWND box = WaitForWindow(p.id, "#32770");
+    ASSERT_NE(box, nullptr) << "no message box appeared";
+    EXPECT_EQ(WindowText(box), "Fixture Product Setup");
+    EXPECT_EQ(DialogMessage(box), "This file contains invalid data.");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(p.Wait(), kLoadFailed);
+}
+
+TEST(Startup, AnIncompleteUnattendedPackageFailsWithoutAMessage) {
+    PackageBuilder b = UnattendedPackage();
+    b.archive = Bytes(4096, 0x42);
+    std::string setup = WriteSetup("incomplete-silent.exe", b);
+    HANDLE h = CreateFileA(setup.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFilePointer(h, -1, nullptr, FILE_END);
+    SetEndOfFile(h);
+    CloseHandle(h);
+    EXPECT_EQ(RunToEnd(setup), kLoadFailed);
+}
+
+TEST(Startup, TheWizardRoadShowsTheMainWindowUntilItIsClosed) {
+    std::string setup = WriteSetup("wizard.exe", WizardPackage());
+    Process p;
+    ASSERT_TRUE(Start(p, setup));
+    HWND main = WaitForWindow(p.id, "KestrelClass");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(WindowText(main), "Fixture Product Setup");
+    EXPECT_EQ(p.Wait(300), STILL_ACTIVE);
+    CloseMainWindow(main);
+    EXPECT_EQ(p.Wait(), 0u);
+}
+
+TEST(Startup, ForcingTheWizardOverridesTheUnattendedFlag) {
+    std::string setup = WriteSetup("forced.exe", UnattendedPackage());
+    Process p;
+    ASSERT_TRUE(Start(p, setup, "/V"));
+    HWND main = WaitForWindow(p.id, "KestrelClass");
+    ASSERT_NE(main, nullptr);
+    CloseMainWindow(main);
+    EXPECT_EQ(p.Wait(), 0u);
+}
+
+TEST(Startup, ASecondStartOfTheSameInstallerHandsOverAndExits) {
+    std::string setup = WriteSetup("single.exe", WizardPackage());
+    Process first;
+    ASSERT_TRUE(Start(first, setup));
+    HWND main = WaitForWindow(first.id, "KestrelClass");
+    ASSERT_NE(main, nullptr);
+    ShowWindow(main, SW_MINIMIZE);
+
+    EXPECT_EQ(RunToEnd(setup), 0u);
+    EXPECT_FALSE(IsIconic(main)) << "the running copy was not restored";
+    EXPECT_EQ(first.Wait(200), STILL_ACTIVE);
+
+    // Another installer file is not affected by the running one.
+    std::string other = WriteSetup("other.exe", WizardPackage());
+    Process second;
+    ASSERT_TRUE(Start(second, other));
+    HWND otherMain = WaitForWindow(second.id, "KestrelClass");
+    ASSERT_NE(otherMain, nullptr);
+
+    CloseMainWindow(otherMain);
+    CloseMainWindow(main);
+    EXPECT_EQ(second.Wait(), 0u);
+    EXPECT_EQ(first.Wait(), 0u);
+}
+
+TEST(Startup, TheSingleInstanceQueryIsAnsweredOnlyWithItsOwnParameters) {
+    std::string setup = WriteSetup("query.exe", WizardPackage());
+    Process p;
+    ASSERT_TRUE(Start(p, setup));
+    HWND main = WaitForWindow(p.id, "KestrelClass");
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(SendMessageA(main, 0x8001, 1, 2), 0);
+    EXPECT_EQ(SendMessageA(main, 0x8001, 0, 2), 0);
+    EXPECT_EQ(SendMessageA(main, 0x8001, 1, 3), 0);
+    CloseMainWindow(main);
+    EXPECT_EQ(p.Wait(), 0u);
+}
+
+TEST(Startup, APackageFileNamedWithSIsLoadedInsteadOfTheProgramItself) {
+    std::string stub = TestFolder() + "stub with blank.exe";
+    fixture::WriteFile(stub, StubBytes());
+    std::string package = TestFolder() + "package file.bin";
+    fixture::WriteFile(package, UnattendedPackage().Build());
+    EXPECT_EQ(RunToEnd(stub, "/S\"" + package + "\""), 0u);
+    EXPECT_EQ(RunToEnd(stub, "/S\"" + TestFolder() + "missing.bin\""), kLoadFailed);
+}
+
+TEST(Startup, CheckInstalledLeavesAtOnceWhenTheProductKeyExists) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KestrelTests\\Installed", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    auto withKey = [](const char* keyPath) {
+        kpack::ConfigRecordInput config = fixture::MinimalConfig();
+        config.installedKeyRoot = 0x80000001;  // HKEY_CURRENT_USER
+        config.installedKey = keyPath;
+        PackageBuilder b;
+        b.Config(config).Variant(fixture::MinimalVariant());
+        b.archive = fixture::Text("x");
+        return b;
+    };
+    std::string installed = WriteSetup("installed.exe", withKey("Software\\KestrelTests\\Installed"));
+    Process p;
+    ASSERT_TRUE(Start(p, installed, "/A"));
+    EXPECT_EQ(p.Wait(), 0u);
+
+    // Without the key the installation goes on to the wizard.
+    std::string fresh = WriteSetup("fresh.exe", withKey("Software\\KestrelTests\\NotThere"));
+    Process q;
+    ASSERT_TRUE(Start(q, fresh, "/A"));
+    HWND main = WaitForWindow(q.id, "KestrelClass");
+    ASSERT_NE(main, nullptr);
+    CloseMainWindow(main);
+    EXPECT_EQ(q.Wait(), 0u);
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\KestrelTests\\Installed");
+}
+
+TEST(Startup, ContinuationNeedsACopyWithoutArchive) {
+    // Unattended, so that the incomplete-package message stays silent.
+    PackageBuilder b = UnattendedPackage();
+    b.archive = Bytes(2048, 0x33);
+    std::string full = WriteSetup("continue-full.exe", b);
+    EXPECT_EQ(RunToEnd(full, "/B1"), kLoadFailed);
+
+    // The relaunch copy holds everything up to the end record's length field.
+    b.stub = StubBytes();
+    b.markerOffset = static_cast<uint32_t>(b.stub.size());
+    Bytes file = b.Build();
+    file.resize(b.ArchiveLengthOffset() + 4);
+    std::string copy = TestFolder() + "continue-copy.exe";
+    fixture::WriteFile(copy, file);
+    EXPECT_EQ(RunToEnd(copy, "/B1 /N"), 0u);
+    EXPECT_EQ(RunToEnd(copy, "/B2"), kLoadFailed) << "there is no second variant";
+}
+
+}  // namespace

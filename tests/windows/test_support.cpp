@@ -1,0 +1,171 @@
+#include "tests/windows/test_support.h"
+
+#include <stdio.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace wintest {
+
+namespace {
+std::string ModuleFolder() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string s = path;
+    return s.substr(0, s.find_last_of('\\') + 1);
+}
+
+kpack::Bytes ReadAll(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) throw std::runtime_error("cannot open " + path);
+    kpack::Bytes bytes;
+    unsigned char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    fclose(f);
+    return bytes;
+}
+void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string path = folder + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path + "\\");
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+std::string& TestFolderName() {
+    static std::string folder;
+    return folder;
+}
+
+// Each test program removes the files it wrote once its tests are done.
+class TestFolderCleanup : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (!TestFolderName().empty()) RemoveTree(TestFolderName());
+    }
+};
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new TestFolderCleanup);
+
+}  // namespace
+
+const kpack::Bytes& StubBytes() {
+    static const kpack::Bytes stub = ReadAll(ModuleFolder() + KESTREL_SETUP_EXE);
+    return stub;
+}
+
+std::string TestFolder() {
+    std::string& folder = TestFolderName();
+    if (folder.empty()) {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        folder = std::string(temp) + "kestrel-tests-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder.c_str(), nullptr);
+        folder += "\\";
+    }
+    return folder;
+}
+
+std::string WriteSetup(const std::string& name, fixture::PackageBuilder builder) {
+    builder.stub = StubBytes();
+    if (builder.markerOffset < builder.stub.size())
+        builder.markerOffset = static_cast<uint32_t>(builder.stub.size());
+    std::string path = TestFolder() + name;
+    fixture::WriteFile(path, builder.Build());
+    return path;
+}
+
+Process::~Process() {
+    if (handle) {
+        if (WaitForSingleObject(handle, 0) == WAIT_TIMEOUT) TerminateProcess(handle, 1);
+        CloseHandle(handle);
+    }
+}
+
+DWORD Process::Wait(DWORD ms) {
+    if (WaitForSingleObject(handle, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = 0;
+    GetExitCodeProcess(handle, &code);
+    return code;
+}
+
+bool Start(Process& process, const std::string& exe, const std::string& arguments) {
+    std::string commandLine = "\"" + exe + "\"";
+    if (!arguments.empty()) commandLine += " " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back(0);
+    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    process.handle = pi.hProcess;
+    process.id = pi.dwProcessId;
+    return true;
+}
+
+DWORD RunToEnd(const std::string& exe, const std::string& arguments) {
+    Process p;
+    if (!Start(p, exe, arguments)) return 0xDEADBEEF;
+    return p.Wait();
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId, const char* className) {
+    struct Search {
+        DWORD pid;
+        const char* cls;
+        std::vector<HWND> found;
+    } search{processId, className, {}};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            char cls[64] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            // Only a shown window counts: its texts are set by then.
+            if (pid == s->pid && lstrcmpA(cls, s->cls) == 0 && IsWindowVisible(w))
+                s->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForWindow(DWORD processId, const char* className, DWORD ms) {
+    for (DWORD waited = 0; waited <= ms; waited += 50) {
+        std::vector<HWND> found = TopLevelWindows(processId, className);
+        if (!found.empty()) return found.front();
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::string WindowText(HWND window) {
+    char text[1024] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string DialogMessage(HWND dialog) {
+    // A message box keeps its text in the static control with id 0xFFFF.
+    HWND text = GetDlgItem(dialog, 0xFFFF);
+    return text ? WindowText(text) : std::string();
+}
+
+}  // namespace wintest

@@ -1,0 +1,41 @@
+// Helpers for tests that run the real installer program under Windows (Wine):
+// building a setup .exe from the runtime stub and a package, starting it,
+// finding its windows and waiting for its exit code.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/package_fixture.h"
+
+namespace wintest {
+
+// The runtime stub built next to the test program.
+const kpack::Bytes& StubBytes();
+std::string TestFolder();  // a fresh folder for this test program's files
+// Writes stub + package to `name` in the test folder and returns its full path.
+std::string WriteSetup(const std::string& name, fixture::PackageBuilder builder);
+
+struct Process {
+    HANDLE handle = nullptr;
+    DWORD id = 0;
+    ~Process();
+    // Waits up to `ms`; returns the exit code, or STILL_ACTIVE on time-out.
+    DWORD Wait(DWORD ms = 20000);
+};
+
+// Starts `exe` with the command-line tail `arguments`.
+bool Start(Process& process, const std::string& exe, const std::string& arguments = "");
+// Runs to the end and returns the exit code (STILL_ACTIVE if it hangs).
+DWORD RunToEnd(const std::string& exe, const std::string& arguments = "");
+
+// A top-level window of `processId` with the given class ("#32770" for a
+// message box); waits up to `ms` for it to appear.
+HWND WaitForWindow(DWORD processId, const char* className, DWORD ms = 15000);
+std::vector<HWND> TopLevelWindows(DWORD processId, const char* className);
+std::string WindowText(HWND window);
+// The text of the first static control of a dialog (a message box's message).
+std::string DialogMessage(HWND dialog);
+
+}  // namespace wintest
