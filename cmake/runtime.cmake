@@ -1,21 +1,6 @@
 # The setup runtime: the stub program to which kestrel-pack appends a package.
 # Its Windows-only parts form a library so that the Windows tests can call them.
-add_library(kestrel_runtime STATIC
-  shell/runtime_init.cpp
-  shell/system_library.cpp
-  shell/main_window.cpp
-  shell/after_restart.cpp
-  shell/relaunch.cpp
-  package/destination.cpp
-  package/default_folder.cpp
-  wizard/wizard_state.cpp
-  wizard/run_wizard.cpp
-  wizard/message_pump.cpp
-  wizard/installer_message.cpp
-  wizard/restart_question.cpp
-  engine/run_installation.cpp
-  integration/launch_actions.cpp
-  integration/plugin_library.cpp)
+add_library(kestrel_runtime STATIC ${KESTREL_RUNTIME_SOURCES})
 target_compile_options(kestrel_runtime PRIVATE ${KESTREL_LEAN_FLAGS})
 target_compile_definitions(kestrel_runtime PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(kestrel_runtime PUBLIC kestrel_core

@@ -16,7 +16,9 @@ setup=$out/hello-kestrel-setup.exe
 echo "== packing examples/hello"
 "$pack" build "$root/examples/hello/kestrel.toml" --stub "$stub" -o "$setup"
 ls -l "$stub" "$setup"
-"$pack" inspect "$setup" | head -n 40
+"$pack" inspect "$setup" >"$out/inspect.txt"
+echo "(the package's full dump is in $out/inspect.txt)"
+grep -E "^(marker|chunk|end|archive|complete|variant)|file entry|^  *[0-9]+:" "$out/inspect.txt" | head -n 30 || true
 
 wine_root=$out/wine
 "$root/tests/wine/wine-session.sh" start "$wine_root"

@@ -1,0 +1,3 @@
+list(APPEND KESTREL_RUNTIME_SOURCES
+  integration/launch_actions.cpp
+  integration/plugin_library.cpp)

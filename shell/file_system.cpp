@@ -1,0 +1,57 @@
+#include <windows.h>
+
+#include <string.h>
+
+#include "shell/file_system.h"
+#include "shell/run_state.h"
+
+int IsFileInUse(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY)) return 1;
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    int inUse = h == INVALID_HANDLE_VALUE ? 1 : 0;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (readOnly) SetFileAttributesA(path, attributes);
+    return inUse;
+}
+
+bool CreateFolderPath(const char* path) {
+    char folder[kPathCapacity];
+    strncpy(folder, path, sizeof folder - 1);
+    folder[sizeof folder - 1] = 0;
+    char* last = strrchr(folder, '\\');
+    if (!last) return true;
+    *last = 0;
+    // Skip the root: "C:\" or "\\server\share\".
+    char* p = folder;
+    if (folder[0] && folder[1] == ':') {
+        p = folder + 2;
+        if (*p == '\\') ++p;
+    } else if (folder[0] == '\\' && folder[1] == '\\') {
+        p = strchr(folder + 2, '\\');
+        if (!p) return true;
+        p = strchr(p + 1, '\\');
+        if (!p) return SetCurrentDirectoryA(folder) != 0;
+        ++p;
+    }
+    for (;;) {
+        char* end = strchr(p, '\\');
+        if (end) *end = 0;
+        if (*p && !SetCurrentDirectoryA(folder)) {
+            if (!CreateDirectoryA(folder, nullptr) || !SetCurrentDirectoryA(folder)) return false;
+        }
+        if (!end) return true;
+        *end = '\\';
+        p = end + 1;
+    }
+}
+
+void ReplaceExtension(char* path, unsigned capacity, const char* extension) {
+    char* dot = strrchr(path, '.');
+    if (dot && !strchr(dot, '\\')) *dot = 0;
+    size_t used = strlen(path);
+    if (used + 1 < capacity) strncat(path, extension, capacity - 1 - used);
+}

@@ -1,0 +1,18 @@
+// File-system helpers shared by the whole runtime.
+#pragma once
+
+// 0 when the file does not exist or can be opened for reading and writing with
+// read sharing only; 1 when it exists and cannot be. A read-only file is tested
+// with its attribute cleared for the moment; when that fails it counts as in use.
+int IsFileInUse(const char* path);
+
+// Creates every missing folder along `path` up to its last backslash (the text
+// after it is ignored), starting after the drive root or the share of a network
+// path. Stops at the first folder that cannot be created and returns false. The
+// current folder is left in the last folder reached.
+bool CreateFolderPath(const char* path);
+
+// Replaces the extension of `path` (the text from its last '.', when no
+// backslash follows it) by `extension`, or appends `extension`. `path` holds
+// `capacity` bytes.
+void ReplaceExtension(char* path, unsigned capacity, const char* extension);

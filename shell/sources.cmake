@@ -1,0 +1,10 @@
+# Windows-only sources of the installer shell (the entry point is added by
+# cmake/runtime.cmake).
+list(APPEND KESTREL_RUNTIME_SOURCES
+  shell/runtime_init.cpp
+  shell/system_library.cpp
+  shell/version_library.cpp
+  shell/file_system.cpp
+  shell/main_window.cpp
+  shell/after_restart.cpp
+  shell/relaunch.cpp)
