@@ -24,12 +24,8 @@ stub=$root/build/win64/bin/kestrel-setup.exe
 measure=$root/build/win64/bin/measure.exe
 payload=$root/build/native/bench/make_payload
 
-wine_root=$bench/wine
-"$root/tests/wine/wine-session.sh" start "$wine_root"
-trap '"$root/tests/wine/wine-session.sh" stop "$wine_root" >/dev/null 2>&1' EXIT
-export KESTREL_WINE_ROOT=$wine_root
-. "$root/tests/wine/wine-env.sh"
-export DISPLAY=$(cat "$wine_root/display")
+export KESTREL_WINE_ROOT=$bench/wine
+. "$root/tests/wine/use-session.sh"
 drive_c=$WINEPREFIX/drive_c
 
 prepare() {  # prepare KIND: payload, Kestrel setup, NSIS setup, tarball

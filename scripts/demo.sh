@@ -20,12 +20,8 @@ ls -l "$stub" "$setup"
 echo "(the package's full dump is in $out/inspect.txt)"
 grep -E "^(marker|chunk|end|archive|complete|variant)|file entry|^  *[0-9]+:" "$out/inspect.txt" | head -n 30 || true
 
-wine_root=$out/wine
-"$root/tests/wine/wine-session.sh" start "$wine_root"
-trap '"$root/tests/wine/wine-session.sh" stop "$wine_root" >/dev/null 2>&1' EXIT
-export KESTREL_WINE_ROOT=$wine_root
-. "$root/tests/wine/wine-env.sh"
-export DISPLAY=$(cat "$wine_root/display")
+export KESTREL_WINE_ROOT=$out/wine
+. "$root/tests/wine/use-session.sh"
 
 echo "== running the installer under Wine (unattended)"
 set +e

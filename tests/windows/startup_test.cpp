@@ -20,6 +20,15 @@ const DWORD kLoadFailed = static_cast<DWORD>(-1);
 PackageBuilder WizardPackage() { return MinimalPackage(0); }
 PackageBuilder UnattendedPackage() { return MinimalPackage(kUnattended); }
 
+bool CutFileEnd(const std::string& path, LONG bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool cut = SetFilePointer(h, -bytes, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+               SetEndOfFile(h);
+    CloseHandle(h);
+    return cut;
+}
+
 void CloseMainWindow(HWND window) {
     // The close command goes through the wizard's Cancel handling.
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -43,11 +52,7 @@ TEST(Startup, AnIncompletePackageShowsTheInvalidDataMessage) {
     b.archive = Bytes(4096, 0x42);
     std::string setup = WriteSetup("incomplete.exe", b);
     // Cut the file inside the archive, as an interrupted download would.
-    HANDLE h = CreateFileA(setup.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    SetFilePointer(h, -100, nullptr, FILE_END);
-    SetEndOfFile(h);
-    CloseHandle(h);
+    ASSERT_TRUE(CutFileEnd(setup, 100));
 
     Process p;
     ASSERT_TRUE(Start(p, setup));
@@ -63,11 +68,7 @@ TEST(Startup, AnIncompleteUnattendedPackageFailsWithoutAMessage) {
     PackageBuilder b = UnattendedPackage();
     b.archive = Bytes(4096, 0x42);
     std::string setup = WriteSetup("incomplete-silent.exe", b);
-    HANDLE h = CreateFileA(setup.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    SetFilePointer(h, -1, nullptr, FILE_END);
-    SetEndOfFile(h);
-    CloseHandle(h);
+    ASSERT_TRUE(CutFileEnd(setup, 1));
     EXPECT_EQ(RunToEnd(setup), kLoadFailed);
 }
 
