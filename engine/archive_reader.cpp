@@ -1,5 +1,7 @@
 #include "engine/archive_reader.h"
 
+#include "engine/engine_state.h"
+#include "shell/run_state.h"
 #include "wizard/message_pump.h"
 
 ArchiveStream g_archive = {};
@@ -11,6 +13,40 @@ enum : int32_t { kPumpInterval = 4096 };
 }  // namespace
 
 bool OpenNextVolume(PackageFile*) { return false; }
+
+bool OpenArchive() {
+    CloseArchive();
+    PackageFile file = OpenPackageFile(g_runState.volumePath);
+    if (!file) return false;
+    if (!SeekPackageFile(file, g_archive.archiveBase + 4)) {
+        ClosePackageFile(file);
+        return false;
+    }
+    g_archive.volume = file;
+    g_archive.volumeBase = 0;
+    g_archive.volumeRemaining = g_archive.archiveBytesInFile;
+    return true;
+}
+
+void CloseArchive() {
+    ClosePackageFile(g_archive.volume);
+    g_archive.volume = nullptr;
+    g_archive.volumeRemaining = 0;
+}
+
+int PositionArchive(uint32_t offset) {
+    // One volume: the offset must lie inside the archive bytes of the package
+    // file. An offset at its end is allowed (an entry with no data at all).
+    const uint32_t inVolume = offset - g_archive.volumeBase;
+    if (!g_archive.volume || offset < g_archive.volumeBase ||
+        inVolume > g_archive.archiveBytesInFile ||
+        !SeekPackageFile(g_archive.volume, g_archive.archiveBase + 4 + inVolume)) {
+        SetInstallError(18, g_runState.volumePath);
+        return 18;
+    }
+    g_archive.volumeRemaining = g_archive.archiveBytesInFile - inVolume;
+    return 0;
+}
 
 int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
     int result = 0;

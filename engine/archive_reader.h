@@ -23,3 +23,13 @@ int ReadArchive(PackageFile* source, void* buffer, uint32_t n);
 // Opens the volume that continues the archive after the current one. The
 // package has a single volume until multi-volume support arrives.
 bool OpenNextVolume(PackageFile* source);
+
+// Opens g_runState.volumePath as the current volume, positioned at the first
+// archive byte. False when the file cannot be opened or positioned.
+bool OpenArchive();
+// Closes the current volume; reads from it fail from then on.
+void CloseArchive();
+// Points the current volume at archive offset `offset`. Returns 0, or 18 with
+// the volume's name in the error state when the offset lies outside the
+// archive (or the archive is closed).
+int PositionArchive(uint32_t offset);

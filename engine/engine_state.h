@@ -1,11 +1,12 @@
 // The installation engine's state: the paths of the file in hand, the recorded
-// failure and the flags the wizard and the engine share.
+// failure, the position in the file list and the flags the wizard and the
+// engine share.
 #pragma once
 #include <stdint.h>
 
 struct EngineState {
     char* destinationPath;  // 520 bytes: the path of the current file
-    char* tempPath;         // 260 bytes
+    char* tempPath;         // 260 bytes: the current entry's temp file; "" when none to delete
     char* errorDetail;      // 260 bytes: the text for the failure message's "%s"
     char* uninstallerPath;  // 260 bytes
     int errorState;         // 0, or the index of the failure's message in section 7
@@ -13,6 +14,22 @@ struct EngineState {
     uint8_t* screenSaverEntry;
     bool cancelLocked;
     bool installRunning;
+
+    // The file loop's position: the next entry to look at and the index of the
+    // last one taken (-1 before the first).
+    uint8_t* currentEntry;
+    int32_t currentIndex;
+    // Set by the space check when an existing destination is read-only.
+    bool writeProtectedFound;
+    // The folder page's results: the required-file check passed, and every
+    // folder check passed. The pre-install checks run only what is still open.
+    bool folderChecked;
+    bool folderValidated;
+    // Entries whose data must be fetched before the file loop (not supported yet).
+    bool downloadPending;
 };
 
 extern EngineState g_engine;
+
+// The installation's failure: records the error code and the text for its "%s".
+void SetInstallError(int code, const char* detail);

@@ -1,5 +1,19 @@
-#include "engine/installation.h"
+#include <windows.h>
 
-// The file engine is not built yet: an unattended run installs nothing and
-// reports success until it is.
-void RunInstallation() {}
+#include "engine/installation.h"
+#include "engine/pre_install_checks.h"
+
+void RunInstallation() {
+    if (!BeginInstallation()) return;
+    while (InstallStep()) {
+        // No window of our own exists, but the system may still send messages
+        // to the thread; they are handled between files.
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    CompleteInstallation();
+}

@@ -1,7 +1,19 @@
-# Windows-only sources of the installation engine. Portable engine code (no
-# Win32 calls) goes into KESTREL_PORTABLE_SOURCES so it is tested natively too.
+# Sources of the installation engine. Portable engine code (no Win32 calls)
+# goes into KESTREL_PORTABLE_SOURCES so it is tested natively and fuzzed too.
 list(APPEND KESTREL_PORTABLE_SOURCES
   engine/archive_reader.cpp
+  engine/decompress_entry.cpp
   engine/engine_state.cpp)
 list(APPEND KESTREL_RUNTIME_SOURCES
+  engine/output_file.cpp
+  engine/message_text.cpp
+  engine/progress_report.cpp
+  engine/folder_checks.cpp
+  engine/version_check.cpp
+  engine/other_variants.cpp
+  engine/pre_install_checks.cpp
+  engine/file_placement.cpp
+  engine/deferred_files.cpp
+  engine/install_step.cpp
+  engine/complete_installation.cpp
   engine/run_installation.cpp)

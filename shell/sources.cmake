@@ -7,4 +7,5 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   shell/file_system.cpp
   shell/main_window.cpp
   shell/after_restart.cpp
-  shell/relaunch.cpp)
+  shell/relaunch.cpp
+  shell/temp_files.cpp)

@@ -1,0 +1,14 @@
+#include "engine/archive_reader.h"
+#include "engine/deferred_files.h"
+#include "engine/engine_state.h"
+#include "engine/installation.h"
+
+// The integration steps (uninstall log, shortcuts, registry, programs to run)
+// join here as they are built; for now the files that wait in temp files are
+// placed, or thrown away after a failure, and the archive is closed.
+void CompleteInstallation() {
+    if (g_engine.installRunning && g_engine.errorState == 0) FinishDeferredFiles();
+    else DiscardDeferredFiles();
+    CloseArchive();
+    g_engine.installRunning = false;
+}

@@ -1,0 +1,32 @@
+// Decompression of one archive member (method byte, then a zlib or bzip2
+// stream) into an output, in fixed-size blocks, counting the bytes written and
+// their RotateSum on the way.
+#pragma once
+#include <stdint.h>
+
+#include "package/package_file.h"
+
+// Where the decompressed bytes go: `write` is called with each block in order
+// and returns false when the block could not be written whole.
+typedef bool (*EntryWriteFn)(void* sink, const void* data, uint32_t length);
+struct EntryOutput {
+    EntryWriteFn write;
+    void* sink;
+};
+
+enum DecompressEntryResult : int {
+    kEntryOk = 0,
+    kEntryBadData = 1,     // unknown method, library error (LastDecompressionError)
+    kEntryNoMemory = 2,
+    kEntryReadError = 3,
+    kEntryWriteError = 4,
+};
+
+enum : uint32_t { kEntryInputBlock = 8192, kEntryOutputBlock = 0x3000 };
+
+// `source` is positioned at the member's method byte; `storedSize` counts that
+// byte and the stream (0: the rest of the source file). byteCount and sum may
+// be null. A stream that ends before the stored bytes are used up ends the
+// member; the caller compares size and sum with the file entry.
+int DecompressEntry(const EntryOutput& output, PackageFile* source, uint32_t storedSize,
+                    uint32_t* byteCount, uint32_t* sum);

@@ -1,0 +1,105 @@
+#include <windows.h>
+
+#include <string.h>
+
+#include "engine/deferred_files.h"
+#include "engine/engine_state.h"
+#include "engine/file_placement.h"
+#include "package/destination.h"
+#include "package/setup_package.h"
+#include "shell/file_system.h"
+#include "shell/memory.h"
+#include "shell/relaunch.h"
+#include "shell/run_state.h"
+
+namespace {
+// One slot per entry of the current file list; the record's own reserved slot
+// is too small to hold a pointer in a 64-bit build.
+char** g_paths = nullptr;
+uint32_t g_count = 0;
+
+void FreeTable() {
+    FreeBlock(g_paths);
+    g_paths = nullptr;
+    g_count = 0;
+}
+
+void Forget(uint32_t index) {
+    FreeBlock(g_paths[index]);
+    g_paths[index] = nullptr;
+}
+
+void SetReadOnly(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_READONLY);
+}
+
+// One waiting file; records error 22 when it can neither be placed nor
+// scheduled.
+void Finish(FileEntry* entry, const char* temp) {
+    if (g_engine.errorState) { DeleteFileA(temp); return; }
+    ResolveDestination(entry);
+    const char* destination = g_engine.destinationPath;
+    if (!destination[0]) { DeleteFileA(temp); return; }
+    if (GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES && IsFileInUse(destination)) {
+        if (!ScheduleAtRestart(destination, temp)) {
+            SetInstallError(22, destination);
+            DeleteFileA(temp);
+            return;
+        }
+        g_runState.restartState = kRestartNeeded;
+        SetEntryStatus(entry, kStatusAtRestart);
+    } else {
+        MoveIntoPlace(entry, temp);
+        if (EntryKindStatus(entry) == kStatusFailed) {
+            SetInstallError(22, destination);
+            DeleteFileA(temp);
+            return;
+        }
+    }
+    if (EntryMoreFlags(entry) & kSetReadOnly)
+        SetReadOnly(EntryKindStatus(entry) == kStatusAtRestart ? temp : destination);
+}
+}  // namespace
+
+bool ResetDeferredFiles(uint32_t entryCount) {
+    DiscardDeferredFiles();
+    if (!entryCount) return true;
+    g_paths = static_cast<char**>(AllocateBlock(entryCount * sizeof(char*)));
+    if (!g_paths) return false;
+    g_count = entryCount;
+    return true;
+}
+
+bool SetDeferredPath(uint32_t index, const char* tempPath) {
+    if (index >= g_count) return false;
+    size_t n = strlen(tempPath) + 1;
+    char* copy = static_cast<char*>(AllocateBlock(n));
+    if (!copy) return false;
+    memcpy(copy, tempPath, n);
+    Forget(index);
+    g_paths[index] = copy;
+    return true;
+}
+
+const char* DeferredPath(uint32_t index) { return index < g_count ? g_paths[index] : nullptr; }
+
+void FinishDeferredFiles() {
+    FileEntry* entry = g_package.firstEntry;
+    for (uint32_t i = 0; i < g_count && i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
+        if (!g_paths[i]) continue;
+        Finish(entry, g_paths[i]);
+        Forget(i);
+    }
+    DiscardDeferredFiles();  // anything left over belongs to no entry
+}
+
+void DiscardDeferredFiles() {
+    for (uint32_t i = 0; i < g_count; ++i) {
+        if (!g_paths[i]) continue;
+        DeleteFileA(g_paths[i]);
+        Forget(i);
+    }
+    FreeTable();
+}

@@ -1,0 +1,119 @@
+#include <windows.h>
+
+#include "engine/engine_state.h"
+#include "engine/file_placement.h"
+#include "package/rotate_sum.h"
+#include "shell/memory.h"
+#include "shell/relaunch.h"
+#include "shell/run_state.h"
+
+namespace {
+
+enum : DWORD { kSumBlock = 16384, kCompareBlock = 8192 };
+
+HANDLE OpenForReading(const char* path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool ScheduleReplacement(FileEntry* entry, const char* temp) {
+    if (!ScheduleAtRestart(g_engine.destinationPath, temp)) return false;
+    g_runState.restartState = kRestartNeeded;
+    SetEntryStatus(entry, kStatusAtRestart);
+    return true;
+}
+
+bool SameContents(HANDLE a, HANDLE b, uint8_t* blockA, uint8_t* blockB) {
+    for (;;) {
+        DWORD gotA = 0, gotB = 0;
+        if (!ReadFile(a, blockA, kCompareBlock, &gotA, nullptr) ||
+            !ReadFile(b, blockB, kCompareBlock, &gotB, nullptr) || gotA != gotB)
+            return false;
+        if (gotA == 0) return true;
+        if (memcmp(blockA, blockB, gotA) != 0) return false;
+    }
+}
+
+// Replacing in one step keeps the old file whole if anything goes wrong; the
+// 9x family has no such call and deletes first.
+bool ReplaceFile(const char* temp, const char* destination) {
+    if (g_runState.isNt) return MoveFileExA(temp, destination, MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!DeleteFileA(destination)) return false;
+    return MoveFileA(temp, destination) != 0;
+}
+
+bool IsInUseError(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace
+
+bool FileMatches(const char* path, uint32_t size, uint32_t sum) {
+    HANDLE h = OpenForReading(path);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool matches = false;
+    DWORD high = 0;
+    uint8_t* block = nullptr;
+    if (GetFileSize(h, &high) == size && high == 0 &&
+        (block = static_cast<uint8_t*>(AllocateBlock(kSumBlock))) != nullptr) {
+        uint32_t s = 0;
+        DWORD got = 0;
+        bool ok = true;
+        while ((ok = ReadFile(h, block, kSumBlock, &got, nullptr) != 0) && got)
+            s = RotateSum(block, got, s);
+        matches = ok && s != 0 && s == sum;
+    }
+    FreeBlock(block);
+    CloseHandle(h);
+    return matches;
+}
+
+void CompareOrScheduleRestart(FileEntry* entry, const char* temp) {
+    HANDLE old = OpenForReading(g_engine.destinationPath);
+    HANDLE fresh = INVALID_HANDLE_VALUE;
+    bool same = false;
+    if (old != INVALID_HANDLE_VALUE) {
+        DWORD high = 0;
+        if (GetFileSize(old, &high) == EntryFileSize(entry) && high == 0 &&
+            (fresh = OpenForReading(temp)) != INVALID_HANDLE_VALUE) {
+            uint8_t* blockA = static_cast<uint8_t*>(AllocateBlock(kCompareBlock));
+            uint8_t* blockB = static_cast<uint8_t*>(AllocateBlock(kCompareBlock));
+            same = blockA && blockB && SameContents(old, fresh, blockA, blockB);
+            FreeBlock(blockA);
+            FreeBlock(blockB);
+            CloseHandle(fresh);
+        }
+        CloseHandle(old);
+    }
+    if (same) {
+        DeleteFileA(temp);
+        SetEntryStatus(entry, kStatusUpdated);
+        return;
+    }
+    ScheduleReplacement(entry, temp);
+}
+
+void MoveIntoPlace(FileEntry* entry, const char* temp) {
+    const char* destination = g_engine.destinationPath;
+    SetEntryStatus(entry, kStatusFailed);
+    DWORD attributes = GetFileAttributesA(destination);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (MoveFileA(temp, destination)) SetEntryStatus(entry, kStatusInstalled);
+        return;
+    }
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly) SetFileAttributesA(destination, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (ReplaceFile(temp, destination)) {
+        if (readOnly) SetFileAttributesA(destination, GetFileAttributesA(destination) |
+                                                          FILE_ATTRIBUTE_READONLY);
+        SetEntryStatus(entry, kStatusUpdated);
+        return;
+    }
+    const DWORD error = GetLastError();
+    if (readOnly || IsInUseError(error)) {
+        CompareOrScheduleRestart(entry, temp);
+        // A destination that stays where it is keeps its attribute.
+        if (readOnly && EntryKindStatus(entry) == kStatusUpdated) SetFileAttributesA(destination, attributes);
+    }
+}

@@ -1,0 +1,18 @@
+// Putting a checked temp file in the place of its destination, or arranging
+// that at the next restart when the destination is in use.
+#pragma once
+#include <stdint.h>
+
+#include "package/file_list.h"
+
+// Moves `temp` to g_engine.destinationPath and sets the entry's status:
+// updated, installed, at restart (in use and different) or failed. The old
+// file stays whole until the new one replaces it in one step.
+void MoveIntoPlace(FileEntry* entry, const char* temp);
+// For a destination in use: when it already holds the bytes of `temp`, `temp`
+// is deleted (updated); otherwise the replacement is scheduled for the next
+// restart (at restart), or the status stays failed.
+void CompareOrScheduleRestart(FileEntry* entry, const char* temp);
+// True when `path` can be read, has `size` bytes and a non-zero RotateSum equal
+// to `sum`.
+bool FileMatches(const char* path, uint32_t size, uint32_t sum);

@@ -1,0 +1,104 @@
+#include <windows.h>
+
+#include <string.h>
+
+#include "engine/engine_state.h"
+#include "engine/folder_checks.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "shell/file_system.h"
+#include "shell/run_state.h"
+#include "wizard/installer_message.h"
+
+namespace {
+
+void StripTrailingBackslash(char* path) {
+    size_t n = strlen(path);
+    if (n && path[n - 1] == '\\') path[n - 1] = 0;
+}
+
+void AddTrailingBackslash(char* path) {
+    size_t n = strlen(path);
+    if ((n == 0 || path[n - 1] != '\\') && n + 1 < kPathCapacity) {
+        path[n] = '\\';
+        path[n + 1] = 0;
+    }
+}
+
+typedef BOOL(WINAPI* GetDiskFreeSpaceExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER,
+                                           PULARGE_INTEGER);
+
+}  // namespace
+
+int ValidateFolder() {
+    char* folder = g_runState.installFolder;
+    StripTrailingBackslash(folder);
+    if (!folder[0]) return 5;
+    char full[kPathCapacity];
+    DWORD n = GetFullPathNameA(folder, sizeof full, full, nullptr);
+    if (n && n < sizeof full) lstrcpyA(folder, full);
+    if (!SetCurrentDirectoryA(folder)) {
+        const char* question = LookupMessage(7, 6);
+        if (question[0] && !g_runState.silent &&
+            ShowInstallerMessage(question, kBoxYesNo | kBoxIconQuestion) != IDYES)
+            return -1;
+        AddTrailingBackslash(folder);
+        if (g_runState.preview) return 0;
+        CreateFolderPath(folder);
+        StripTrailingBackslash(folder);
+        if (!SetCurrentDirectoryA(folder)) return 5;
+    }
+    AddTrailingBackslash(folder);
+    return 0;
+}
+
+bool CheckRequiredFile() {
+    if (g_engine.folderChecked) return true;
+    const char* pattern = ConfigString(g_package.config, config_layout::requiredFileOffset);
+    if (!pattern || !pattern[0]) return true;
+    // Path variables in the pattern are taken as written until their expansion
+    // exists in the runtime.
+    char path[kPathCapacity];
+    lstrcpynA(path, pattern, sizeof path);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+int32_t GetFreeSpaceKb(const char* path, uint32_t* clusterKb) {
+    if (clusterKb) *clusterKb = 1;
+    if (!path || !path[0]) return kFreeSpaceUnknown;
+    char local[kPathCapacity];
+    lstrcpynA(local, path, sizeof local);
+    const bool drivePath = local[0] && local[1] == ':' && local[2] == '\\';
+    if (drivePath) local[3] = 0;
+    const bool networkPath = local[0] == '\\' && local[1] == '\\';
+    int32_t result = kFreeSpaceUnknown;
+    bool found = false;
+
+    auto getEx = reinterpret_cast<GetDiskFreeSpaceExFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "GetDiskFreeSpaceExA")));
+    if (getEx) {
+        char query[kPathCapacity];
+        lstrcpyA(query, local);
+        if (networkPath) AddTrailingBackslash(query);
+        else StripTrailingBackslash(query);
+        ULARGE_INTEGER available, total, totalFree;
+        if (getEx(query, &available, &total, &totalFree)) {
+            found = true;
+            if (available.HighPart >= 1024) result = kFreeSpaceHuge;
+            else result = static_cast<int32_t>((available.HighPart << 22) | (available.LowPart >> 10));
+            if (!clusterKb) return result;
+        }
+    }
+    DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
+    if (!GetDiskFreeSpaceA(drivePath ? local : path, &sectorsPerCluster, &bytesPerSector,
+                           &freeClusters, &totalClusters))
+        return result;
+    const uint32_t clusterBytes = sectorsPerCluster * bytesPerSector;
+    if (!found) result = static_cast<int32_t>(((clusterBytes >> 8) * freeClusters) >> 2);
+    if (clusterKb) *clusterKb = clusterBytes ? (clusterBytes + 1023) / 1024 : 1;
+    return result;
+}

@@ -1,0 +1,281 @@
+#include <windows.h>
+
+#include <string.h>
+
+#include "engine/archive_reader.h"
+#include "engine/decompress_entry.h"
+#include "engine/deferred_files.h"
+#include "engine/engine_state.h"
+#include "engine/file_placement.h"
+#include "engine/installation.h"
+#include "engine/message_text.h"
+#include "engine/output_file.h"
+#include "engine/progress_report.h"
+#include "package/byte_order.h"
+#include "package/chunk_ids.h"
+#include "package/destination.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "shell/file_system.h"
+#include "shell/relaunch.h"
+#include "shell/run_state.h"
+#include "shell/temp_files.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+
+enum : int { kStepAgain = 1, kStepEnd = 0 };
+
+bool CanOpen(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+bool Cancelled() { return g_wizard.pageResult == kPageResultExit; }
+
+void ReportEnd() {
+    const uint64_t n = g_package.entryCount;
+    if (n) SetProgressPercent(static_cast<unsigned>((g_engine.currentIndex + 1) * 100 / n));
+}
+
+// An uninstaller that already carries a log ends with an end record whose flag
+// 0x2 says so; such a file stays and its log is extended later.
+bool EndsWithLogEndRecord(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    uint8_t tail[kChunkHeaderSize];
+    DWORD got = 0;
+    bool found = SetFilePointer(h, -static_cast<LONG>(sizeof tail), nullptr, FILE_END) !=
+                     INVALID_SET_FILE_POINTER &&
+                 ReadFile(h, tail, sizeof tail, &got, nullptr) && got == sizeof tail &&
+                 ReadU16(tail) == kChunkEnd && (ReadU16(tail + 2) & 0x2);
+    CloseHandle(h);
+    return found;
+}
+
+// ".$$A" beside the destination, its last letter raised while the name is
+// taken. False when no free name can be formed.
+bool ChooseTempName() {
+    char* temp = g_engine.tempPath;
+    lstrcpynA(temp, g_engine.destinationPath, kPathCapacity);
+    ReplaceExtension(temp, kPathCapacity, ".$$A");
+    size_t n = strlen(temp);
+    // A destination too long for the extension would make the "temp" name the
+    // destination itself, or a stranger's file.
+    if (n < 4 || memcmp(temp + n - 4, ".$$A", 4) != 0) return false;
+    while (GetFileAttributesA(temp) != INVALID_FILE_ATTRIBUTES) {
+        if (temp[n - 1] == 'Z') return false;
+        ++temp[n - 1];
+    }
+    return true;
+}
+
+void SetFileTimesFrom(HANDLE file, const uint8_t* times) {
+    FILETIME t[3];
+    for (int i = 0; i < 3; ++i) {
+        t[i].dwLowDateTime = ReadU32(times + 8 * i);
+        t[i].dwHighDateTime = ReadU32(times + 8 * i + 4);
+    }
+    SetFileTime(file, &t[0], &t[1], &t[2]);
+}
+
+// Decompresses the member at `offset` into `out`. False with the error set, or
+// without one after a cancellation.
+bool Extract(OutputFile* out, uint32_t offset, uint32_t storedSize, const char* name,
+             uint32_t* count, uint32_t* sum) {
+    const int errorBefore = g_engine.errorState;
+    if (PositionArchive(offset) != 0) {
+        if (Cancelled()) g_engine.errorState = errorBefore;
+        return false;
+    }
+    PackageFile source = g_archive.volume;
+    int rc = DecompressEntry(OutputFor(out), &source, storedSize, count, sum);
+    if (rc == kEntryOk) return true;
+    if (!Cancelled()) MapDecompressResult(rc, name, out->diskFull);
+    return false;
+}
+
+// Brings the entry's data into the temp file (step 7). False to stop.
+bool BringData(FileEntry* entry, uint16_t kind) {
+    const char* temp = g_engine.tempPath;
+    const char* name = EntryString(entry, kRelativePath);
+    const uint32_t flags = EntryFlags(entry);
+    if (flags & kCopyFromSetupFolder) return CopyFromSetupFolder(temp, g_runState.packagePath, name);
+    if (flags & kDownloaded) {
+        // Fetching parts is not supported yet: the data is not in the archive.
+        SetInstallError(16, name);
+        return false;
+    }
+    if (kind & kKindPatch) {
+        // The source must exist before anything is rebuilt from it; rebuilding
+        // from patch data is not supported yet.
+        SetInstallError(EntryAt(EntryDataVariant(entry), EntryDataIndex(entry)) ? 31 : 18, name);
+        return false;
+    }
+    OutputFile out = {CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr),
+                      false};
+    if (out.handle == INVALID_HANDLE_VALUE) {
+        SetInstallError(17, temp);
+        g_engine.tempPath[0] = 0;  // nothing of ours to delete
+        return false;
+    }
+    bool ok = true;
+    uint32_t count = 0, sum = 0;
+    if (kind & kKindUninstaller) {
+        const Block& program = g_package.uninstaller;
+        if (!WriteOutput(&out, program.data, program.length)) {
+            SetInstallError(out.diskFull ? 20 : 19, temp);
+            ok = false;
+        }
+        ok = ok && Extract(&out, EntryArchiveOffset(entry), EntryStoredSize(entry), name, nullptr, nullptr);
+    } else {
+        ok = Extract(&out, EntryArchiveOffset(entry), EntryStoredSize(entry), name, &count, &sum);
+        if (ok && (flags & kHasFileTimes)) SetFileTimesFrom(out.handle, EntryFileTimes(entry));
+    }
+    CloseHandle(out.handle);
+    if (!ok) return false;
+    if (!(kind & kKindUninstaller) && (count != EntryFileSize(entry) || sum != EntryFileSum(entry)))
+        return AskContinueOnDataError();
+    return true;
+}
+
+void SetReadOnly(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_READONLY);
+}
+
+// Steps 6 to 9: the new file into its temp file and from there into place.
+bool Install(FileEntry* entry, uint16_t kind, int inUse) {
+    const char* destination = g_engine.destinationPath;
+    const char* temp = g_engine.tempPath;
+    if (LookupMessage(5, 2)[0]) ShowCurrentFile(destination);
+    CreateFolderPath(destination);
+    if (!ChooseTempName()) {
+        SetInstallError(17, g_engine.tempPath);
+        g_engine.tempPath[0] = 0;
+        return false;
+    }
+    if (!BringData(entry, kind)) return false;
+
+    const uint32_t folderKind = EntryFolderKind(entry);
+    if (folderKind == kFontsFolder && GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES)
+        inUse = IsFileInUse(destination);
+    if (folderKind == kSharedSystemFolder || (EntryFlags(entry) & kSelfRegister)) {
+        if (!SetDeferredPath(static_cast<uint32_t>(g_engine.currentIndex), temp)) {
+            SetInstallError(12, nullptr);
+            return false;
+        }
+        SetEntryStatus(entry, kStatusDeferred);
+        return true;  // the temp file now belongs to the deferred list
+    }
+    if (inUse) {
+        if (ScheduleAtRestart(destination, temp)) {
+            g_runState.restartState = kRestartNeeded;
+            SetEntryStatus(entry, kStatusAtRestart);
+        } else {
+            SetEntryStatus(entry, kStatusFailed);
+        }
+    } else {
+        MoveIntoPlace(entry, temp);
+    }
+    const uint16_t status = EntryKindStatus(entry);
+    if (status == kStatusFailed) {
+        SetInstallError(22, destination);
+        return false;
+    }
+    if (EntryMoreFlags(entry) & kSetReadOnly) SetReadOnly(status == kStatusAtRestart ? temp : destination);
+    return true;
+}
+
+int Complete(FileEntry* entry, uint16_t kind) {
+    g_engine.tempPath[0] = 0;  // the file belongs to its destination now
+    if (kind & kKindUninstaller) SetEntryStatus(entry, kStatusNone);
+    const uint32_t flags = EntryFlags(entry);
+    if (flags & kScreenSaver) g_engine.screenSaverEntry = entry;
+    if (flags & kLockCancel) g_engine.cancelLocked = true;
+    ReportEnd();
+    return kStepAgain;
+}
+
+}  // namespace
+
+int MapDecompressResult(int code, const char* name, bool diskFull) {
+    int error = 31;
+    if (code == kEntryNoMemory) error = 12;
+    else if (code == kEntryReadError) error = 18;
+    else if (code == kEntryWriteError) error = diskFull ? 20 : 19;
+    SetInstallError(error, name);
+    return error;
+}
+
+bool AskContinueOnDataError() {
+    if (g_runState.continueOnDataError) return true;
+    // Unattended, nobody is there to answer: a damaged file is not installed.
+    if (!g_runState.silent && LookupMessage(7, 32)[0] && AskAboutPath(32, g_engine.destinationPath))
+        return true;
+    SetInstallError(21, g_engine.destinationPath);
+    return false;
+}
+
+int InstallStep() {
+    EngineState& engine = g_engine;
+    engine.tempPath[0] = 0;
+    FileEntry* entry;
+    uint16_t kind;
+    int inUse;
+    for (;;) {
+        if (++engine.currentIndex >= static_cast<int32_t>(g_package.entryCount)) {
+            engine.currentIndex = static_cast<int32_t>(g_package.entryCount);
+            return kStepEnd;
+        }
+        entry = engine.currentEntry;
+        engine.currentEntry = NextEntry(entry);
+        kind = EntryKindStatus(entry);
+        SetEntryStatus(entry, kStatusNone);
+        inUse = ResolveDestination(entry);
+        if (!engine.destinationPath[0]) continue;
+        if (kind & kKindUninstaller) {
+            lstrcpynA(engine.uninstallerPath, engine.destinationPath, kPathCapacity);
+            // Without an uninstaller program there is nothing to install that
+            // could uninstall anything: no file, no log, no registration.
+            if (!g_package.uninstaller.length) {
+                engine.uninstallerPath[0] = 0;
+                continue;
+            }
+            if (VariantFlags(g_package.currentTexts) & kExtendUninstaller) {
+                if (EndsWithLogEndRecord(engine.destinationPath)) continue;
+                engine.uninstallerPath[0] = 0;
+            }
+        }
+        break;
+    }
+    const uint32_t flags = EntryFlags(entry);
+    if ((flags & kStayInSetupFolder) || !(flags & g_runState.osMask)) {
+        ReportEnd();
+        return kStepAgain;
+    }
+    if (flags & kLogOnly) {
+        CreateFolderPath(engine.destinationPath);
+        ReportEnd();
+        return kStepAgain;
+    }
+    const bool keep = (flags & kOnlyIfAbsent)
+                          ? CanOpen(engine.destinationPath)
+                          : inUse && FileMatches(engine.destinationPath, EntryFileSize(entry),
+                                                 EntryFileSum(entry));
+    if (keep) {
+        SetEntryStatus(entry, kStatusKept);
+        return Complete(entry, kind);
+    }
+    if (Install(entry, kind, inUse)) return Complete(entry, kind);
+    // Stopped: nothing of this entry may stay behind.
+    if (engine.tempPath[0]) DeleteFileA(engine.tempPath);
+    engine.tempPath[0] = 0;
+    return kStepEnd;
+}

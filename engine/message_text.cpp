@@ -1,0 +1,40 @@
+#include <windows.h>
+
+#include <string.h>
+
+#include "engine/message_text.h"
+#include "package/variant_texts.h"
+#include "shell/memory.h"
+#include "wizard/installer_message.h"
+
+char* FormatWithPath(uint32_t section, uint32_t index, const char* path) {
+    const char* format = LookupMessage(section, index);
+    const size_t pathLength = strlen(path);
+    char* text = static_cast<char*>(AllocateBlock(strlen(format) + pathLength + 1));
+    if (!text) return nullptr;
+    char* out = text;
+    bool pathUsed = false;
+    for (const char* p = format; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's' && !pathUsed) {
+            memcpy(out, path, pathLength);
+            out += pathLength;
+            pathUsed = true;
+            ++p;
+        } else if (p[0] == '%' && p[1] == '%') {
+            *out++ = '%';
+            ++p;
+        } else {
+            *out++ = *p;
+        }
+    }
+    *out = 0;
+    return text;
+}
+
+bool AskAboutPath(uint32_t index, const char* path) {
+    char* text = FormatWithPath(7, index, path);
+    if (!text) return false;
+    bool yes = ShowInstallerMessage(text, kBoxYesNo | kBoxIconQuestion | kBoxDefaultButton2) == IDYES;
+    FreeBlock(text);
+    return yes;
+}

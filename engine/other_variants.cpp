@@ -1,0 +1,76 @@
+#include <windows.h>
+
+#include "engine/pre_install_checks.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "shell/run_state.h"
+
+namespace {
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+enum : DWORD { kUninstallStringCapacity = 360, kDeleteWaitMs = 3000 };
+
+// Runs `program` /X and waits for it; true when it was started.
+bool RunAndWait(const char* program) {
+    char commandLine[kUninstallStringCapacity + 8];
+    wsprintfA(commandLine, "\"%s\" /X", program);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                        nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    DWORD code = 0;
+    MSG msg;
+    while (GetExitCodeProcess(process.hProcess, &code) && code == STILL_ACTIVE) {
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        WaitForSingleObject(process.hProcess, 50);
+    }
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// The uninstaller removes itself only after its own process has ended, which
+// may take a moment after the program that was waited for has returned.
+void DeleteWhenReleased(const char* program) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!DeleteFileA(program) && GetTickCount() - start < kDeleteWaitMs) {
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(50);
+    }
+}
+
+void UninstallVariant(const char* productName) {
+    char key[sizeof kUninstallKey + kPathCapacity];
+    lstrcpyA(key, kUninstallKey);
+    lstrcpynA(key + sizeof kUninstallKey - 1, productName, kPathCapacity);
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return;
+    char program[kUninstallStringCapacity + 1] = "";
+    DWORD type = 0, size = kUninstallStringCapacity;
+    LONG rc = RegQueryValueExA(opened, "UninstallString", nullptr, &type,
+                               reinterpret_cast<BYTE*>(program), &size);
+    RegCloseKey(opened);
+    if (rc != ERROR_SUCCESS || type != REG_SZ) return;
+    program[size < kUninstallStringCapacity ? size : kUninstallStringCapacity] = 0;
+    HANDLE h = CreateFileA(program, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    CloseHandle(h);
+    if (RunAndWait(program)) DeleteWhenReleased(program);
+}
+
+}  // namespace
+
+void UninstallOtherVariants() {
+    for (int v = 0; v < g_package.variantCount; ++v) {
+        if (v == g_runState.currentVariant) continue;
+        const FileEntry* first = EntryAt(v, 0);
+        if (!first || !(EntryKindStatus(first) & kKindUninstaller)) continue;
+        const char* name = VariantString(g_package.variants[v].texts.data, variant_layout::productName);
+        if (!name || !name[0]) continue;
+        UninstallVariant(name);
+    }
+}

@@ -1,0 +1,140 @@
+#include <windows.h>
+
+#include "engine/archive_reader.h"
+#include "engine/deferred_files.h"
+#include "engine/engine_state.h"
+#include "engine/file_placement.h"
+#include "engine/folder_checks.h"
+#include "engine/pre_install_checks.h"
+#include "package/destination.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "shell/file_system.h"
+#include "shell/run_state.h"
+
+namespace {
+
+bool IsForThisSystem(const FileEntry* entry) {
+    return (EntryFlags(entry) & g_runState.osMask) != 0;
+}
+
+bool CanOpen(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+uint64_t RoundUp(uint64_t size, uint64_t unit) { return (size + unit - 1) / unit * unit; }
+
+// Step 5 of the start: the decisions the file loop relies on.
+void PrepareEntries() {
+    FileEntry* entry = g_package.firstEntry;
+    for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
+        const uint32_t flags = EntryFlags(entry);
+        if ((flags & (kStayInSetupFolder | kLogOnly)) || (EntryKindStatus(entry) & kKindUninstaller))
+            continue;
+        if (!IsForThisSystem(entry)) {
+            // Entries for other systems never run, register or become the
+            // screen saver, whatever later steps look at.
+            SetEntryFlags(entry, flags & kForeignEntryKeepMask);
+            continue;
+        }
+        const int inUse = ResolveDestination(entry);
+        const char* destination = g_engine.destinationPath;
+        if ((flags & kOnlyIfAbsent) && CanOpen(destination)) continue;
+        if (!destination[0]) continue;
+        if (inUse && FileMatches(destination, EntryFileSize(entry), EntryFileSum(entry))) continue;
+        if ((flags & kHasVersionBlock) && !ShouldReplaceVersioned(entry)) {
+            SetEntryFlags(entry, flags | kOnlyIfAbsent);
+            continue;
+        }
+        // Downloaded entries are listed for fetching here once downloads exist;
+        // until then the file loop reports them as unavailable.
+    }
+}
+
+}  // namespace
+
+int CheckDiskSpaceAndUse() {
+    uint32_t unitKb = 1;
+    const int32_t free = GetFreeSpaceKb(g_runState.installFolder, &unitKb);
+    const uint64_t unit = static_cast<uint64_t>(unitKb) * 1024;
+    uint64_t need = 0, largest = 0;
+    int result = 0;
+    g_engine.writeProtectedFound = false;
+    const bool fullSizes = (VariantFlags(g_package.currentTexts) & kCountFullSizes) != 0;
+    FileEntry* entry = g_package.firstEntry;
+    for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
+        const uint32_t flags = EntryFlags(entry);
+        if ((flags & (kStayInSetupFolder | kLogOnly)) || !IsForThisSystem(entry)) continue;
+        const uint64_t f = RoundUp(EntryFileSize(entry), unit);
+        if (f > largest) largest = f;
+        const bool font = EntryFolderKind(entry) == kFontsFolder;
+        if (fullSizes && !font && !(flags & kCheckInUse)) {
+            need += f;
+            continue;
+        }
+        const int inUse = ResolveDestination(entry);
+        const char* destination = g_engine.destinationPath;
+        if (!destination[0]) continue;
+        WIN32_FILE_ATTRIBUTE_DATA existing;
+        if (!GetFileAttributesExA(destination, GetFileExInfoStandard, &existing)) {
+            need += f;
+            continue;
+        }
+        const uint64_t existingSize =
+            RoundUp((static_cast<uint64_t>(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow, unit);
+        if (f > existingSize) need += f - existingSize;
+        if (font) SetEntryFlags(entry, flags | kKeepOnUninstall);
+        if ((existing.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && !font)
+            g_engine.writeProtectedFound = true;
+        if ((flags & kCheckInUse) && !(result & kCheckedFileInUse) &&
+            (inUse || IsFileInUse(destination))) {
+            result |= kCheckedFileInUse;
+            lstrcpynA(g_engine.errorDetail, destination, kPathCapacity);
+        }
+    }
+    // The largest file is counted once more: it needs room while its temp file
+    // and the old file exist side by side.
+    if (free != kFreeSpaceUnknown && (largest + need) / 1024 >= static_cast<uint32_t>(free))
+        result |= kNotEnoughSpace;
+    return result;
+}
+
+bool BeginInstallation() {
+    g_engine.currentEntry = g_package.firstEntry;
+    g_engine.currentIndex = -1;
+    g_engine.errorState = 0;
+    if (!CheckRequiredFile()) {
+        SetInstallError(35, nullptr);
+        return false;
+    }
+    g_engine.folderChecked = true;
+    if (!g_engine.folderValidated) {
+        int r = ValidateFolder();
+        if (r != 0) {
+            SetInstallError(r, nullptr);
+            return false;
+        }
+        int b = CheckDiskSpaceAndUse();
+        if (b & kNotEnoughSpace) { g_engine.errorState = 11; return false; }
+        if (b & kCheckedFileInUse) { g_engine.errorState = 10; return false; }
+        g_engine.folderValidated = true;
+    }
+    if (ConfigFlags(g_package.config) & kRemoveOtherVariants) UninstallOtherVariants();
+    g_engine.downloadPending = false;
+    PrepareEntries();
+    if (!ResetDeferredFiles(g_package.entryCount)) {
+        SetInstallError(12, nullptr);
+        return false;
+    }
+    lstrcpynA(g_runState.volumePath, g_runState.packagePath, kPathCapacity);
+    if (!OpenArchive()) {
+        SetInstallError(16, g_runState.volumePath);
+        return false;
+    }
+    g_engine.installRunning = true;
+    return true;
+}

@@ -1,0 +1,19 @@
+// What must hold before the first file is written, and the per-entry decisions
+// the file loop relies on.
+#pragma once
+#include "package/file_list.h"
+
+enum SpaceCheck : int { kNotEnoughSpace = 0x1, kCheckedFileInUse = 0x2 };
+
+// Runs the checks still open, prepares the entries and opens the archive.
+// Returns true (installRunning set) when the file loop may start; false with
+// errorState set otherwise.
+bool BeginInstallation();
+// A SpaceCheck bit set; a file in use leaves its path in errorDetail. Also sets
+// writeProtectedFound.
+int CheckDiskSpaceAndUse();
+// 1 when the entry may replace the file at destinationPath, 0 when that file
+// (newer, or of another language, and the user says no) stays.
+int ShouldReplaceVersioned(FileEntry* entry);
+// Runs the installed uninstallers of the package's other variants with /X.
+void UninstallOtherVariants();

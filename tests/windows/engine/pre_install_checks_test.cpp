@@ -1,0 +1,122 @@
+// The checks before the first file: the folder, files that must not be in use,
+// entries for other systems, and the uninstallers of other variants.
+#include "tests/windows/engine/engine_fixture.h"
+
+#include "engine/archive_reader.h"
+#include "engine/engine_state.h"
+#include "engine/folder_checks.h"
+#include "engine/installation.h"
+#include "engine/pre_install_checks.h"
+#include "package/setup_package.h"
+#include "shell/run_state.h"
+
+using namespace enginetest;
+
+namespace {
+
+class PreInstallChecksTest : public EngineTest {};
+
+TEST_F(PreInstallChecksTest, AMissingFolderIsCreatedWithItsParentsAndBecomesCurrent) {
+    Product product(folder_ + "one\\two\\three");
+    product.Add("file.txt", Content("x"));
+    Load(product);
+    ASSERT_TRUE(BeginInstallation());
+    EXPECT_EQ(std::string(g_runState.installFolder), folder_ + "one\\two\\three\\");
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof current, current);
+    EXPECT_EQ(std::string(current) + "\\", folder_ + "one\\two\\three\\");
+    CompleteInstallation();
+}
+
+TEST_F(PreInstallChecksTest, ACheckedFileInUseStopsTheInstallationWithError10) {
+    Product product(folder_);
+    kpack::FileEntryInput& e = product.Add("locked.dll", Content("new"));
+    e.flags |= kCheckInUse;
+    Load(product);
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    fixture::WriteFile(folder_ + "locked.dll", Content("old"));
+    HANDLE held = CreateFileA((folder_ + "locked.dll").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    RunInstallation();
+    CloseHandle(held);
+    EXPECT_EQ(g_engine.errorState, 10);
+    EXPECT_EQ(std::string(g_engine.errorDetail), folder_ + "locked.dll");
+    EXPECT_EQ(ReadBytes(folder_ + "locked.dll"), Content("old"));
+    EXPECT_FALSE(g_engine.installRunning);
+}
+
+TEST_F(PreInstallChecksTest, ReadOnlyDestinationsAreNoticedForTheConfirmationPage) {
+    Product product(folder_);
+    product.Add("plain.txt", Content("x"));
+    product.Add("protected.txt", Content("x"));
+    Load(product);
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    EXPECT_EQ(CheckDiskSpaceAndUse(), 0);
+    EXPECT_FALSE(g_engine.writeProtectedFound);
+    fixture::WriteFile(folder_ + "protected.txt", Content("old"));
+    SetFileAttributesA((folder_ + "protected.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(CheckDiskSpaceAndUse(), 0);
+    EXPECT_TRUE(g_engine.writeProtectedFound);
+}
+
+TEST_F(PreInstallChecksTest, EntriesForOtherSystemsLoseTheirRunAndRegistrationBits) {
+    Product product(folder_);
+    kpack::FileEntryInput& e = product.Add("nine-x.exe", Content("x"));
+    e.flags = kOsWindows95 | kSelfRegister | kScreenSaver | kCheckInUse | (1u << kRunStageShift) |
+              kOnlyIfAbsent;
+    Load(product);
+    ASSERT_TRUE(BeginInstallation());
+    EXPECT_EQ(EntryFlags(g_package.firstEntry), kOsWindows95 | kOnlyIfAbsent);
+    CompleteInstallation();
+}
+
+TEST_F(PreInstallChecksTest, FreeSpaceIsMeasuredOnTheDriveOfAPath) {
+    uint32_t cluster = 0;
+    int32_t free = GetFreeSpaceKb((folder_ + "does\\not\\exist").c_str(), &cluster);
+    EXPECT_TRUE(free > 0 || free == kFreeSpaceHuge) << free;
+    EXPECT_GE(cluster, 1u);
+    EXPECT_EQ(GetFreeSpaceKb("", nullptr), kFreeSpaceUnknown);
+}
+
+// The uninstaller of another variant, registered where an installation
+// registers it: it is run with /X and then removed.
+TEST_F(PreInstallChecksTest, AnotherVariantsUninstallerIsRunAndRemoved) {
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    // The file holder stands in for the uninstaller: with one argument it ends
+    // at once.
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string bin = self;
+    bin = bin.substr(0, bin.find_last_of('\\') + 1);
+    std::string uninstaller = folder_ + "old-uninstall.exe";
+    ASSERT_TRUE(CopyFileA((bin + "kestrel_hold_file.exe").c_str(), uninstaller.c_str(), FALSE));
+    const std::string product = "Kestrel Engine Other " + std::to_string(GetCurrentProcessId());
+    const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k, nullptr), ERROR_SUCCESS);
+    RegSetValueExA(k, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(uninstaller.c_str()),
+                   static_cast<DWORD>(uninstaller.size() + 1));
+    RegCloseKey(k);
+
+    kpack::FileEntryInput uninstallEntry;
+    uninstallEntry.kind = kKindUninstaller;
+    uninstallEntry.flags = kOsAll;
+    uninstallEntry.strings[kRelativePath] = "Uninstall.exe";
+    fixture::PackageBuilder b;
+    b.Config(fixture::MinimalConfig(kUnattended | kRemoveOtherVariants));
+    b.Variant(fixture::MinimalVariant("Kestrel Engine Current", folder_));
+    b.Chunk(kChunkFileList, kpack::BuildFileList({}));
+    b.Variant(fixture::MinimalVariant(product, folder_));
+    b.Chunk(kChunkFileList, kpack::BuildFileList({uninstallEntry}));
+    b.Variant(fixture::MinimalVariant(product + " gone", folder_));  // not installed: passed over
+    b.Chunk(kChunkFileList, kpack::BuildFileList({uninstallEntry}));
+    b.archive = Content("-");
+    ASSERT_TRUE(run_.Load(b.Build()));
+    g_runState.currentVariant = 0;
+    UninstallOtherVariants();
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    EXPECT_FALSE(Exists(uninstaller));
+}
+
+}  // namespace
