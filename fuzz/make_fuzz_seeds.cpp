@@ -1,5 +1,5 @@
-// Writes a few valid packages into the folder given on the command line: seeds
-// for the package loader's fuzzer.
+// Writes seeds for the fuzzers into FOLDER/packages (valid packages for the
+// package loader) and FOLDER/members (valid archive members for the decoder).
 #include <stdio.h>
 
 #include <string>
@@ -14,8 +14,17 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
         return 2;
     }
-    std::string dir = argv[1];
+    std::string dir = std::string(argv[1]) + "/packages";
+    std::string members = std::string(argv[1]) + "/members";
     using kpack::Method;
+    const std::string text = "Seed text for the member decoder, repeated. Seed text for the member decoder.";
+    const kpack::Bytes data(text.begin(), text.end());
+    for (Method m : {Method::kZlib, Method::kBzip2}) {
+        kpack::Bytes member(1, static_cast<uint8_t>(m));
+        kpack::Bytes stream = kpack::CompressStream(m, data);
+        member.insert(member.end(), stream.begin(), stream.end());
+        fixture::WriteFile(members + (m == Method::kZlib ? "/zlib.bin" : "/bzip2.bin"), member);
+    }
     fixture::WriteFile(dir + "/minimal.bin", fixture::MinimalPackage().Build());
 
     fixture::PackageBuilder b = fixture::MinimalPackage(kUnattended);

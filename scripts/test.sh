@@ -2,7 +2,7 @@
 # Runs every test: installs what is missing, builds the three builds, runs the
 # native tests, a short fuzzing run, and the Windows tests under Wine. Ends with
 # one summary line that counts all tests.
-#   KESTREL_FUZZ_SECONDS  length of the fuzzing run (default 30, 0 = skip)
+#   KESTREL_FUZZ_SECONDS  length of the fuzzing runs, shared by the targets (default 40, 0 = skip)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -36,22 +36,26 @@ echo "== native tests"
 tail -n 3 "$logs/native.log"
 count "$logs/native.log"
 
-fuzz_seconds=${KESTREL_FUZZ_SECONDS:-30}
+fuzz_seconds=${KESTREL_FUZZ_SECONDS:-40}
 if [ "$fuzz_seconds" -gt 0 ] && [ -x build/native/fuzz/fuzz_package_loader ]; then
-    echo "== fuzzing the package loader for ${fuzz_seconds}s"
     corpus=$root/build/fuzz-corpus
-    mkdir -p "$corpus"
+    mkdir -p "$corpus/packages" "$corpus/members"
     build/native/fuzz/make_fuzz_seeds "$corpus"
-    if build/native/fuzz/fuzz_package_loader "$corpus" -max_total_time="$fuzz_seconds" \
-        -max_len=65536 -rss_limit_mb=1024 -print_final_stats=1 >"$logs/fuzz.log" 2>&1; then
-        passed=$((passed + 1))
-        grep -E "stat::number_of_executed_units" "$logs/fuzz.log" || true
-    else
-        echo "test.sh: the fuzzer found a fault; see $logs/fuzz.log" >&2
-        tail -n 30 "$logs/fuzz.log" >&2
-        failed=$((failed + 1))
-        status=1
-    fi
+    for target in package_loader:packages decompress_entry:members; do
+        name=${target%%:*}
+        seconds=$((fuzz_seconds / 2))
+        echo "== fuzzing $name for ${seconds}s"
+        if build/native/fuzz/fuzz_$name "$corpus/${target#*:}" -max_total_time="$seconds" \
+            -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 >"$logs/fuzz-$name.log" 2>&1; then
+            passed=$((passed + 1))
+            grep -E "stat::number_of_executed_units" "$logs/fuzz-$name.log" || true
+        else
+            echo "test.sh: the fuzzer found a fault in $name; see $logs/fuzz-$name.log" >&2
+            tail -n 30 "$logs/fuzz-$name.log" >&2
+            failed=$((failed + 1))
+            status=1
+        fi
+    done
 fi
 
 echo "== Windows tests under Wine"

@@ -1,0 +1,39 @@
+// Feeds arbitrary bytes to the archive member decoder as one stored member: it
+// must report a result code, never crash, overrun a buffer or loop for ever.
+#include <stdint.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include "engine/archive_reader.h"
+#include "engine/decompress_entry.h"
+
+namespace {
+char g_path[64];
+
+// Bounds what a tiny member can expand to, so a zero-bomb does not turn the
+// run into a timeout: the decoder must stop when writing fails.
+bool CountingWrite(void* sink, const void*, uint32_t length) {
+    uint64_t* total = static_cast<uint64_t*>(sink);
+    *total += length;
+    return *total < 64u * 1024 * 1024;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!g_path[0]) snprintf(g_path, sizeof g_path, "/tmp/kestrel-fuzz-entry-%d.bin", getpid());
+    FILE* f = fopen(g_path, "wb");
+    if (!f) return 0;
+    fwrite(data, 1, size, f);
+    fclose(f);
+    PackageFile file = OpenPackageFile(g_path);
+    if (!file) return 0;
+    uint64_t total = 0;
+    EntryOutput output = {CountingWrite, &total};
+    uint32_t count = 0, sum = 0;
+    // The last byte picks between an exact stored size and "the rest of the file".
+    uint32_t stored = size > 0 && (data[size - 1] & 1) ? 0 : static_cast<uint32_t>(size);
+    int result = DecompressEntry(output, &file, stored, &count, &sum);
+    if (result == kEntryOk && count != total) __builtin_trap();  // the count must match what was written
+    ClosePackageFile(file);
+    return 0;
+}
