@@ -1,11 +1,152 @@
+#include <windows.h>
+
 #include <string.h>
 
+#include "engine/engine_state.h"
+#include "integration/path_variables.h"
 #include "package/default_folder.h"
 #include "package/variant_texts.h"
 #include "shell/run_state.h"
 
+namespace {
+
+using namespace variant_layout;
+
+void CopyPath(char* to, const char* from) {
+    size_t n = strlen(from);
+    if (n > kPathCapacity - 1) n = kPathCapacity - 1;
+    memmove(to, from, n);
+    to[n] = 0;
+}
+
+HKEY RootKey(uint32_t index) {
+    switch (index) {
+    case 0: return HKEY_CLASSES_ROOT;
+    case 2: return HKEY_LOCAL_MACHINE;
+    case 3: return HKEY_USERS;
+    default: return HKEY_CURRENT_USER;
+    }
+}
+
+bool IsFolder(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder of an existing installation named in the registry or an INI file:
+// a folder that exists, or the existing folder of a file path (a value such as
+// "C:\App\app.exe,0" names its program); anything else is no folder.
+void KeepExistingFolder(char* found) {
+    if (!found[0] || IsFolder(found)) return;
+    char* last = strrchr(found, '\\');
+    if (last && strchr(last, '.')) {
+        *last = 0;
+        if (IsFolder(found)) return;
+    }
+    found[0] = 0;
+}
+
+void ReadRegistryFolder(const uint8_t* record, char* found) {
+    const char* key = VariantString(record, folderRegKey);
+    if (!key) return;
+    HKEY opened;
+    if (RegOpenKeyExA(RootKey(VariantFolderRegRoot(record)), key, 0, KEY_READ, &opened) !=
+        ERROR_SUCCESS)
+        return;
+    DWORD size = kPathCapacity;
+    if (RegQueryValueExA(opened, VariantString(record, folderRegValue), nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(found), &size) == ERROR_SUCCESS)
+        found[size < kPathCapacity ? size : kPathCapacity - 1] = 0;  // may lack its NUL
+    else
+        found[0] = 0;
+    RegCloseKey(opened);
+}
+
+void ReadIniFolder(const uint8_t* record, char* found) {
+    const char* file = VariantString(record, folderIniFile);
+    const char* section = VariantString(record, folderIniSection);
+    const char* key = VariantString(record, folderIniKey);
+    if (!file || !section || !key) return;
+    if (GetPrivateProfileStringA(section, key, g_runState.installFolder, found, kPathCapacity,
+                                 file) == 0)
+        found[0] = 0;
+}
+
+// The length of the root that NormalizeFolderNames keeps as written: "C:" or
+// "\\server\share"; 0 for a path of another form.
+size_t RootLength(const char* path) {
+    if (path[0] && path[1] == ':') return 2;
+    if (path[0] != '\\' || path[1] != '\\') return 0;
+    const char* server = strchr(path + 2, '\\');
+    if (!server) return 0;
+    const char* share = strchr(server + 1, '\\');
+    return share ? static_cast<size_t>(share - path) : strlen(path);
+}
+
+}  // namespace
+
+void NormalizeFolderNames(char* path) {
+    size_t root = RootLength(path);
+    if (root == 0) return;
+    char built[kPathCapacity];
+    memcpy(built, path, root);
+    built[root] = 0;
+    if (root == 2 && built[0] >= 'a' && built[0] <= 'z')
+        built[0] = static_cast<char>(built[0] - 'a' + 'A');  // "c:" reads "C:"
+    size_t used = root;
+    const char* p = path + root;
+    for (;;) {
+        while (*p == '\\') ++p;
+        if (!*p) break;
+        const char* end = strchr(p, '\\');
+        size_t n = end ? static_cast<size_t>(end - p) : strlen(p);
+        // A wildcard or a "." or ".." component would find some other name.
+        bool dots = p[0] == '.' && (n == 1 || (n == 2 && p[1] == '.'));
+        if (dots || memchr(p, '*', n) || memchr(p, '?', n)) return;
+        if (used + 1 + n >= kPathCapacity) return;
+        built[used] = '\\';
+        memcpy(built + used + 1, p, n);
+        built[used + 1 + n] = 0;
+        WIN32_FIND_DATAA data;
+        HANDLE search = FindFirstFileA(built, &data);
+        if (search == INVALID_HANDLE_VALUE) return;
+        FindClose(search);
+        size_t found = strlen(data.cFileName);
+        if (used + 1 + found >= kPathCapacity) return;
+        memcpy(built + used + 1, data.cFileName, found + 1);
+        used += 1 + found;
+        p += n;
+    }
+    if (used == root) {
+        if (root != 2) return;  // a share alone stays as written
+        built[2] = '\\';  // a drive alone keeps one backslash: "C:\"
+        built[3] = 0;
+    }
+    CopyPath(path, built);
+}
+
 void ComputeDefaultFolder(const uint8_t* record) {
-    const char* folder = VariantString(record, variant_layout::defaultFolder);
-    if (!folder || strcmp(folder, "#parent#") == 0) return;
-    strncpy(g_runState.installFolder, folder, kPathCapacity - 1);
+    char* folder = g_runState.installFolder;
+    char* found = g_engine.tempPath;
+    found[0] = 0;
+    bool parent = false;
+    const char* defaultText = VariantString(record, defaultFolder);
+    if (defaultText) {
+        if (lstrcmpiA(defaultText, "#parent#") == 0)
+            parent = true;  // installFolder keeps what it holds
+        else
+            CopyPath(folder, defaultText);
+    }
+    ReadRegistryFolder(record, found);
+    if (!found[0]) ReadIniFolder(record, found);
+    KeepExistingFolder(found);
+    if (found[0]) {
+        if (parent) {
+            char* last = strrchr(found, '\\');
+            if (last) *last = 0;
+        }
+        CopyPath(folder, found);
+        NormalizeFolderNames(folder);
+    }
+    ExpandVariables(folder, folder, kPathCapacity);
 }

@@ -1,17 +1,146 @@
+#include <windows.h>
+#include <shlobj.h>
+
 #include <string.h>
 
 #include "engine/engine_state.h"
+#include "integration/extension_hooks.h"
+#include "integration/path_variables.h"
 #include "package/destination.h"
+#include "shell/file_system.h"
+#include "shell/memory.h"
 #include "shell/run_state.h"
+#include "shell/version_library.h"
 
-// First form: the installation folder plus the relative path. Folder kinds,
-// path variables and the in-use test follow with the package model.
+namespace {
+
+void CopyPath(char* to, const char* from) {
+    size_t n = strlen(from);
+    if (n > kPathCapacity - 1) n = kPathCapacity - 1;
+    memmove(to, from, n);
+    to[n] = 0;
+}
+
+// Appends `tail` when the whole result fits in a path buffer; otherwise the
+// path becomes empty. A destination cut short would name another file.
+void AppendWhole(char* to, const char* tail) {
+    size_t used = strlen(to), n = strlen(tail);
+    if (used + n >= kPathCapacity) {
+        to[0] = 0;
+        return;
+    }
+    memcpy(to + used, tail, n + 1);
+}
+
+void SystemFolderInto(char* out) {
+    UINT n = GetSystemDirectoryA(out, kPathCapacity);
+    if (n == 0 || n >= kPathCapacity) out[0] = 0;
+}
+
+// Kind 2: the folder the system's version-aware placement chooses for a shared
+// file of this name, else the system folder. `out` holds the installation
+// folder on entry. Returns 1 when the placement reports the file in use.
+int PlaceSharedFile(char* out, const char* name, bool* testInUse) {
+    const VersionLibrary* version = GetVersionLibrary();
+    char* work = static_cast<char*>(AllocateBlock(3 * kPathCapacity));
+    if (!work || !version || !version->verFindFile) {
+        FreeBlock(work);
+        SystemFolderInto(out);
+        *testInUse = true;
+        return 0;
+    }
+    char* windowsFolder = work;
+    char* currentFolder = work + kPathCapacity;
+    char* destinationFolder = work + 2 * kPathCapacity;
+    UINT n = GetWindowsDirectoryA(windowsFolder, kPathCapacity);
+    if (n >= kPathCapacity) windowsFolder[0] = 0;
+    StripTrailingBackslash(out);
+    UINT currentLength = kPathCapacity, destinationLength = kPathCapacity;
+    DWORD answer = version->verFindFile(VFFF_ISSHAREDFILE, name, windowsFolder, out, currentFolder,
+                                        &currentLength, destinationFolder, &destinationLength);
+    int result = 0;
+    if (answer & VFF_FILEINUSE)
+        result = 1;
+    else
+        *testInUse = true;
+    destinationFolder[kPathCapacity - 1] = 0;
+    if (destinationFolder[0])
+        CopyPath(out, destinationFolder);
+    else
+        SystemFolderInto(out);
+    FreeBlock(work);
+    return result;
+}
+
+}  // namespace
+
+bool IsEntryForThisSystem(const FileEntry* entry) {
+    return (EntryFlags(entry) & g_runState.osMask) != 0;
+}
+
 int ResolveDestination(FileEntry* entry) {
     char* out = g_engine.destinationPath;
-    strncpy(out, g_runState.installFolder, kPathCapacity - 1);
-    out[kPathCapacity - 1] = 0;
-    size_t n = strlen(out);
-    if (n && out[n - 1] != '\\' && n + 1 < kPathCapacity) { out[n++] = '\\'; out[n] = 0; }
-    strncat(out, EntryString(entry, kRelativePath), kPathCapacity - 1 - n);
-    return 0;
+    const char* relativePath = EntryString(entry, kRelativePath);
+    DestinationHookBlock block = {out, kPathCapacity, relativePath};
+    if (CallHook(kHookDestination, &block) != 0) return 0;
+
+    const RunState& run = g_runState;
+    CopyPath(out, run.installFolder);
+    const uint32_t flags = EntryFlags(entry);
+    if (flags & kStayInSetupFolder) {
+        CopyPath(out, run.packagePath);
+        char* last = strrchr(out, '\\');
+        if (last)
+            last[1] = 0;
+        else
+            out[0] = 0;
+        AppendWhole(out, relativePath);
+        return 0;
+    }
+
+    const char* lastBackslash = strrchr(relativePath, '\\');
+    const char* name = lastBackslash ? lastBackslash + 1 : relativePath;
+    bool nameOnly = true, testInUse = false;
+    int result = 0;
+    switch (EntryFolderKind(entry)) {
+    case kInstallFolderKeep: nameOnly = false; break;
+    case kWindowsFolder: {
+        char windows[kPathCapacity];
+        UINT n = GetWindowsDirectoryA(windows, kPathCapacity);
+        if (n != 0 && n < kPathCapacity) CopyPath(out, windows);
+        break;
+    }
+    case kSharedSystemFolder: result = PlaceSharedFile(out, name, &testInUse); break;
+    case kFontsFolder:
+        g_shellFolderLookup(CSIDL_FONTS, out);
+        testInUse = true;
+        break;
+    case kDesktopFolder: g_shellFolderLookup(CSIDL_DESKTOPDIRECTORY, out); break;
+    case kCommonDesktopFolder: g_shellFolderLookup(CSIDL_COMMON_DESKTOPDIRECTORY, out); break;
+    case kTempFolder: {
+        char temp[kPathCapacity];
+        DWORD n = GetTempPathA(kPathCapacity, temp);
+        if (n != 0 && n < kPathCapacity) CopyPath(out, temp);
+        break;
+    }
+    case kCustomFolderKind:
+        CopyPath(out, EntryString(entry, kCustomFolder));
+        ExpandVariables(out, out, kPathCapacity);
+        break;
+    case kDocumentsFolder:
+        g_shellFolderLookup(CSIDL_PERSONAL, out);
+        nameOnly = false;
+        break;
+    case kAppDataFolder:
+        g_shellFolderLookup(CSIDL_APPDATA, out);
+        nameOnly = false;
+        break;
+    default: break;  // 4 and every unknown kind: the installation folder, name only
+    }
+    if (EnsureTrailingBackslash(out, kPathCapacity))
+        AppendWhole(out, nameOnly ? name : relativePath);
+    else
+        out[0] = 0;
+    if (testInUse) result = IsFileInUse(out);
+    return result;
 }

@@ -1,0 +1,31 @@
+#include <windows.h>
+
+#include "integration/extension_hooks.h"
+
+namespace {
+
+typedef int32_t(WINAPI* HookFunction)(void* context, void* argument);
+
+HMODULE g_hookLibrary = nullptr;
+void* g_hookContext = nullptr;
+
+int32_t DefaultAnswer(int number) {
+    return number >= kHookLoaded && number <= kHookInstallEnd ? 1 : 0;
+}
+
+}  // namespace
+
+void AttachHookLibrary(void* library, void* context) {
+    g_hookLibrary = static_cast<HMODULE>(library);
+    g_hookContext = context;
+}
+
+int32_t CallHook(int number, void* argument) {
+    if (!g_hookLibrary) return DefaultAnswer(number);
+    // Looked up at every call rather than cached: there is then nothing to
+    // forget when the library is detached.
+    FARPROC entry = GetProcAddress(g_hookLibrary, MAKEINTRESOURCEA(number));
+    if (!entry) return DefaultAnswer(number);
+    HookFunction hook = reinterpret_cast<HookFunction>(reinterpret_cast<void*>(entry));
+    return hook(g_hookContext, argument);
+}
