@@ -72,7 +72,7 @@ int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
     g_pumpCountdown -= static_cast<int32_t>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
     if (g_pumpCountdown <= 0) {
         g_pumpCountdown = kPumpInterval;
-        PumpMessages(false);
+        PumpMessagesDuringRead();
     }
     return result;
 }

@@ -11,6 +11,10 @@
 
 void PumpMessages(bool) {}
 
+void PumpMessagesDuringRead() {}
+
+bool QueueLookDue() { return false; }
+
 int ShowInstallerMessage(const char*, unsigned) { return 1; }
 
 void ComputeDefaultFolder(const uint8_t* record) {

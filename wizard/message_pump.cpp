@@ -25,3 +25,16 @@ void PumpMessages(bool wait) {
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
     }
 }
+
+bool QueueLookDue() {
+    enum : DWORD { kLookInterval = 10 };  // milliseconds
+    static DWORD lastLook = 0;
+    DWORD now = GetTickCount();
+    if (now - lastLook < kLookInterval) return false;
+    lastLook = now;
+    return true;
+}
+
+void PumpMessagesDuringRead() {
+    if (QueueLookDue()) PumpMessages(false);
+}

@@ -3,3 +3,13 @@
 #pragma once
 
 void PumpMessages(bool wait);
+
+// Looking at the queue costs a round trip to the window system. Done every 4096
+// bytes read, or between every two small files, that cost dominates the whole
+// installation; so those frequent callers ask first whether a look is due:
+// true when a few milliseconds have passed since the last one, which keeps
+// Cancel and repainting just as live.
+bool QueueLookDue();
+
+// The pump of the archive reader, called every 4096 bytes read.
+void PumpMessagesDuringRead();
