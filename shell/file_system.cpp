@@ -25,6 +25,9 @@ bool CreateFolderPath(const char* path) {
     char* last = strrchr(folder, '\\');
     if (!last) return true;
     *last = 0;
+    // Most files go into folders that exist already: one look at the deepest
+    // folder saves a round trip for every level above it.
+    if (last > folder && last[-1] != ':' && SetCurrentDirectoryA(folder)) return true;
     // Skip the root: "C:\" or "\\server\share\".
     char* p = folder;
     if (folder[0] && folder[1] == ':') {
