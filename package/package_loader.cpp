@@ -82,11 +82,14 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
     const bool continuation = g_runState.continuation != 0;
     switch (header.id) {
     case kChunkConfig: {
+        // A second configuration replaces the first; the old record is freed by
+        // Keep, so the view must follow the block even when the read fails.
         Block config = {g_package.config.record, g_package.config.length};
-        if (!Keep(walk, header, &config)) return false;
+        bool read = Keep(walk, header, &config);
         g_package.config.record = config.data;
         g_package.config.length = config.length;
-        return PrepareConfig(&g_package.config, g_runState.forceWizard, &g_runState.silent);
+        return read &&
+               PrepareConfig(&g_package.config, g_runState.forceWizard, &g_runState.silent);
     }
     case kChunkPictureTable:
         return continuation || Keep(walk, header, &g_package.pictureTable);

@@ -43,6 +43,14 @@ if [ "$fuzz_seconds" -gt 0 ] && [ -x build/native/fuzz/fuzz_package_loader ]; th
     build/native/fuzz/make_fuzz_seeds "$corpus"
     for target in package_loader:packages decompress_entry:members; do
         name=${target%%:*}
+        # Inputs that once found a fault are replayed first.
+        regressions=$root/fuzz/regressions/$name
+        if [ -d "$regressions" ] && ! build/native/fuzz/fuzz_$name "$regressions"/* \
+            >"$logs/fuzz-$name-regressions.log" 2>&1; then
+            echo "test.sh: a fixed fault came back in $name; see $logs/fuzz-$name-regressions.log" >&2
+            failed=$((failed + 1))
+            status=1
+        fi
         seconds=$((fuzz_seconds / 2))
         echo "== fuzzing $name for ${seconds}s"
         if build/native/fuzz/fuzz_$name "$corpus/${target#*:}" -max_total_time="$seconds" \

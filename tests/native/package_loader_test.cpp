@@ -443,6 +443,15 @@ INSTANTIATE_TEST_SUITE_P(
                        b.Chunk(kChunkFileList, list);
                        return b.Build();
                    }},
+        DamageCase{"second_config_undecodable",
+                   [] {
+                       // The first record is replaced, and freed, before the
+                       // second turns out to be unreadable.
+                       PackageBuilder b = MinimalPackage();
+                       b.RawChunk(kChunkConfig, kChunkFlagCompressed,
+                                  Frame(500, 1, Corrupted(kpack::CompressStream(Method::kZlib, Bytes(500, 7)))));
+                       return b.Build();
+                   }},
         DamageCase{"empty_file", [] { return Bytes(); }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
