@@ -4,6 +4,8 @@
 
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
+#include "integration/extension_hooks.h"
+#include "integration/path_variables.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "shell/file_system.h"
@@ -11,19 +13,6 @@
 #include "wizard/installer_message.h"
 
 namespace {
-
-void StripTrailingBackslash(char* path) {
-    size_t n = strlen(path);
-    if (n && path[n - 1] == '\\') path[n - 1] = 0;
-}
-
-void AddTrailingBackslash(char* path) {
-    size_t n = strlen(path);
-    if ((n == 0 || path[n - 1] != '\\') && n + 1 < kPathCapacity) {
-        path[n] = '\\';
-        path[n + 1] = 0;
-    }
-}
 
 typedef BOOL(WINAPI* GetDiskFreeSpaceExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER,
                                            PULARGE_INTEGER);
@@ -37,18 +26,20 @@ int ValidateFolder() {
     char full[kPathCapacity];
     DWORD n = GetFullPathNameA(folder, sizeof full, full, nullptr);
     if (n && n < sizeof full) lstrcpyA(folder, full);
+    int veto = CallHook(kHookFolderCheck, nullptr);
+    if (veto != 0) return veto;
     if (!SetCurrentDirectoryA(folder)) {
         const char* question = LookupMessage(7, 6);
         if (question[0] && !g_runState.silent &&
             ShowInstallerMessage(question, kBoxYesNo | kBoxIconQuestion) != IDYES)
             return -1;
-        AddTrailingBackslash(folder);
+        EnsureTrailingBackslash(folder);
         if (g_runState.preview) return 0;
         CreateFolderPath(folder);
         StripTrailingBackslash(folder);
         if (!SetCurrentDirectoryA(folder)) return 5;
     }
-    AddTrailingBackslash(folder);
+    EnsureTrailingBackslash(folder);
     return 0;
 }
 
@@ -56,10 +47,8 @@ bool CheckRequiredFile() {
     if (g_engine.folderChecked) return true;
     const char* pattern = ConfigString(g_package.config, config_layout::requiredFileOffset);
     if (!pattern || !pattern[0]) return true;
-    // Path variables in the pattern are taken as written until their expansion
-    // exists in the runtime.
     char path[kPathCapacity];
-    lstrcpynA(path, pattern, sizeof path);
+    ExpandVariables(path, pattern, sizeof path);
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path, &found);
     if (search == INVALID_HANDLE_VALUE) return false;
@@ -83,7 +72,7 @@ int32_t GetFreeSpaceKb(const char* path, uint32_t* clusterKb) {
     if (getEx) {
         char query[kPathCapacity];
         lstrcpyA(query, local);
-        if (networkPath) AddTrailingBackslash(query);
+        if (networkPath) EnsureTrailingBackslash(query);
         else StripTrailingBackslash(query);
         ULARGE_INTEGER available, total, totalFree;
         if (getEx(query, &available, &total, &totalFree)) {

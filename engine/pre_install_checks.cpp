@@ -6,6 +6,7 @@
 #include "engine/file_placement.h"
 #include "engine/folder_checks.h"
 #include "engine/pre_install_checks.h"
+#include "integration/extension_hooks.h"
 #include "package/destination.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
@@ -126,6 +127,8 @@ bool BeginInstallation() {
     if (ConfigFlags(g_package.config) & kRemoveOtherVariants) UninstallOtherVariants();
     g_engine.downloadPending = false;
     PrepareEntries();
+    // The extension library may still refuse to start; that is no error of ours.
+    if (CallHook(kHookInstallStart, nullptr) == 0) return false;
     if (!ResetDeferredFiles(g_package.entryCount)) {
         SetInstallError(12, nullptr);
         return false;

@@ -1,6 +1,7 @@
 // The package reader's calls into the windowing side, for native builds (tests,
 // fuzzing, the inspector), which have no windows, registry or message queue.
 #include <string.h>
+#include <strings.h>
 
 #include "package/default_folder.h"
 #include "package/record_layout.h"
@@ -21,7 +22,7 @@ void ComputeDefaultFolder(const uint8_t* record) {
     const char* folder = VariantString(record, variant_layout::defaultFolder);
     char* out = g_runState.installFolder;
     if (!folder || !out) return;
-    if (strcmp(folder, "#parent#") == 0) return;
+    if (strcasecmp(folder, "#parent#") == 0) return;
     strncpy(out, folder, kPathCapacity - 1);
     out[kPathCapacity - 1] = 0;
 }

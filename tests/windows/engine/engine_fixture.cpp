@@ -82,7 +82,9 @@ kpack::FileEntryInput& Product::AddRecord(const kpack::FileEntryInput& entry) {
 
 fixture::PackageBuilder Product::Package() const {
     fixture::PackageBuilder b;
-    b.Config(fixture::MinimalConfig(configFlags)).Variant(variant);
+    kpack::ConfigRecordInput config = fixture::MinimalConfig(configFlags);
+    config.requiredFile = requiredFile;
+    b.Config(config).Variant(variant);
     b.Chunk(kChunkFileList, kpack::BuildFileList(entries));
     if (!uninstallerProgram.empty()) b.Chunk(kChunkUninstaller, uninstallerProgram);
     b.archive = archive;

@@ -33,6 +33,7 @@ struct Product {
     std::vector<kpack::FileEntryInput> entries;
     Bytes archive;
     Bytes uninstallerProgram;
+    std::string requiredFile;  // the configuration's required-file pattern
     kpack::VariantRecordInput variant;
 
     // Adds an entry whose data is a new member of the archive; returns it so

@@ -28,6 +28,40 @@ TEST_F(PreInstallChecksTest, AMissingFolderIsCreatedWithItsParentsAndBecomesCurr
     CompleteInstallation();
 }
 
+TEST_F(PreInstallChecksTest, TheRequiredFileIsLookedForWithItsPathVariablesExpanded) {
+    struct Case {
+        const char* pattern;
+        bool present;
+    } cases[] = {
+        {"#InstallDir#\\app.exe", true},     // expanded to the installation folder
+        {"#InstallDir#\\*.exe", true},       // a wildcard pattern matches any such file
+        {"#InstallDir#\\missing.exe", false},
+        {"#INSTALLDIR#\\app.exe", true},     // token names ignore letter case
+    };
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    HANDLE h = CreateFileA((folder_ + "app.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                           nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    for (const Case& c : cases) {
+        Product product(folder_);
+        product.requiredFile = c.pattern;
+        product.Add("file.txt", Content("x"));
+        Load(product);
+        g_engine.folderChecked = false;
+        EXPECT_EQ(BeginInstallation(), c.present) << c.pattern;
+        EXPECT_EQ(g_engine.errorState, c.present ? 0 : 35) << c.pattern;
+        CompleteInstallation();
+        ReleasePackage();
+    }
+}
+
+TEST_F(PreInstallChecksTest, ADriveRootStaysARootWhenTheFolderIsValidated) {
+    lstrcpyA(g_runState.installFolder, "C:\\");
+    EXPECT_EQ(ValidateFolder(), 0);
+    EXPECT_STREQ(g_runState.installFolder, "C:\\");
+}
+
 TEST_F(PreInstallChecksTest, ACheckedFileInUseStopsTheInstallationWithError10) {
     Product product(folder_);
     kpack::FileEntryInput& e = product.Add("locked.dll", Content("new"));
