@@ -121,7 +121,10 @@ bool Start(Process& process, const std::string& exe, const std::string& argument
 
 DWORD RunToEnd(const std::string& exe, const std::string& arguments) {
     Process p;
-    if (!Start(p, exe, arguments)) return 0xDEADBEEF;
+    if (!Start(p, exe, arguments)) {
+        ADD_FAILURE() << "cannot start " << exe << ": error " << GetLastError();
+        return 0xDEADBEEF;
+    }
     return p.Wait();
 }
 
