@@ -97,11 +97,14 @@ void CompareOrScheduleRestart(FileEntry* entry, const char* temp) {
 void MoveIntoPlace(FileEntry* entry, const char* temp) {
     const char* destination = g_engine.destinationPath;
     SetEntryStatus(entry, kStatusFailed);
-    DWORD attributes = GetFileAttributesA(destination);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (MoveFileA(temp, destination)) SetEntryStatus(entry, kStatusInstalled);
+    // Most destinations are new: a plain rename, which refuses to replace
+    // anything, answers whether one exists in the same step.
+    if (MoveFileA(temp, destination)) {
+        SetEntryStatus(entry, kStatusInstalled);
         return;
     }
+    DWORD attributes = GetFileAttributesA(destination);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly) SetFileAttributesA(destination, attributes & ~FILE_ATTRIBUTE_READONLY);
     if (ReplaceFile(temp, destination)) {

@@ -58,20 +58,26 @@ bool EndsWithLogEndRecord(const char* path) {
 }
 
 // ".$$A" beside the destination, its last letter raised while the name is
-// taken. False when no free name can be formed.
-bool ChooseTempName() {
+// taken. The name is taken by creating the file (never by looking first), so
+// no other file can slip in between; the open handle is the temp file the data
+// goes into. INVALID_HANDLE_VALUE when no free name can be formed or created.
+HANDLE CreateTempBeside() {
     char* temp = g_engine.tempPath;
     lstrcpynA(temp, g_engine.destinationPath, kPathCapacity);
     ReplaceExtension(temp, kPathCapacity, ".$$A");
     size_t n = strlen(temp);
     // A destination too long for the extension would make the "temp" name the
     // destination itself, or a stranger's file.
-    if (n < 4 || memcmp(temp + n - 4, ".$$A", 4) != 0) return false;
-    while (GetFileAttributesA(temp) != INVALID_FILE_ATTRIBUTES) {
-        if (temp[n - 1] == 'Z') return false;
+    if (n < 4 || memcmp(temp + n - 4, ".$$A", 4) != 0) return INVALID_HANDLE_VALUE;
+    for (;;) {
+        HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        DWORD error = GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || temp[n - 1] == 'Z')
+            return INVALID_HANDLE_VALUE;
         ++temp[n - 1];
     }
-    return true;
 }
 
 void SetFileTimesFrom(HANDLE file, const uint8_t* times) {
@@ -99,31 +105,30 @@ bool Extract(OutputFile* out, uint32_t offset, uint32_t storedSize, const char* 
     return false;
 }
 
-// Brings the entry's data into the temp file (step 7). False to stop.
-bool BringData(FileEntry* entry, uint16_t kind) {
+// Brings the entry's data into the temp file (step 7), open as `file`, which
+// it closes. False to stop.
+bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
     const char* temp = g_engine.tempPath;
     const char* name = EntryString(entry, kRelativePath);
     const uint32_t flags = EntryFlags(entry);
-    if (flags & kCopyFromSetupFolder) return CopyFromSetupFolder(temp, g_runState.packagePath, name);
+    if (flags & kCopyFromSetupFolder) {
+        CloseHandle(file);  // the copy overwrites the empty temp file
+        return CopyFromSetupFolder(temp, g_runState.packagePath, name);
+    }
     if (flags & kDownloaded) {
+        CloseHandle(file);
         // Fetching parts is not supported yet: the data is not in the archive.
         SetInstallError(16, name);
         return false;
     }
     if (kind & kKindPatch) {
+        CloseHandle(file);
         // The source must exist before anything is rebuilt from it; rebuilding
         // from patch data is not supported yet.
         SetInstallError(EntryAt(EntryDataVariant(entry), EntryDataIndex(entry)) ? 31 : 18, name);
         return false;
     }
-    OutputFile out = {CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr),
-                      false};
-    if (out.handle == INVALID_HANDLE_VALUE) {
-        SetInstallError(17, temp);
-        g_engine.tempPath[0] = 0;  // nothing of ours to delete
-        return false;
-    }
+    OutputFile out = {file, false};
     bool ok = true;
     uint32_t count = 0, sum = 0;
     if (kind & kKindUninstaller) {
@@ -156,12 +161,13 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
     const char* temp = g_engine.tempPath;
     if (LookupMessage(5, 2)[0]) ShowCurrentFile(destination);
     CreateFolderPath(destination);
-    if (!ChooseTempName()) {
+    HANDLE file = CreateTempBeside();
+    if (file == INVALID_HANDLE_VALUE) {
         SetInstallError(17, g_engine.tempPath);
-        g_engine.tempPath[0] = 0;
+        g_engine.tempPath[0] = 0;  // nothing of ours to delete
         return false;
     }
-    if (!BringData(entry, kind)) return false;
+    if (!BringData(entry, kind, file)) return false;
 
     const uint32_t folderKind = EntryFolderKind(entry);
     if (folderKind == kFontsFolder && GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES)

@@ -21,7 +21,6 @@ bench=$root/build/bench
 mkdir -p "$bench"
 pack=$root/build/native/tools/pack/kestrel-pack
 stub=$root/build/win64/bin/kestrel-setup.exe
-measure=$root/build/win64/bin/measure.exe
 payload=$root/build/native/bench/make_payload
 
 export KESTREL_WINE_ROOT=$bench/wine
@@ -42,8 +41,6 @@ prepare() {  # prepare KIND: payload, Kestrel setup, NSIS setup, tarball
     fi
 }
 
-# Linux paths appear to Wine on drive Z:.
-winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
 time_tar() {  # seconds and peak KB of the best run
     local dir=$1 out=$bench/extract results=()
@@ -57,18 +54,19 @@ time_tar() {  # seconds and peak KB of the best run
 }
 
 time_windows() {  # time_windows TARGET_FOLDER PROGRAM ARGS...: "seconds peak_kb exit"
+    # Wine runs the Windows program in the process it starts, so the elapsed
+    # time and peak resident size of that process are the program's, Wine's
+    # own start-up and libraries included (the same for every installer).
     local target=$1 results=()
     shift
     for _ in $(seq "$runs"); do
         rm -rf "$drive_c/bench"
         sync
-        local line
-        line=$("$KESTREL_WINE" "$measure" "$@" </dev/null 2>/dev/null | tr -d '\r')
-        local s=${line#seconds=}; s=${s%% *}
-        local e=${line#*exit=}; e=${e%% *}
-        local m=${line#*peak_working_set_kb=}; m=${m%% *}
-        [ -d "$drive_c/bench/$target" ] || e="$e(nothing-installed)"
-        results+=("$s $m $e")
+        local line code
+        line=$(/usr/bin/time -f "%e %M %x" "$KESTREL_WINE" "$@" 2>&1 </dev/null >/dev/null | tail -n 1)
+        read -r s m code <<<"$line"
+        [ -d "$drive_c/bench/$target" ] || code="$code(nothing-installed)"
+        results+=("$s $m $code")
     done
     rm -rf "$drive_c/bench"
     printf '%s\n' "${results[@]}" | sort -n | head -n 1
@@ -76,14 +74,14 @@ time_windows() {  # time_windows TARGET_FOLDER PROGRAM ARGS...: "seconds peak_kb
 
 size_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
-echo "runs per figure: $runs (best time shown); peak memory = peak working set"
+echo "runs per figure: $runs (best time shown); peak MB = peak resident size of the process"
 printf '%-8s %-8s %9s %9s %11s %10s %6s\n' payload tool seconds "x tar" "peak MB" "package MB" exit
 for kind in large small; do
     prepare "$kind"
     dir=$bench/$kind
     read -r tar_s tar_kb < <(time_tar "$dir")
-    read -r k_s k_kb k_exit < <(time_windows "kestrel-$kind" "$(winpath "$dir/kestrel-setup.exe")")
-    read -r n_s n_kb n_exit < <(time_windows "nsis-$kind" "$(winpath "$dir/nsis-setup.exe")" /S "/D=C:\\bench\\nsis-$kind")
+    read -r k_s k_kb k_exit < <(time_windows "kestrel-$kind" "$dir/kestrel-setup.exe")
+    read -r n_s n_kb n_exit < <(time_windows "nsis-$kind" "$dir/nsis-setup.exe" /S "/D=C:\\bench\\nsis-$kind")
     ratio() { awk -v a="$1" -v b="$tar_s" 'BEGIN { printf "%.2f", a / b }'; }
     mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
     printf '%-8s %-8s %9s %9s %11s %10s %6s\n' "$kind" tar "$tar_s" 1.00 "$(mb "$tar_kb")" "$(size_mb "$dir/payload.tar.gz")" 0
@@ -96,6 +94,6 @@ echo "Kestrel's peak memory against payload size:"
 for kind in sized:10 sized:1024; do
     prepare "$kind" kestrel-only
     dir=$bench/${kind/:/-}
-    read -r k_s k_kb k_exit < <(time_windows "kestrel-sized" "$(winpath "$dir/kestrel-setup.exe")")
+    read -r k_s k_kb k_exit < <(time_windows "kestrel-sized" "$dir/kestrel-setup.exe")
     printf '  %-10s %8s s  peak %6.1f MB  exit %s\n' "${kind#sized:} MiB" "$k_s" "$(awk -v k="$k_kb" 'BEGIN { print k / 1024 }')" "$k_exit"
 done

@@ -25,9 +25,16 @@ bool CreateFolderPath(const char* path) {
     char* last = strrchr(folder, '\\');
     if (!last) return true;
     *last = 0;
-    // Most files go into folders that exist already: one look at the deepest
-    // folder saves a round trip for every level above it.
-    if (last > folder && last[-1] != ':' && SetCurrentDirectoryA(folder)) return true;
+    // Most files go into folders that exist already, usually the one the last
+    // file went into, which is the current folder then (a current folder cannot
+    // be removed); otherwise one look at the deepest folder saves a round trip
+    // for every level above it.
+    if (last > folder && last[-1] != ':') {
+        char current[kPathCapacity];
+        DWORD n = GetCurrentDirectoryA(sizeof current, current);
+        if (n && n < sizeof current && lstrcmpiA(current, folder) == 0) return true;
+        if (SetCurrentDirectoryA(folder)) return true;
+    }
     // Skip the root: "C:\" or "\\server\share\".
     char* p = folder;
     if (folder[0] && folder[1] == ':') {
