@@ -32,12 +32,15 @@ prepare() {  # prepare KIND: payload, Kestrel setup, NSIS setup, tarball
     if [ ! -f "$dir/.ready" ]; then
         rm -rf "$dir"
         "$payload" "$kind" "$dir"
-        "$pack" build "$dir/kestrel.toml" --stub "$stub" -o "$dir/kestrel-setup.exe" >/dev/null
         if [ "${2:-}" != kestrel-only ]; then
             (cd "$dir" && makensis -V1 nsis.nsi >/dev/null)
             tar -czf "$dir/payload.tar.gz" -C "$dir/payload" .
         fi
         touch "$dir/.ready"
+    fi
+    # The runtime changes more often than the payload: repack when it is newer.
+    if [ ! -f "$dir/kestrel-setup.exe" ] || [ "$stub" -nt "$dir/kestrel-setup.exe" ]; then
+        "$pack" build "$dir/kestrel.toml" --stub "$stub" -o "$dir/kestrel-setup.exe" >/dev/null
     fi
 }
 
