@@ -26,14 +26,6 @@ namespace {
 
 enum : int { kStepAgain = 1, kStepEnd = 0 };
 
-bool CanOpen(const char* path) {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-}
-
 bool Cancelled() { return g_wizard.pageResult == kPageResultExit; }
 
 void ReportEnd() {
@@ -272,7 +264,7 @@ int InstallStep() {
         return kStepAgain;
     }
     const bool keep = (flags & kOnlyIfAbsent)
-                          ? CanOpen(engine.destinationPath)
+                          ? CanOpenForReading(engine.destinationPath)
                           : inUse && FileMatches(engine.destinationPath, EntryFileSize(entry),
                                                  EntryFileSum(entry));
     if (keep) {

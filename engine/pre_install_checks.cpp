@@ -19,14 +19,6 @@ bool IsForThisSystem(const FileEntry* entry) {
     return (EntryFlags(entry) & g_runState.osMask) != 0;
 }
 
-bool CanOpen(const char* path) {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-}
-
 uint64_t RoundUp(uint64_t size, uint64_t unit) { return (size + unit - 1) / unit * unit; }
 
 // Step 5 of the start: the decisions the file loop relies on.
@@ -44,7 +36,7 @@ void PrepareEntries() {
         }
         const int inUse = ResolveDestination(entry);
         const char* destination = g_engine.destinationPath;
-        if ((flags & kOnlyIfAbsent) && CanOpen(destination)) continue;
+        if ((flags & kOnlyIfAbsent) && CanOpenForReading(destination)) continue;
         if (!destination[0]) continue;
         if (inUse && FileMatches(destination, EntryFileSize(entry), EntryFileSum(entry))) continue;
         if ((flags & kHasVersionBlock) && !ShouldReplaceVersioned(entry)) {

@@ -18,6 +18,14 @@ int IsFileInUse(const char* path) {
     return inUse;
 }
 
+bool CanOpenForReading(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
 bool CreateFolderPath(const char* path) {
     char folder[kPathCapacity];
     strncpy(folder, path, sizeof folder - 1);

@@ -6,6 +6,9 @@
 // with its attribute cleared for the moment; when that fails it counts as in use.
 int IsFileInUse(const char* path);
 
+// True when `path` exists and can be opened for reading.
+bool CanOpenForReading(const char* path);
+
 // Creates every missing folder along `path` up to its last backslash (the text
 // after it is ignored), starting after the drive root or the share of a network
 // path. Stops at the first folder that cannot be created and returns false. The

@@ -5,11 +5,8 @@
 #   exit-codes.sh WINE_ROOT KESTREL_PACK_EXE STUB_EXE MANIFEST WORK_DIR
 set -u
 wine_root=$1 pack=$2 stub=$3 manifest=$4 work=$5
-here=$(cd "$(dirname "$0")" && pwd)
-"$here/wine-session.sh" start "$wine_root" || exit 1
 export KESTREL_WINE_ROOT=$wine_root
-. "$here/wine-env.sh"
-export DISPLAY=$(cat "$wine_root/display")
+. "$(dirname "$0")/join-session.sh"
 rm -rf "$work" && mkdir -p "$work"
 failures=0
 

@@ -14,10 +14,8 @@ if ! mount -t tmpfs -o size=256k tmpfs "$work/small" 2>/dev/null; then
     echo "skipped: cannot mount a small file system here"
     exit 77
 fi
-"$wine_here/wine-session.sh" start "$wine_root" || exit 1
 export KESTREL_WINE_ROOT=$wine_root
-. "$wine_here/wine-env.sh"
-export DISPLAY=$(cat "$wine_root/display")
+. "$wine_here/join-session.sh"
 drive="$WINEPREFIX/dosdevices/k:"
 cleanup() {
     rm -f "$drive"

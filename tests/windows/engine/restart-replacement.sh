@@ -6,10 +6,8 @@
 set -u
 wine_root=$1 pack=$2 stub=$3 hold=$4 work=$5
 wine_here=$(cd "$(dirname "$0")/../../wine" && pwd)
-"$wine_here/wine-session.sh" start "$wine_root" || exit 1
 export KESTREL_WINE_ROOT=$wine_root
-. "$wine_here/wine-env.sh"
-export DISPLAY=$(cat "$wine_root/display")
+. "$wine_here/join-session.sh"
 rm -rf "$work" && mkdir -p "$work/files"
 
 target_windows='C:\KestrelRestartTest'
