@@ -73,6 +73,7 @@ struct Manifest {
     WizardPage pageLook;       // colours and flags of the standard pages
     FileRef uninstaller;
     std::string uninstallerName = "Uninstall.exe";
+    uint32_t codePage = 1252;  // the Windows code page of every text in the package
     FileRef plugin;
     std::vector<VariantSpec> variants;
 };

@@ -13,6 +13,7 @@
 
 #include "package/chunk_ids.h"
 #include "package/record_layout.h"
+#include "tools/pack/code_page.h"
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
 
@@ -267,6 +268,14 @@ private:
         if (const toml::node* node = t.Take("installed-key")) {
             t.Expect(*node, "installed-key", toml::node_type::string, "a registry key such as \"HKLM\\\\Software\\\\Product\"");
             ReadInstalledKey(t, *node, node->as_string()->get());
+        }
+        if (const toml::node* node = t.Take("code-page")) {
+            t.Expect(*node, "code-page", toml::node_type::integer, "a Windows code page number such as 1252");
+            int64_t page = node->as_integer()->get();
+            if (page <= 0 || page > 65535 || page == 65001 || !IsKnownCodePage(static_cast<uint32_t>(page)))
+                throw PackError(Where(t.Pos(*node)) + "code-page " + std::to_string(page) +
+                                " is not an 8-bit Windows code page this tool can write (such as 1250, 1251, 1252, 932)");
+            manifest_.codePage = static_cast<uint32_t>(page);
         }
         c.requiredFile = t.String("required-file");
         c.downloadUrl = t.String("download-url");

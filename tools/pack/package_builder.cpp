@@ -12,6 +12,7 @@
 #include "tools/pack/file_list_record.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/output_file.h"
+#include "tools/pack/code_page.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/pe_version.h"
 
@@ -69,6 +70,7 @@ public:
         CompressAndPlace();
         AddPages(config);
 
+        EncodeConfigTexts(config);
         Bytes out;
         AppendMarker(out);
         AppendRecordChunk(out, kChunkConfig, BuildConfigRecord(config));
@@ -76,6 +78,7 @@ public:
             const VariantSpec& spec = manifest_.variants[v];
             VariantRecordInput record = spec.record;
             record.sections = VariantTexts(manifest_, spec);
+            EncodeVariantTexts(record);
             AppendRecordChunk(out, kChunkVariantTexts, BuildVariantRecord(record));
             std::vector<FileEntryInput> list;
             for (PendingEntry& entry : entries_[v]) {
@@ -90,6 +93,8 @@ public:
                     entry.record.dataIndex = m.firstIndex;
                 }
                 list.push_back(entry.record);
+                for (std::string& text : list.back().strings)
+                    text = Encode(text, "the file entry text");
             }
             try {
                 AppendRecordChunk(out, kChunkFileList, BuildFileList(list));
@@ -104,6 +109,29 @@ public:
     }
 
 private:
+    std::string Encode(const std::string& text, const std::string& what) const {
+        return EncodeText(text, manifest_.codePage, Where(SourcePos{manifest_.manifestPath, 0, 0}) + what);
+    }
+
+    void EncodeConfigTexts(ConfigRecordInput& config) const {
+        config.installedKey = Encode(config.installedKey, "the installed key");
+        config.requiredFile = Encode(config.requiredFile, "the required file");
+        config.downloadUrl = Encode(config.downloadUrl, "the download location");
+    }
+
+    void EncodeVariantTexts(VariantRecordInput& record) const {
+        for (std::string* text :
+             {&record.productName, &record.variantName, &record.defaultFolder, &record.folderRegKey,
+              &record.folderRegValue, &record.folderIniFile, &record.folderIniSection,
+              &record.folderIniKey})
+            *text = Encode(*text, "the variant text");
+        for (size_t section = 0; section < record.sections.size(); ++section)
+            for (size_t index = 0; index < record.sections[section].size(); ++index)
+                record.sections[section][index] =
+                    Encode(record.sections[section][index],
+                           "message (" + std::to_string(section) + ", " + std::to_string(index) + ")");
+    }
+
     // The plug-in image with its check word in front; the key block comes from
     // the product name and the image, so it is stable from build to build.
     Bytes LoadPlugin(ConfigRecordInput& config) {

@@ -345,3 +345,58 @@ TEST_F(PackageBuild, TheExampleProductBuilds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The runtime shows texts through the 8-bit system calls: what the manifest
+// writes in UTF-8 must arrive in the package's code page, or not at all.
+TEST_F(PackageBuild, TextsAreStoredInThePackagesCodePage) {
+    folder_.Write("a.txt", "a");
+    struct Case {
+        const char* setup;         // extra [setup] lines
+        const char* text;          // UTF-8 in the manifest
+        std::string stored;        // bytes in the package; empty = refused
+    } cases[] = {
+        {"", "Ungültige Daten", "Ung\xFCltige Daten"},           // 1252 by default
+        {"code-page = 1252\n", "Prix : 5 €", "Prix : 5 \x80"},
+        {"code-page = 1251\n", "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+        {"code-page = 1253\n", "Ωmega", "\xD9mega"},
+        {"", "Ωmega", ""},                                        // no omega in 1252
+        {"code-page = 1251\n", "Ungültige", ""},                  // no ü in 1251
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string manifest = std::string(R"([product]
+name = "Pages"
+[setup]
+)") + c.setup + R"([[variant]]
+messages.general.31 = ")" + c.text + R"("
+[[variant.file]]
+source = "a.txt"
+destination = ")" + c.text + R"(.txt"
+)";
+        if (c.stored.empty()) {
+            EXPECT_THROW(Build(manifest), kpack::PackError);
+            continue;
+        }
+        ReadPackage p = BuildAndRead(manifest);
+        const Bytes& texts = p.Find(kChunkVariantTexts)->body;
+        std::string all(texts.begin(), texts.end());
+        EXPECT_NE(all.find(c.stored + '\0'), std::string::npos) << "message (7, 31)";
+        EXPECT_EQ(List(p, 0)[0].strings[0], c.stored + ".txt") << "the file's path";
+    }
+}
+
+TEST_F(PackageBuild, AnUnknownCodePageIsAManifestError) {
+    for (const char* page : {"65001", "0", "99999", "12345"}) {
+        SCOPED_TRACE(page);
+        try {
+            Build(std::string("[product]\nname = \"P\"\n[setup]\ncode-page = ") + page + "\n");
+            ADD_FAILURE() << "accepted";
+        } catch (const kpack::PackError& error) {
+            EXPECT_NE(std::string(error.what()).find(":4:"), std::string::npos) << error.what();
+        }
+    }
+}
+
+}  // namespace
