@@ -7,5 +7,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   shell/file_system.cpp
   shell/main_window.cpp
   shell/after_restart.cpp
-  shell/relaunch.cpp
+  shell/restart_operations.cpp
+  shell/relaunch_copy.cpp
+  shell/run_once.cpp
   shell/temp_files.cpp)

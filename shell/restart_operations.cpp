@@ -6,10 +6,6 @@
 #include "shell/relaunch.h"
 #include "shell/run_state.h"
 
-// Relaunching a temp copy is not built yet: it reports failure, so the
-// installer goes on from where it runs.
-bool RelaunchFromTemp(int, bool) { return false; }
-
 namespace {
 
 const char kRenameSection[] = "Rename";

@@ -1,0 +1,32 @@
+#include <windows.h>
+
+#include "shell/run_once.h"
+
+namespace {
+// Process-wide and only growing: a second registration starts after the last
+// name tried, so it never overwrites the first.
+int g_runOnceCounter = 0;
+enum : int { kRunOnceNames = 100 };
+}  // namespace
+
+bool RegisterRunOnce(const char* command) {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                        nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    bool stored = false;
+    for (; g_runOnceCounter < kRunOnceNames; ++g_runOnceCounter) {
+        char name[24];
+        wsprintfA(name, "%s%3.3d", "VellLaunch", g_runOnceCounter);
+        if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            continue;
+        // Stored without its terminating NUL, as the system's readers expect.
+        stored = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
+                                lstrlenA(command)) == ERROR_SUCCESS;
+        ++g_runOnceCounter;
+        break;
+    }
+    RegCloseKey(key);
+    return stored;
+}
