@@ -11,7 +11,7 @@ packages=(
   libz-mingw-w64-dev zlib1g-dev libbz2-dev
   googletest libgtest-dev
   libtomlplusplus-dev
-  wine64 xvfb x11-apps imagemagick
+  wine64 xvfb
   dpkg-dev
 )
 
@@ -30,10 +30,17 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The bzip2 library has no Windows build in Debian; its source package is fetched at
-# build time, which needs the source lists switched on.
+# build time, which needs the source lists switched on (deb822 or one-line style).
+changed=0
 sources=/etc/apt/sources.list.d/debian.sources
 if [ -f "$sources" ] && ! grep -q '^Types:.*deb-src' "$sources"; then
   "${sudo_cmd[@]}" sed -i 's/^Types: deb$/Types: deb deb-src/' "$sources"
-  "${sudo_cmd[@]}" apt-get update -qq
+  changed=1
 fi
+list=/etc/apt/sources.list
+if [ -f "$list" ] && grep -q '^deb ' "$list" && ! grep -q '^deb-src ' "$list"; then
+  grep '^deb ' "$list" | sed 's/^deb /deb-src /' | "${sudo_cmd[@]}" tee -a "$list" >/dev/null
+  changed=1
+fi
+[ $changed -eq 0 ] || "${sudo_cmd[@]}" apt-get update -qq
 echo "install-deps: all build and test packages present"
