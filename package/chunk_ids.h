@@ -19,6 +19,12 @@ enum : uint32_t {
 // the search window (kMarkerSearchStart + kMarkerSearchLength - kMarkerLength).
 const uint32_t kMaxStubSize = 199994;
 
+// Largest chunk body (uncompressed) that the runtime accepts and kestrel-pack
+// writes. Chunks hold records, pictures and small programs; a size field beyond
+// this is damage, and believing it would make a damaged package allocate
+// gigabytes.
+const uint32_t kMaxChunkBody = 64u * 1024 * 1024;
+
 // "ww" followed by the 32-bit value 0x48295467, little-endian.
 const uint8_t kPackageMarker[kMarkerLength] = {0x77, 0x77, 0x67, 0x54, 0x29, 0x48};
 

@@ -17,11 +17,6 @@ enum ChunkReadResult : int {
     kChunkBadData = 31,
 };
 
-// Largest uncompressed chunk accepted. Chunks hold records, pictures and small
-// programs; a size field beyond this is damage, and believing it would make a
-// damaged package allocate gigabytes.
-const uint32_t kMaxChunkBody = 64u * 1024 * 1024;
-
 // File offset of the first chunk header (marker + 6), or 0 when there is no
 // marker in the search window.
 uint32_t FindPackageStart(PackageFile file);
