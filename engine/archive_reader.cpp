@@ -38,10 +38,13 @@ int PositionArchive(uint32_t offset) {
     // One volume: the offset must lie inside the archive bytes of the package
     // file. An offset at its end is allowed (an entry with no data at all).
     const uint32_t inVolume = offset - g_archive.volumeBase;
+    // The file position is computed wide: near 4 GiB it must not wrap round
+    // to the start of the file.
+    const uint64_t position = uint64_t{g_archive.archiveBase} + 4 + inVolume;
     if (!g_archive.volume || offset < g_archive.volumeBase ||
-        inVolume > g_archive.archiveBytesInFile ||
-        !SeekPackageFile(g_archive.volume, g_archive.archiveBase + 4 + inVolume)) {
-        SetInstallError(18, g_runState.volumePath);
+        inVolume > g_archive.archiveBytesInFile || position > 0xFFFFFFFFu ||
+        !SeekPackageFile(g_archive.volume, static_cast<uint32_t>(position))) {
+        SetInstallError(kErrorUnreadable, g_runState.volumePath);
         return 18;
     }
     g_archive.volumeRemaining = g_archive.archiveBytesInFile - inVolume;
@@ -50,7 +53,9 @@ int PositionArchive(uint32_t offset) {
 
 int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
     int result = 0;
-    if (*source != g_archive.volume || !g_archive.volume) {
+    if (!*source) {
+        result = 1;  // closed: a cancel closed the archive during this member
+    } else if (source != &g_archive.volume) {
         if (!ReadPackageFile(*source, buffer, n)) result = 1;
     } else {
         uint8_t* out = static_cast<uint8_t*>(buffer);

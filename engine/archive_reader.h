@@ -18,6 +18,8 @@ extern ArchiveStream g_archive;
 
 // Reads exactly n bytes. Returns 0 on success, 1 on a failed or short read, or
 // when the next volume cannot be opened (the new volume replaces *source).
+// `source` is &g_archive.volume for the archive itself (it is recognised by
+// that address, so a closed archive fails at once), or any other open file.
 int ReadArchive(PackageFile* source, void* buffer, uint32_t n);
 
 // Opens the volume that continues the archive after the current one. The

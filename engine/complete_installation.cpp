@@ -1,7 +1,10 @@
+#include <stdint.h>
+
 #include "engine/archive_reader.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
 #include "engine/installation.h"
+#include "integration/extension_hooks.h"
 
 // The integration steps (uninstall log, shortcuts, registry, programs to run)
 // join here as they are built; for now the files that wait in temp files are
@@ -10,5 +13,6 @@ void CompleteInstallation() {
     if (g_engine.installRunning && g_engine.errorState == 0) FinishDeferredFiles();
     else DiscardDeferredFiles();
     CloseArchive();
+    CallHook(kHookInstallEnd, reinterpret_cast<void*>(static_cast<intptr_t>(g_engine.errorState)));
     g_engine.installRunning = false;
 }

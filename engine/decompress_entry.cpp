@@ -33,12 +33,15 @@ bool ReadNextBlock(EntryRun& run, uint32_t* got) {
 }
 
 // The sum is taken on the block before it is written, so that it covers exactly
-// the bytes in output order.
-bool Emit(EntryRun& run, uint32_t produced) {
-    if (!produced) return true;
+// the bytes in output order. A block that would pass the limit is not written
+// at all: kEntryBadData.
+int Emit(EntryRun& run, uint32_t produced) {
+    if (!produced) return kEntryOk;
+    if (produced > run.output->limit - run.count) return kEntryBadData;
     run.count += produced;
     run.sum = RotateSum(run.outputBlock, produced, run.sum);
-    return run.output->write(run.output->sink, run.outputBlock, produced);
+    return run.output->write(run.output->sink, run.outputBlock, produced) ? kEntryOk
+                                                                          : kEntryWriteError;
 }
 
 int Inflate(EntryRun& run) {
@@ -62,7 +65,9 @@ int Inflate(EntryRun& run) {
             z.avail_out = kEntryOutputBlock;
             rc = inflate(&z, Z_NO_FLUSH);
             uint32_t produced = kEntryOutputBlock - z.avail_out;
-            if (!Emit(run, produced)) { result = kEntryWriteError; break; }
+            result = Emit(run, produced);
+            if (result == kEntryBadData) LastDecompressionError = Detail(kZlibEntryDecode, Z_DATA_ERROR);
+            if (result != kEntryOk) break;
             if (rc == Z_STREAM_END) { ended = true; break; }
             if (rc == Z_BUF_ERROR && z.avail_in == 0 && produced == 0) break;  // wants input
             if (rc != Z_OK) {
@@ -100,7 +105,9 @@ int Unbzip(EntryRun& run) {
             const unsigned before = b.avail_in;
             rc = BZ2_bzDecompress(&b);
             uint32_t produced = kEntryOutputBlock - b.avail_out;
-            if (!Emit(run, produced)) { result = kEntryWriteError; break; }
+            result = Emit(run, produced);
+            if (result == kEntryBadData) LastDecompressionError = Detail(kBzip2EntryDecode, BZ_DATA_ERROR);
+            if (result != kEntryOk) break;
             if (rc == BZ_STREAM_END) { ended = true; break; }
             if (rc == BZ_OK && produced == 0 && b.avail_in == before) {
                 if (before == 0) break;  // wants input

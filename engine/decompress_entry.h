@@ -7,11 +7,15 @@
 #include "package/package_file.h"
 
 // Where the decompressed bytes go: `write` is called with each block in order
-// and returns false when the block could not be written whole.
+// and returns false when the block could not be written whole. `limit` is the
+// most the member may produce (the file entry's size): a stream that decodes
+// to more is damaged or hostile, and it is stopped before the excess is
+// written, so a few kilobytes can never fill a disk.
 typedef bool (*EntryWriteFn)(void* sink, const void* data, uint32_t length);
 struct EntryOutput {
     EntryWriteFn write;
     void* sink;
+    uint32_t limit;
 };
 
 enum DecompressEntryResult : int {
@@ -27,6 +31,7 @@ enum : uint32_t { kEntryInputBlock = 8192, kEntryOutputBlock = 0x3000 };
 // `source` is positioned at the member's method byte; `storedSize` counts that
 // byte and the stream (0: the rest of the source file). byteCount and sum may
 // be null. A stream that ends before the stored bytes are used up ends the
-// member; the caller compares size and sum with the file entry.
+// member; the caller compares size and sum with the file entry. Output beyond
+// `output.limit` is bad data (detail: the library's data error).
 int DecompressEntry(const EntryOutput& output, PackageFile* source, uint32_t storedSize,
                     uint32_t* byteCount, uint32_t* sum);

@@ -42,9 +42,9 @@ void Finish(FileEntry* entry, const char* temp) {
     ResolveDestination(entry);
     const char* destination = g_engine.destinationPath;
     if (!destination[0]) { DeleteFileA(temp); return; }
-    if (GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES && IsFileInUse(destination)) {
+    if (IsFileInUse(destination)) {
         if (!ScheduleAtRestart(destination, temp)) {
-            SetInstallError(22, destination);
+            SetInstallError(kErrorAccessDenied, destination);
             DeleteFileA(temp);
             return;
         }
@@ -53,7 +53,7 @@ void Finish(FileEntry* entry, const char* temp) {
     } else {
         MoveIntoPlace(entry, temp);
         if (EntryKindStatus(entry) == kStatusFailed) {
-            SetInstallError(22, destination);
+            SetInstallError(kErrorAccessDenied, destination);
             DeleteFileA(temp);
             return;
         }
@@ -84,6 +84,12 @@ bool SetDeferredPath(uint32_t index, const char* tempPath) {
 }
 
 const char* DeferredPath(uint32_t index) { return index < g_count ? g_paths[index] : nullptr; }
+
+bool IsDeferredTempPath(const char* path) {
+    for (uint32_t i = 0; i < g_count; ++i)
+        if (g_paths[i] && lstrcmpiA(g_paths[i], path) == 0) return true;
+    return false;
+}
 
 void FinishDeferredFiles() {
     FileEntry* entry = g_package.firstEntry;

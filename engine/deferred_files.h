@@ -11,6 +11,8 @@ bool ResetDeferredFiles(uint32_t entryCount);
 bool SetDeferredPath(uint32_t index, const char* tempPath);
 // The temp path of entry `index`, or null.
 const char* DeferredPath(uint32_t index);
+// True when `path` is the temp file of a waiting entry of this run.
+bool IsDeferredTempPath(const char* path);
 
 // Moves every waiting file into place (or schedules it for the restart); after
 // a failure the rest are only deleted. Empties the table.

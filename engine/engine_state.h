@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "package/message_ids.h"
+
 struct EngineState {
     char* destinationPath;  // 520 bytes: the path of the current file
     char* tempPath;         // 260 bytes: the current entry's temp file; "" when none to delete
@@ -27,9 +29,13 @@ struct EngineState {
     bool folderValidated;
     // Entries whose data must be fetched before the file loop (not supported yet).
     bool downloadPending;
+    // Set by the last destination resolution when the destination would not
+    // fit in a path; destinationPath is empty then.
+    bool destinationTooLong;
 };
 
 extern EngineState g_engine;
 
-// The installation's failure: records the error code and the text for its "%s".
+// The installation's failure: records the error code (an InstallError) and the
+// text for its "%s".
 void SetInstallError(int code, const char* detail);

@@ -2,6 +2,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
+#include "engine/temp_beside.h"
 #include "package/rotate_sum.h"
 #include "shell/memory.h"
 #include "shell/relaunch.h"
@@ -34,12 +35,22 @@ bool SameContents(HANDLE a, HANDLE b, uint8_t* blockA, uint8_t* blockB) {
     }
 }
 
-// Replacing in one step keeps the old file whole if anything goes wrong; the
-// 9x family has no such call and deletes first.
+// Replacing in one step keeps the old file whole if anything goes wrong. The
+// 9x family has no such call: the old file is moved aside first and put back
+// when the new one cannot take its place, so a failed rename never loses
+// both. False with the system's error of the step that failed.
 bool ReplaceFile(const char* temp, const char* destination) {
     if (g_runState.isNt) return MoveFileExA(temp, destination, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!DeleteFileA(destination)) return false;
-    return MoveFileA(temp, destination) != 0;
+    char aside[kPathCapacity];
+    if (!MoveAside(destination, aside)) return false;
+    if (MoveFileA(temp, destination)) {
+        DeleteFileA(aside);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    MoveFileA(aside, destination);
+    SetLastError(error);
+    return false;
 }
 
 bool IsInUseError(DWORD error) {
@@ -104,7 +115,9 @@ void MoveIntoPlace(FileEntry* entry, const char* temp) {
         return;
     }
     DWORD attributes = GetFileAttributesA(destination);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    // A folder in the way can be neither replaced nor scheduled: a rename at
+    // the next restart would fail then, and on every restart after.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly) SetFileAttributesA(destination, attributes & ~FILE_ATTRIBUTE_READONLY);
     if (ReplaceFile(temp, destination)) {

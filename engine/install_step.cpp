@@ -11,6 +11,7 @@
 #include "engine/message_text.h"
 #include "engine/output_file.h"
 #include "engine/progress_report.h"
+#include "engine/temp_beside.h"
 #include "package/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/destination.h"
@@ -20,13 +21,14 @@
 #include "shell/relaunch.h"
 #include "shell/run_state.h"
 #include "shell/temp_files.h"
-#include "wizard/wizard_state.h"
 
 namespace {
 
 enum : int { kStepAgain = 1, kStepEnd = 0 };
 
-bool Cancelled() { return g_wizard.pageResult == kPageResultExit; }
+// A cancel handled while messages were processed inside a read has cleaned up
+// and cleared installRunning; the step then stops without an error of its own.
+bool Cancelled() { return !g_engine.installRunning; }
 
 void ReportEnd() {
     const uint64_t n = g_package.entryCount;
@@ -49,29 +51,6 @@ bool EndsWithLogEndRecord(const char* path) {
     return found;
 }
 
-// ".$$A" beside the destination, its last letter raised while the name is
-// taken. The name is taken by creating the file (never by looking first), so
-// no other file can slip in between; the open handle is the temp file the data
-// goes into. INVALID_HANDLE_VALUE when no free name can be formed or created.
-HANDLE CreateTempBeside() {
-    char* temp = g_engine.tempPath;
-    lstrcpynA(temp, g_engine.destinationPath, kPathCapacity);
-    ReplaceExtension(temp, kPathCapacity, ".$$A");
-    size_t n = strlen(temp);
-    // A destination too long for the extension would make the "temp" name the
-    // destination itself, or a stranger's file.
-    if (n < 4 || memcmp(temp + n - 4, ".$$A", 4) != 0) return INVALID_HANDLE_VALUE;
-    for (;;) {
-        HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-        if (h != INVALID_HANDLE_VALUE) return h;
-        DWORD error = GetLastError();
-        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || temp[n - 1] == 'Z')
-            return INVALID_HANDLE_VALUE;
-        ++temp[n - 1];
-    }
-}
-
 void SetFileTimesFrom(HANDLE file, const uint8_t* times) {
     FILETIME t[3];
     for (int i = 0; i < 3; ++i) {
@@ -83,15 +62,18 @@ void SetFileTimesFrom(HANDLE file, const uint8_t* times) {
 
 // Decompresses the member at `offset` into `out`. False with the error set, or
 // without one after a cancellation.
-bool Extract(OutputFile* out, uint32_t offset, uint32_t storedSize, const char* name,
-             uint32_t* count, uint32_t* sum) {
+bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t* count,
+             uint32_t* sum) {
     const int errorBefore = g_engine.errorState;
-    if (PositionArchive(offset) != 0) {
+    if (PositionArchive(EntryArchiveOffset(entry)) != 0) {
         if (Cancelled()) g_engine.errorState = errorBefore;
         return false;
     }
-    PackageFile source = g_archive.volume;
-    int rc = DecompressEntry(OutputFor(out), &source, storedSize, count, sum);
+    // The reader gets the archive's own handle slot, never a copy: a cancel
+    // that closes the archive while messages are processed inside a read
+    // must make the next read fail, not read through a closed handle.
+    int rc = DecompressEntry(OutputFor(out, EntryFileSize(entry)), &g_archive.volume,
+                             EntryStoredSize(entry), count, sum);
     if (rc == kEntryOk) return true;
     if (!Cancelled()) MapDecompressResult(rc, name, out->diskFull);
     return false;
@@ -110,14 +92,16 @@ bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
     if (flags & kDownloaded) {
         CloseHandle(file);
         // Fetching parts is not supported yet: the data is not in the archive.
-        SetInstallError(16, name);
+        SetInstallError(kErrorCannotOpen, name);
         return false;
     }
     if (kind & kKindPatch) {
         CloseHandle(file);
         // The source must exist before anything is rebuilt from it; rebuilding
         // from patch data is not supported yet.
-        SetInstallError(EntryAt(EntryDataVariant(entry), EntryDataIndex(entry)) ? 31 : 18, name);
+        SetInstallError(EntryAt(EntryDataVariant(entry), EntryDataIndex(entry)) ? kErrorInvalidData
+                                                                            : kErrorUnreadable,
+                        name);
         return false;
     }
     OutputFile out = {file, false};
@@ -126,12 +110,12 @@ bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
     if (kind & kKindUninstaller) {
         const Block& program = g_package.uninstaller;
         if (!WriteOutput(&out, program.data, program.length)) {
-            SetInstallError(out.diskFull ? 20 : 19, temp);
+            SetInstallError(out.diskFull ? kErrorDiskFull : kErrorCannotWrite, temp);
             ok = false;
         }
-        ok = ok && Extract(&out, EntryArchiveOffset(entry), EntryStoredSize(entry), name, nullptr, nullptr);
+        ok = ok && Extract(&out, entry, name, nullptr, nullptr);
     } else {
-        ok = Extract(&out, EntryArchiveOffset(entry), EntryStoredSize(entry), name, &count, &sum);
+        ok = Extract(&out, entry, name, &count, &sum);
         if (ok && (flags & kHasFileTimes)) SetFileTimesFrom(out.handle, EntryFileTimes(entry));
     }
     CloseHandle(out.handle);
@@ -151,12 +135,12 @@ void SetReadOnly(const char* path) {
 bool Install(FileEntry* entry, uint16_t kind, int inUse) {
     const char* destination = g_engine.destinationPath;
     const char* temp = g_engine.tempPath;
-    if (LookupMessage(5, 2)[0]) ShowCurrentFile(destination);
+    if (LookupMessage(kMsgShowCurrentFile)[0]) ShowCurrentFile(destination);
     CreateFolderPath(destination);
-    HANDLE file = CreateTempBeside();
+    HANDLE file = CreateTempBeside(destination, g_engine.tempPath);
     if (file == INVALID_HANDLE_VALUE) {
-        SetInstallError(17, g_engine.tempPath);
-        g_engine.tempPath[0] = 0;  // nothing of ours to delete
+        // tempPath is empty: nothing of ours to delete.
+        SetInstallError(kErrorCannotCreate, destination);
         return false;
     }
     if (!BringData(entry, kind, file)) return false;
@@ -166,7 +150,7 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
         inUse = IsFileInUse(destination);
     if (folderKind == kSharedSystemFolder || (EntryFlags(entry) & kSelfRegister)) {
         if (!SetDeferredPath(static_cast<uint32_t>(g_engine.currentIndex), temp)) {
-            SetInstallError(12, nullptr);
+            SetInstallError(kErrorOutOfMemory, nullptr);
             return false;
         }
         SetEntryStatus(entry, kStatusDeferred);
@@ -184,7 +168,7 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
     }
     const uint16_t status = EntryKindStatus(entry);
     if (status == kStatusFailed) {
-        SetInstallError(22, destination);
+        SetInstallError(kErrorAccessDenied, destination);
         return false;
     }
     if (EntryMoreFlags(entry) & kSetReadOnly) SetReadOnly(status == kStatusAtRestart ? temp : destination);
@@ -204,10 +188,10 @@ int Complete(FileEntry* entry, uint16_t kind) {
 }  // namespace
 
 int MapDecompressResult(int code, const char* name, bool diskFull) {
-    int error = 31;
-    if (code == kEntryNoMemory) error = 12;
-    else if (code == kEntryReadError) error = 18;
-    else if (code == kEntryWriteError) error = diskFull ? 20 : 19;
+    int error = kErrorInvalidData;
+    if (code == kEntryNoMemory) error = kErrorOutOfMemory;
+    else if (code == kEntryReadError) error = kErrorUnreadable;
+    else if (code == kEntryWriteError) error = diskFull ? kErrorDiskFull : kErrorCannotWrite;
     SetInstallError(error, name);
     return error;
 }
@@ -215,9 +199,10 @@ int MapDecompressResult(int code, const char* name, bool diskFull) {
 bool AskContinueOnDataError() {
     if (g_runState.continueOnDataError) return true;
     // Unattended, nobody is there to answer: a damaged file is not installed.
-    if (!g_runState.silent && LookupMessage(7, 32)[0] && AskAboutPath(32, g_engine.destinationPath))
+    if (!g_runState.silent && LookupMessage(kMsgDataErrorQuestion)[0] &&
+        AskAboutPath(kMsgDataErrorQuestion, g_engine.destinationPath))
         return true;
-    SetInstallError(21, g_engine.destinationPath);
+    SetInstallError(kErrorDataMismatch, g_engine.destinationPath);
     return false;
 }
 
@@ -237,7 +222,16 @@ int InstallStep() {
         kind = EntryKindStatus(entry);
         SetEntryStatus(entry, kStatusNone);
         inUse = ResolveDestination(entry);
-        if (!engine.destinationPath[0]) continue;
+        if (!engine.destinationPath[0]) {
+            // A file that should be installed but whose path does not fit
+            // must not vanish from the installation unnoticed.
+            if (engine.destinationTooLong && IsEntryForThisSystem(entry) &&
+                !(EntryFlags(entry) & kStayInSetupFolder)) {
+                SetInstallError(kErrorCannotCreate, EntryString(entry, kRelativePath));
+                return kStepEnd;
+            }
+            continue;
+        }
         if (kind & kKindUninstaller) {
             lstrcpynA(engine.uninstallerPath, engine.destinationPath, kPathCapacity);
             // Without an uninstaller program there is nothing to install that
@@ -254,7 +248,7 @@ int InstallStep() {
         break;
     }
     const uint32_t flags = EntryFlags(entry);
-    if ((flags & kStayInSetupFolder) || !(flags & g_runState.osMask)) {
+    if ((flags & kStayInSetupFolder) || !IsEntryForThisSystem(entry)) {
         ReportEnd();
         return kStepAgain;
     }

@@ -12,6 +12,15 @@ int InstallStep();
 // After the last step (or a failure): places or discards the files that wait
 // in temp files and closes the archive.
 void CompleteInstallation();
+// The clean-up of an installation stopped while its file loop runs, instead
+// of CompleteInstallation: the archive is closed (a read under way then
+// fails), files waiting in temp files are deleted, installRunning is cleared.
+// Files already in place stay. Does not touch errorState.
+void CancelInstallation();
+// The program is being closed while an installation runs: ends it as
+// cancelled (error 15, or the failure already recorded) and cancels it.
+// Nothing happens when no installation runs.
+void AbandonInstallation();
 
 // A size or sum mismatch of the current file: true to install it anyway (/R,
 // or the user says so); false with error 21.

@@ -7,8 +7,8 @@
 #include "shell/memory.h"
 #include "wizard/installer_message.h"
 
-char* FormatWithPath(uint32_t section, uint32_t index, const char* path) {
-    const char* format = LookupMessage(section, index);
+char* FormatWithPath(MessageId id, const char* path) {
+    const char* format = LookupMessage(id);
     const size_t pathLength = strlen(path);
     char* text = static_cast<char*>(AllocateBlock(strlen(format) + pathLength + 1));
     if (!text) return nullptr;
@@ -31,8 +31,8 @@ char* FormatWithPath(uint32_t section, uint32_t index, const char* path) {
     return text;
 }
 
-bool AskAboutPath(uint32_t index, const char* path) {
-    char* text = FormatWithPath(7, index, path);
+bool AskAboutPath(MessageId id, const char* path) {
+    char* text = FormatWithPath(id, path);
     if (!text) return false;
     bool yes = ShowInstallerMessage(text, kBoxYesNo | kBoxIconQuestion | kBoxDefaultButton2) == IDYES;
     FreeBlock(text);

@@ -3,11 +3,13 @@
 #pragma once
 #include <stdint.h>
 
+#include "package/message_ids.h"
+
 // A new block (FreeBlock) holding message (section, index) with its first "%s"
 // replaced by `path` and "%%" by "%"; any other '%' stays as written, so a
 // package text can never make the formatting read arguments that are not
 // there. Null when out of memory.
-char* FormatWithPath(uint32_t section, uint32_t index, const char* path);
-// Asks message (7, index) about `path` (Yes/No, question icon, No as default).
+char* FormatWithPath(MessageId id, const char* path);
+// Asks message `id` about `path` (Yes/No, question icon, No as default).
 // True only for Yes; false also when there is no memory for the text.
-bool AskAboutPath(uint32_t index, const char* path);
+bool AskAboutPath(MessageId id, const char* path);

@@ -17,5 +17,6 @@ struct OutputFile {
 
 // Writes `length` bytes; false when fewer were written.
 bool WriteOutput(OutputFile* file, const void* data, DWORD length);
-// The output for DecompressEntry over an OutputFile.
-EntryOutput OutputFor(OutputFile* file);
+// The output for DecompressEntry over an OutputFile, taking at most `limit`
+// bytes.
+EntryOutput OutputFor(OutputFile* file, uint32_t limit);

@@ -15,10 +15,6 @@
 
 namespace {
 
-bool IsForThisSystem(const FileEntry* entry) {
-    return (EntryFlags(entry) & g_runState.osMask) != 0;
-}
-
 uint64_t RoundUp(uint64_t size, uint64_t unit) { return (size + unit - 1) / unit * unit; }
 
 // Step 5 of the start: the decisions the file loop relies on.
@@ -28,7 +24,7 @@ void PrepareEntries() {
         const uint32_t flags = EntryFlags(entry);
         if ((flags & (kStayInSetupFolder | kLogOnly)) || (EntryKindStatus(entry) & kKindUninstaller))
             continue;
-        if (!IsForThisSystem(entry)) {
+        if (!IsEntryForThisSystem(entry)) {
             // Entries for other systems never run, register or become the
             // screen saver, whatever later steps look at.
             SetEntryFlags(entry, flags & kForeignEntryKeepMask);
@@ -61,7 +57,7 @@ int CheckDiskSpaceAndUse() {
     FileEntry* entry = g_package.firstEntry;
     for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
         const uint32_t flags = EntryFlags(entry);
-        if ((flags & (kStayInSetupFolder | kLogOnly)) || !IsForThisSystem(entry)) continue;
+        if ((flags & (kStayInSetupFolder | kLogOnly)) || !IsEntryForThisSystem(entry)) continue;
         const uint64_t f = RoundUp(EntryFileSize(entry), unit);
         if (f > largest) largest = f;
         const bool font = EntryFolderKind(entry) == kFontsFolder;
@@ -101,7 +97,7 @@ bool BeginInstallation() {
     g_engine.currentIndex = -1;
     g_engine.errorState = 0;
     if (!CheckRequiredFile()) {
-        SetInstallError(35, nullptr);
+        SetInstallError(kErrorRequiredFile, nullptr);
         return false;
     }
     g_engine.folderChecked = true;
@@ -112,8 +108,8 @@ bool BeginInstallation() {
             return false;
         }
         int b = CheckDiskSpaceAndUse();
-        if (b & kNotEnoughSpace) { g_engine.errorState = 11; return false; }
-        if (b & kCheckedFileInUse) { g_engine.errorState = 10; return false; }
+        if (b & kNotEnoughSpace) { g_engine.errorState = kErrorNotEnoughSpace; return false; }
+        if (b & kCheckedFileInUse) { g_engine.errorState = kErrorFileInUse; return false; }
         g_engine.folderValidated = true;
     }
     if (ConfigFlags(g_package.config) & kRemoveOtherVariants) UninstallOtherVariants();
@@ -122,12 +118,12 @@ bool BeginInstallation() {
     // The extension library may still refuse to start; that is no error of ours.
     if (CallHook(kHookInstallStart, nullptr) == 0) return false;
     if (!ResetDeferredFiles(g_package.entryCount)) {
-        SetInstallError(12, nullptr);
+        SetInstallError(kErrorOutOfMemory, nullptr);
         return false;
     }
     lstrcpynA(g_runState.volumePath, g_runState.packagePath, kPathCapacity);
     if (!OpenArchive()) {
-        SetInstallError(16, g_runState.volumePath);
+        SetInstallError(kErrorCannotOpen, g_runState.volumePath);
         return false;
     }
     g_engine.installRunning = true;

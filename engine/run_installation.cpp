@@ -1,21 +1,17 @@
-#include <windows.h>
-
+#include "engine/engine_state.h"
 #include "engine/installation.h"
 #include "engine/pre_install_checks.h"
 #include "wizard/message_pump.h"
 
 void RunInstallation() {
     if (!BeginInstallation()) return;
+    // No window of our own exists, but the system may still send messages to
+    // the thread (a request to close among them); they are handled between
+    // files, now and then.
     while (InstallStep()) {
-        // No window of our own exists, but the system may still send messages
-        // to the thread; they are handled between files, now and then.
-        if (!QueueLookDue()) continue;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        if (QueueLookDue()) PumpMessages(false);
+        if (!g_engine.installRunning) return;  // cancelled: already cleaned up
     }
-    CompleteInstallation();
+    // A quit handled inside the last step's reads has cleaned up already.
+    if (g_engine.installRunning) CompleteInstallation();
 }

@@ -12,8 +12,10 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/version_check.cpp
   engine/other_variants.cpp
   engine/pre_install_checks.cpp
+  engine/temp_beside.cpp
   engine/file_placement.cpp
   engine/deferred_files.cpp
   engine/install_step.cpp
   engine/complete_installation.cpp
+  engine/cancel_installation.cpp
   engine/run_installation.cpp)

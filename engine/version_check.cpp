@@ -23,8 +23,8 @@ int Decide(FileEntry* entry, const VersionLibrary* version, void* info) {
             const bool newer = fixed->dwFileVersionMS > wantMs ||
                                (fixed->dwFileVersionMS == wantMs && fixed->dwFileVersionLS > wantLs);
             if (newer) {
-                if (!LookupMessage(7, 29)[0] || g_runState.silent) return 0;
-                if (!AskAboutPath(29, g_engine.destinationPath)) return 0;
+                if (!LookupMessage(kMsgNewerVersion)[0] || g_runState.silent) return 0;
+                if (!AskAboutPath(kMsgNewerVersion, g_engine.destinationPath)) return 0;
             }
         }
     }
@@ -34,7 +34,7 @@ int Decide(FileEntry* entry, const VersionLibrary* version, void* info) {
         if (version->verQueryValue(info, "\\VarFileInfo\\Translation",
                                    reinterpret_cast<void**>(&translation), &length) &&
             translation && length >= 2 && translation[0] != (ReadU32(block + 16) & 0xFFFF) &&
-            !AskAboutPath(30, g_engine.destinationPath))
+            !AskAboutPath(kMsgOtherLanguage, g_engine.destinationPath))
             return 0;
     }
     return 1;

@@ -10,12 +10,13 @@
 namespace {
 char g_path[64];
 
-// Bounds what a tiny member can expand to, so a zero-bomb does not turn the
-// run into a timeout: the decoder must stop when writing fails.
+// The file entry's size bounds what a member may expand to, as in the
+// installer: a decompression bomb must stop at the limit, not after it.
+const uint32_t kOutputLimit = 4u * 1024 * 1024;
+
 bool CountingWrite(void* sink, const void*, uint32_t length) {
-    uint64_t* total = static_cast<uint64_t*>(sink);
-    *total += length;
-    return *total < 64u * 1024 * 1024;
+    *static_cast<uint64_t*>(sink) += length;
+    return true;
 }
 }  // namespace
 
@@ -28,12 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PackageFile file = OpenPackageFile(g_path);
     if (!file) return 0;
     uint64_t total = 0;
-    EntryOutput output = {CountingWrite, &total};
+    EntryOutput output = {CountingWrite, &total, kOutputLimit};
     uint32_t count = 0, sum = 0;
     // The last byte picks between an exact stored size and "the rest of the file".
     uint32_t stored = size > 0 && (data[size - 1] & 1) ? 0 : static_cast<uint32_t>(size);
     int result = DecompressEntry(output, &file, stored, &count, &sum);
     if (result == kEntryOk && count != total) __builtin_trap();  // the count must match what was written
+    if (total > kOutputLimit) __builtin_trap();                   // never more than the entry's size
     ClosePackageFile(file);
     return 0;
 }

@@ -21,12 +21,20 @@ void CopyPath(char* to, const char* from) {
     to[n] = 0;
 }
 
-// Appends `tail` when the whole result fits in a path buffer; otherwise the
-// path becomes empty. A destination cut short would name another file.
+// A destination that does not fit in a path buffer is never cut short (a cut
+// name can point at a different, existing file): the path becomes empty and
+// the engine is told, so that installing the entry fails instead of being
+// skipped.
+void MarkTooLong(char* path) {
+    path[0] = 0;
+    g_engine.destinationTooLong = true;
+}
+
+// Appends `tail` when the whole result fits in a path buffer.
 void AppendWhole(char* to, const char* tail) {
     size_t used = strlen(to), n = strlen(tail);
     if (used + n >= kPathCapacity) {
-        to[0] = 0;
+        MarkTooLong(to);
         return;
     }
     memcpy(to + used, tail, n + 1);
@@ -80,6 +88,7 @@ bool IsEntryForThisSystem(const FileEntry* entry) {
 
 int ResolveDestination(FileEntry* entry) {
     char* out = g_engine.destinationPath;
+    g_engine.destinationTooLong = false;
     const char* relativePath = EntryString(entry, kRelativePath);
     DestinationHookBlock block = {out, kPathCapacity, relativePath};
     if (CallHook(kHookDestination, &block) != 0) return 0;
@@ -125,7 +134,10 @@ int ResolveDestination(FileEntry* entry) {
     }
     case kCustomFolderKind:
         CopyPath(out, EntryString(entry, kCustomFolder));
-        ExpandVariables(out, out, kPathCapacity);
+        if (ExpandVariables(out, out, kPathCapacity) >= kPathCapacity) {
+            MarkTooLong(out);
+            return 0;
+        }
         break;
     case kDocumentsFolder:
         g_shellFolderLookup(CSIDL_PERSONAL, out);
@@ -140,7 +152,7 @@ int ResolveDestination(FileEntry* entry) {
     if (EnsureTrailingBackslash(out, kPathCapacity))
         AppendWhole(out, nameOnly ? name : relativePath);
     else
-        out[0] = 0;
+        MarkTooLong(out);
     if (testInUse) result = IsFileInUse(out);
     return result;
 }

@@ -7,7 +7,9 @@
 // Writes the entry's destination (at most 259 characters) into
 // g_engine.destinationPath; returns 1 when the destination (of a shared system
 // file or a font) is in use, else 0. An empty destinationPath means there is
-// nothing to do for the entry. The extension library's hook 5 answers first.
+// nothing to do for the entry, unless g_engine.destinationTooLong says that
+// the destination would not fit in 259 characters. The extension library's
+// hook 5 answers first.
 int ResolveDestination(FileEntry* entry);
 
 // True when the entry carries the OS bit of the running system

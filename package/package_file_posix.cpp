@@ -1,4 +1,5 @@
 #include <stdio.h>
+#include <sys/types.h>
 
 #include "package/package_file.h"
 
@@ -18,18 +19,21 @@ bool ReadPackageFile(PackageFile file, void* buffer, uint32_t length) {
     return ReadPackageFileUpTo(file, buffer, length) == length;
 }
 
+// 64-bit file offsets, so that offsets from 2 GiB to 4 GiB work wherever long
+// is 32 bits wide too.
 bool SeekPackageFile(PackageFile file, uint32_t offset) {
-    return fseek(AsFile(file), static_cast<long>(offset), SEEK_SET) == 0;
+    return fseeko(AsFile(file), static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 uint32_t PackageFilePosition(PackageFile file) {
-    return static_cast<uint32_t>(ftell(AsFile(file)));
+    off_t at = ftello(AsFile(file));
+    return at < 0 || at > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(at);
 }
 
 uint32_t PackageFileSize(PackageFile file) {
-    long here = ftell(AsFile(file));
-    fseek(AsFile(file), 0, SEEK_END);
-    long size = ftell(AsFile(file));
-    fseek(AsFile(file), here, SEEK_SET);
-    return size > 0xFFFFFFFFL ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+    off_t here = ftello(AsFile(file));
+    fseeko(AsFile(file), 0, SEEK_END);
+    off_t size = ftello(AsFile(file));
+    fseeko(AsFile(file), here, SEEK_SET);
+    return size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }

@@ -23,13 +23,22 @@ bool ReadPackageFile(PackageFile file, void* buffer, uint32_t length) {
     return ReadFile(file, buffer, length, &got, nullptr) && got == length;
 }
 
+// Package offsets are unsigned 32-bit and reach 4 GiB: passed as a single
+// signed LONG, everything from 2 GiB on would be a move backwards. The high
+// half is given (as 0) so the whole unsigned value counts; every system of the
+// family has this form of the call.
 bool SeekPackageFile(PackageFile file, uint32_t offset) {
-    return SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) ==
-           offset;
+    LONG high = 0;
+    SetLastError(NO_ERROR);
+    DWORD low = SetFilePointer(file, static_cast<LONG>(offset), &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
+    return low == offset && high == 0;
 }
 
 uint32_t PackageFilePosition(PackageFile file) {
-    return SetFilePointer(file, 0, nullptr, FILE_CURRENT);
+    LONG high = 0;
+    DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
+    return high ? 0xFFFFFFFFu : low;
 }
 
 uint32_t PackageFileSize(PackageFile file) {

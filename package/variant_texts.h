@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "package/message_ids.h"
 #include "package/record_layout.h"
 
 // Checks the eight string offsets of a freshly read record against its length.
@@ -27,3 +28,4 @@ void SelectVariant(int index);
 
 // The text (section, index) of the current variant; "" when missing.
 const char* LookupMessage(uint32_t section, uint32_t index);
+inline const char* LookupMessage(MessageId id) { return LookupMessage(id.section, id.index); }

@@ -1,8 +1,8 @@
 // File-system helpers shared by the whole runtime.
 #pragma once
 
-// 0 when the file does not exist or can be opened for reading and writing with
-// read sharing only; 1 when it exists and cannot be. A read-only file is tested
+// 0 when the file does not exist (or is a folder) or can be opened for reading
+// and writing with read sharing only; 1 when it exists and cannot be. A read-only file is tested
 // with its attribute cleared for the moment; when that fails it counts as in use.
 int IsFileInUse(const char* path);
 

@@ -44,7 +44,7 @@ bool CopyFromSetupFolder(const char* destination, const char* packagePath, const
     strncat(source, name, sizeof source - 1 - folderLength);
     if (!CopyFileA(source, destination, FALSE)) {
         g_engine.systemErrorCode = GetLastError();
-        SetInstallError(1000, name);
+        SetInstallError(kErrorSystem, name);
         return false;
     }
     // Files on a CD keep their read-only attribute when copied; the copy must

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "engine/installation.h"
 #include "shell/run_state.h"
 #include "wizard/message_pump.h"
 #include "wizard/wizard_state.h"
@@ -8,9 +9,12 @@ void PumpMessages(bool wait) {
     MSG msg;
     for (;;) {
         if (!wait && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
-        if (!GetMessageA(&msg, nullptr, 0, 0)) {
+        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+            // The program is being closed: the wizard leaves, and an
+            // installation under way ends as cancelled, never as a success.
             g_wizard.pageResult = kPageResultExit;
-            wait = false;
+            AbandonInstallation();
+            return;
         } else {
             HWND dialogs[] = {g_runState.frameDialog, g_wizard.currentPage, g_wizard.buttonBar};
             bool taken = false;

@@ -61,13 +61,14 @@ class DecompressEntryTest : public ::testing::Test {
     std::string path_ = fixture::TempFileName("member");
     ~DecompressEntryTest() override { remove(path_.c_str()); }
 
-    Outcome Decompress(const Bytes& file, uint32_t storedSize, int writesBeforeFailure = -1) {
+    Outcome Decompress(const Bytes& file, uint32_t storedSize, int writesBeforeFailure = -1,
+                       uint32_t limit = UINT32_MAX) {
         fixture::WriteFile(path_, file);
         Outcome r;
         r.out.writesBeforeFailure = writesBeforeFailure;
         PackageFile source = OpenPackageFile(path_.c_str());
         EXPECT_NE(source, nullptr);
-        EntryOutput output{Collect, &r.out};
+        EntryOutput output{Collect, &r.out, limit};
         r.result = DecompressEntry(output, &source, storedSize, &r.count, &r.sum);
         ClosePackageFile(source);
         return r;
@@ -179,14 +180,55 @@ TEST_F(DecompressEntryTest, AMemberRunningPastTheArchiveVolumeFailsAsARead) {
     g_archive.archiveBytesInFile = static_cast<uint32_t>(member.size()) - 1000;
     g_archive.volumeRemaining = g_archive.archiveBytesInFile;
     Collected out;
-    PackageFile source = volume;
-    EntryOutput output{Collect, &out};
+    EntryOutput output{Collect, &out, UINT32_MAX};
     uint32_t count = 0;
-    EXPECT_EQ(DecompressEntry(output, &source, static_cast<uint32_t>(member.size()), &count, nullptr),
+    EXPECT_EQ(DecompressEntry(output, &g_archive.volume, static_cast<uint32_t>(member.size()), &count,
+                              nullptr),
               kEntryReadError);
     EXPECT_LT(count, content.size());
     EXPECT_EQ(g_archive.volumeRemaining, 0u);
     ClosePackageFile(volume);
+    g_archive = ArchiveStream{};
+}
+
+TEST_F(DecompressEntryTest, AMemberThatExpandsPastItsEntrySizeStopsBeforeWritingTheExcess) {
+    // 30 MB of zeros packs into a few kilobytes: a member that claims 27 bytes
+    // must not be allowed to write the rest.
+    const Bytes bomb(30u << 20, 0);
+    const struct {
+        Method method;
+        uint16_t detail;
+    } cases[] = {{Method::kZlib, 0x11FD}, {Method::kBzip2, 0x21FC}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method));
+        Bytes member = Member(c.method, bomb);
+        ASSERT_LT(member.size(), 64u * 1024);
+        for (uint32_t limit : {uint32_t{27}, uint32_t{kEntryOutputBlock}, uint32_t{kEntryOutputBlock + 1}}) {
+            Outcome r = Decompress(member, static_cast<uint32_t>(member.size()), -1, limit);
+            EXPECT_EQ(r.result, kEntryBadData);
+            EXPECT_EQ(LastDecompressionError, c.detail);
+            EXPECT_LE(r.out.bytes.size(), limit);
+            EXPECT_EQ(r.count, r.out.bytes.size());
+        }
+        // Exactly the entry's size is no bomb.
+        Outcome exact = Decompress(member, static_cast<uint32_t>(member.size()), -1,
+                                   static_cast<uint32_t>(bomb.size()));
+        EXPECT_EQ(exact.result, kEntryOk);
+        EXPECT_EQ(exact.count, bomb.size());
+    }
+}
+
+TEST_F(DecompressEntryTest, AReadFromAClosedArchiveFailsAtOnce) {
+    // A cancel closes the archive while a member is read; the reader must not
+    // go on through a handle that is no longer the archive's.
+    Bytes member = Member(Method::kZlib, Random(20000, 10));
+    fixture::WriteFile(path_, member);
+    g_archive.volume = OpenPackageFile(path_.c_str());
+    ASSERT_NE(g_archive.volume, nullptr);
+    g_archive.volumeRemaining = g_archive.archiveBytesInFile = static_cast<uint32_t>(member.size());
+    CloseArchive();
+    uint8_t byte = 0;
+    EXPECT_EQ(ReadArchive(&g_archive.volume, &byte, 1), 1);
     g_archive = ArchiveStream{};
 }
 

@@ -76,6 +76,11 @@ RunFixture::~RunFixture() {
 bool RunFixture::Load(const kpack::Bytes& bytes) {
     if (path.empty()) path = TempFileName("package");
     WriteFile(path, bytes);
+    return LoadFile(path);
+}
+
+bool RunFixture::LoadFile(const std::string& file) {
+    path = file;
     strncpy(g_runState.packagePath, path.c_str(), kPathCapacity - 1);
     return LoadSetupPackage();
 }

@@ -16,6 +16,8 @@ struct RunFixture {
 
     // Writes `bytes` to a temp file, points packagePath at it and loads it.
     bool Load(const kpack::Bytes& bytes);
+    // Loads the package file `file`, which is removed afterwards.
+    bool LoadFile(const std::string& file);
     std::string path;  // the temp file written by Load
 };
 

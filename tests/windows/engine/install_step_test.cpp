@@ -3,9 +3,13 @@
 // file times, the uninstaller entry and a full disk.
 #include "tests/windows/engine/engine_fixture.h"
 
+#include <algorithm>
+
 #include "engine/engine_state.h"
 #include "engine/installation.h"
+#include "engine/file_placement.h"
 #include "engine/output_file.h"
+#include "integration/path_variables.h"
 #include "package/setup_package.h"
 #include "shell/run_state.h"
 
@@ -137,13 +141,16 @@ TEST_F(InstallStepTest, AChangedFileInUseIsReplacedAtRestartUnderTheNextFreeTemp
     product.Add("busy.txt", Content("new contents"));
     Load(product);
     WriteExisting(folder_ + "busy.txt", "old contents");
-    // Two temp names are taken already: the engine must go on to ".$$C".
+    // Two temp names are held by someone else: the engine must go on to ".$$C".
     WriteExisting(folder_ + "busy.$$A", "not ours A");
     WriteExisting(folder_ + "busy.$$B", "not ours B");
+    HANDLE heldA = Hold(folder_ + "busy.$$A"), heldB = Hold(folder_ + "busy.$$B");
     HANDLE held = Hold(folder_ + "busy.txt");
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     RunInstallation();
     CloseHandle(held);
+    CloseHandle(heldA);
+    CloseHandle(heldB);
     EXPECT_EQ(g_engine.errorState, 0);
     EXPECT_EQ(Status(0), kStatusAtRestart);
     EXPECT_EQ(g_runState.restartState, 1);
@@ -154,6 +161,94 @@ TEST_F(InstallStepTest, AChangedFileInUseIsReplacedAtRestartUnderTheNextFreeTemp
     std::string pending = PendingRenames();
     EXPECT_NE(pending.find("busy.$$C"), std::string::npos) << pending;
     DeleteFileA((folder_ + "busy.$$C").c_str());  // the restart never comes for this test
+}
+
+TEST_F(InstallStepTest, TempFilesLeftByKilledRunsAreRemovedNotPiledUp) {
+    // A run killed while writing leaves its partial temp file; 26 of them used
+    // to take every name, after which the file could never be installed again.
+    Product product(folder_);
+    product.Add("app.dll", Content("new contents"));
+    Load(product);
+    WriteExisting(folder_ + "app.dll", "old contents");
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        WriteExisting(folder_ + "app.$$" + letter, std::string("partial ") + letter);
+    RunInstallation();
+    EXPECT_EQ(g_engine.errorState, 0) << g_engine.errorDetail;
+    EXPECT_EQ(ReadBytes(folder_ + "app.dll"), Content("new contents"));
+    // The leftover under the first name was removed to take its name; the
+    // others stay until a later run needs theirs, but none is added.
+    std::vector<std::string> names = Names(folder_);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("app.$$A")), 0);
+    EXPECT_EQ(names.size(), 26u);
+}
+
+std::string g_scratchFolder;
+bool ScratchFolder(int, char* out) {
+    lstrcpyA(out, g_scratchFolder.c_str());
+    return true;
+}
+
+TEST_F(InstallStepTest, AFolderInTheDestinationsPlaceFailsTheEntryWithoutLeavingATempFile) {
+    for (uint32_t folderKind : {uint32_t{kInstallFolderKeep}, uint32_t{kFontsFolder}}) {
+        SCOPED_TRACE(folderKind);
+        Product product(folder_);
+        product.Add("taken", Content("file contents")).folderKind = folderKind;
+        fixture::RunFixture run;
+        ASSERT_TRUE(run.Load(product.Package().Build()));
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        ASSERT_TRUE(CreateDirectoryA((folder_ + "taken").c_str(), nullptr));
+        // A font's destination is tested for use, which used to take a folder
+        // for a file in use; the system's fonts folder is this scratch folder here.
+        g_scratchFolder = folder_;
+        g_shellFolderLookup = ScratchFolder;
+        RunInstallation();
+        g_shellFolderLookup = ShellFolderPath;
+        EXPECT_EQ(g_engine.errorState, kErrorAccessDenied);
+        EXPECT_EQ(std::string(g_engine.errorDetail), folder_ + "taken");
+        EXPECT_EQ(g_runState.restartState, 0) << "a rename into a folder was scheduled";
+        EXPECT_EQ(Names(folder_), std::vector<std::string>{"taken"});
+        RemoveDirectoryA((folder_ + "taken").c_str());
+    }
+}
+
+TEST_F(InstallStepTest, ADestinationTooLongForAPathFailsTheEntryInsteadOfSkippingIt) {
+    Product product(folder_);
+    product.Add("first.txt", Content("first"));
+    const std::string deep = std::string(120, 'd') + "\\" + std::string(120, 'e') + "\\file.txt";
+    product.Add(deep, Content("deep"));
+    product.Add("last.txt", Content("last"));
+    Load(product);
+    RunInstallation();
+    EXPECT_EQ(g_engine.errorState, kErrorCannotCreate);
+    EXPECT_EQ(std::string(g_engine.errorDetail), deep);
+    EXPECT_TRUE(Exists(folder_ + "first.txt"));
+    EXPECT_FALSE(Exists(folder_ + "last.txt"));
+}
+
+TEST_F(InstallStepTest, On9xAFailedRenameBringsTheOldFileBack) {
+    // The 9x family cannot replace in one step. Here the new file cannot be
+    // renamed (someone holds it), after the old one was moved out of the way:
+    // the old file must be back in its place, not lost.
+    Product product(folder_);
+    product.Add("app.txt", Content("new contents"));
+    Load(product);
+    g_runState.isNt = false;
+    WriteExisting(folder_ + "app.txt", "old contents");
+    const std::string temp = folder_ + "fresh.tmp";
+    fixture::WriteFile(temp, Content("new contents"));
+    HANDLE held = CreateFileA(temp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    char wininit[MAX_PATH];
+    GetWindowsDirectoryA(wininit, MAX_PATH);
+    const std::string wininitPath = std::string(wininit) + "\\WININIT.INI";
+    lstrcpyA(g_engine.destinationPath, (folder_ + "app.txt").c_str());
+    MoveIntoPlace(g_package.firstEntry, temp.c_str());
+    CloseHandle(held);
+    EXPECT_EQ(ReadBytes(folder_ + "app.txt"), Content("old contents"));
+    std::vector<std::string> names = Names(folder_);
+    EXPECT_EQ(names, (std::vector<std::string>{"app.txt", "fresh.tmp"}));
+    DeleteFileA(wininitPath.c_str());
 }
 
 // A self-registering component waits in its temp file until the loop is over.

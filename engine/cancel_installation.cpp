@@ -1,0 +1,31 @@
+#include <stdint.h>
+
+#include "engine/archive_reader.h"
+#include "engine/deferred_files.h"
+#include "engine/engine_state.h"
+#include "engine/installation.h"
+#include "integration/extension_hooks.h"
+#include "package/message_ids.h"
+#include "shell/run_state.h"
+
+void CancelInstallation() {
+    // Closing the archive is what stops a read that is under way: the next
+    // read of the current file fails, and the step sees the installation is
+    // no longer running and stops without an error of its own.
+    CloseArchive();
+    if (g_engine.installRunning)
+        CallHook(kHookInstallEnd, reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
+    // Files waiting for the end of the loop belong to an installation that
+    // will not finish: none of them may reach its destination.
+    DiscardDeferredFiles();
+    g_engine.installRunning = false;
+}
+
+void AbandonInstallation() {
+    if (!g_engine.installRunning) return;
+    // A failure that happened already is what the run reports; otherwise the
+    // run was cancelled, which is never success.
+    if (g_engine.errorState == kErrorNone) SetInstallError(kErrorCancelled, nullptr);
+    g_runState.abandoned = true;
+    CancelInstallation();
+}
