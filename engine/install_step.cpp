@@ -74,8 +74,11 @@ bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t
     // must make the next read fail, not read through a closed handle.
     int rc = DecompressEntry(OutputFor(out, EntryFileSize(entry)), &g_archive.volume,
                              EntryStoredSize(entry), count, sum);
+    // A cancel during the last read leaves a complete file, which must not be
+    // placed all the same.
+    if (Cancelled()) return false;
     if (rc == kEntryOk) return true;
-    if (!Cancelled()) MapDecompressResult(rc, name, out->diskFull);
+    MapDecompressResult(rc, name, out->diskFull);
     return false;
 }
 
