@@ -46,6 +46,8 @@ int Emit(EntryRun& run, uint32_t produced) {
 
 int Inflate(EntryRun& run) {
     z_stream z = {};
+    z.zalloc = AllocateZlibItems;
+    z.zfree = FreeLibraryItems;
     int rc = inflateInit(&z);
     if (rc != Z_OK) {
         LastDecompressionError = Detail(kZlibEntryInit, rc);
@@ -71,8 +73,10 @@ int Inflate(EntryRun& run) {
             if (rc == Z_STREAM_END) { ended = true; break; }
             if (rc == Z_BUF_ERROR && z.avail_in == 0 && produced == 0) break;  // wants input
             if (rc != Z_OK) {
+                // The window is allocated on the first call that needs it: a
+                // failure there is lack of memory, not damaged data.
                 LastDecompressionError = Detail(kZlibEntryDecode, rc);
-                result = kEntryBadData;
+                result = rc == Z_MEM_ERROR ? kEntryNoMemory : kEntryBadData;
                 break;
             }
         } while (z.avail_in > 0 || z.avail_out == 0);
@@ -87,6 +91,8 @@ int Inflate(EntryRun& run) {
 
 int Unbzip(EntryRun& run) {
     bz_stream b = {};
+    b.bzalloc = AllocateBzip2Items;
+    b.bzfree = FreeLibraryItems;
     int rc = BZ2_bzDecompressInit(&b, 0, 0);
     if (rc != BZ_OK) {
         LastDecompressionError = Detail(kBzip2EntryInit, rc);
@@ -115,7 +121,7 @@ int Unbzip(EntryRun& run) {
             }
             if (rc != BZ_OK) {
                 LastDecompressionError = Detail(kBzip2EntryDecode, rc);
-                result = kEntryBadData;
+                result = rc == BZ_MEM_ERROR ? kEntryNoMemory : kEntryBadData;
                 break;
             }
         } while (b.avail_in > 0 || b.avail_out == 0);

@@ -33,6 +33,8 @@ bool NextInput(FrameInput& in, uint32_t& got) {
 
 int InflateFrame(FrameInput& in, uint8_t* out, uint32_t outSize) {
     z_stream z = {};
+    z.zalloc = AllocateZlibItems;
+    z.zfree = FreeLibraryItems;
     z.next_out = out;
     z.avail_out = outSize;
     // The stream record's size differs between 32- and 64-bit builds, so the
@@ -53,8 +55,9 @@ int InflateFrame(FrameInput& in, uint8_t* out, uint32_t outSize) {
             rc = inflate(&z, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) { ended = true; break; }
             if (rc != Z_OK) {
+                // The window is allocated on the first call that needs it.
                 LastDecompressionError = Detail(kZlibChunkDecode, rc);
-                result = kDecompressBadData;
+                result = rc == Z_MEM_ERROR ? kDecompressNoMemory : kDecompressBadData;
                 break;
             }
         }
@@ -76,6 +79,8 @@ int InflateFrame(FrameInput& in, uint8_t* out, uint32_t outSize) {
 
 int UnbzipFrame(FrameInput& in, uint8_t* out, uint32_t outSize) {
     bz_stream b = {};
+    b.bzalloc = AllocateBzip2Items;
+    b.bzfree = FreeLibraryItems;
     int rc = BZ2_bzDecompressInit(&b, 0, 0);
     if (rc != BZ_OK) {
         LastDecompressionError = Detail(kBzip2ChunkInit, rc);

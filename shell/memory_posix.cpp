@@ -4,6 +4,18 @@
 
 #include "shell/memory.h"
 
-void* AllocateBlock(size_t size) { return calloc(1, size ? size : 1); }
+AllocationProbe g_allocationProbe = {};
 
-void FreeBlock(void* block) { free(block); }
+void* AllocateBlock(size_t size) {
+    AllocationProbe& probe = g_allocationProbe;
+    if (++probe.made == probe.failAt) return nullptr;
+    void* block = calloc(1, size ? size : 1);
+    if (block) ++probe.live;
+    return block;
+}
+
+void FreeBlock(void* block) {
+    if (!block) return;
+    --g_allocationProbe.live;
+    free(block);
+}

@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "engine/deferred_files.h"
 #include "engine/engine_state.h"
 #include "package/rotate_sum.h"
 #include "shell/memory.h"
@@ -110,6 +111,9 @@ InitResult InitRuntime(HINSTANCE__* instance) {
 void ReleaseRuntime() {
     RunState& run = g_runState;
     EngineState& engine = g_engine;
+    // An installation whose start failed after the table of waiting files was
+    // made never reaches its completion, which would otherwise free it.
+    DiscardDeferredFiles();
     FreeBlock(run.packagePath);
     FreeBlock(run.volumePath);
     FreeBlock(run.installFolder);
