@@ -2,6 +2,7 @@
 # cmake/runtime.cmake).
 list(APPEND KESTREL_RUNTIME_SOURCES
   shell/runtime_init.cpp
+  shell/feature_support.cpp
   shell/system_library.cpp
   shell/version_library.cpp
   shell/file_system.cpp

@@ -12,6 +12,7 @@
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "shell/command_line.h"
+#include "shell/feature_support.h"
 #include "shell/main_window.h"
 #include "shell/relaunch.h"
 #include "shell/run_state.h"
@@ -54,6 +55,10 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
     EngineState& engine = g_engine;
     if (!packageLoaded && !LoadSetupPackage()) return false;
     if (run.silent) {
+        if (const char* feature = FirstUnbuiltFeature(false)) {
+            ReportUnbuiltFeature(feature);
+            return false;
+        }
         LoadPluginLibrary();
         RunInstallation();
     } else {
@@ -61,6 +66,12 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
             run.setThemeAppProperties)
             run.setThemeAppProperties(1);  // STAP_ALLOW_NONCLIENT
         if (!CreateMainWindow()) return false;
+        if (const char* feature = FirstUnbuiltFeature(true)) {
+            ReportUnbuiltFeature(feature);
+            DestroyWindow(run.mainWindow);
+            run.mainWindow = nullptr;
+            return false;
+        }
         LoadPluginLibrary();
         RunWizard();
     }
@@ -123,14 +134,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         if (!loaded) {
             exitCode = kExitLoadFailed;
         } else if (run.continuation) {
+            const char* feature = nullptr;
             if (run.continuation - 1 < g_package.variantCount) {
                 SelectVariant(run.continuation - 1);
+                feature = FirstUnbuiltFeature(false);
+            }
+            if (run.continuation - 1 >= g_package.variantCount) {
+                exitCode = kExitLoadFailed;  // no such variant in this package
+            } else if (feature) {
+                ReportUnbuiltFeature(feature);
+                exitCode = kExitLoadFailed;
+            } else {
                 RunLaunchActions(1, kLaunchAll, false);
                 RunLaunchActions(2, kLaunchAll, false);
                 RunLaunchActions(3, kLaunchAll, false);
                 if (run.launchChecked) RunLaunchActions(4, kLaunchProgramsOnly, false);
-            } else {
-                exitCode = kExitLoadFailed;  // no such variant in this package
             }
         }
     }

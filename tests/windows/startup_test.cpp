@@ -29,9 +29,15 @@ bool CutFileEnd(const std::string& path, LONG bytes) {
     return cut;
 }
 
-void CloseMainWindow(HWND window) {
-    // The close command goes through the wizard's Cancel handling.
-    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+// The wizard's pages are not built yet: the wizard road shows the main window
+// and then says, in a message box over it, that it cannot go on; the run fails.
+void ExpectWizardRefused(Process& p) {
+    HWND box = WaitForWindow(p.id, "#32770");
+    ASSERT_NE(box, nullptr) << "no message box appeared";
+    EXPECT_NE(DialogMessage(box).find("the installation wizard"), std::string::npos)
+        << DialogMessage(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(p.Wait(), kLoadFailed);
 }
 
 TEST(Startup, TheStubWithoutAPackageExitsWithLoadFailure) {
@@ -72,26 +78,22 @@ TEST(Startup, AnIncompleteUnattendedPackageFailsWithoutAMessage) {
     EXPECT_EQ(RunToEnd(setup), kLoadFailed);
 }
 
-TEST(Startup, TheWizardRoadShowsTheMainWindowUntilItIsClosed) {
+TEST(Startup, TheWizardRoadShowsTheMainWindowAndSaysTheWizardIsNotAvailable) {
     std::string setup = WriteSetup("wizard.exe", WizardPackage());
     Process p;
     ASSERT_TRUE(Start(p, setup));
     HWND main = WaitForWindow(p.id, "KestrelClass");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(WindowText(main), "Fixture Product Setup");
-    EXPECT_EQ(p.Wait(300), STILL_ACTIVE);
-    CloseMainWindow(main);
-    EXPECT_EQ(p.Wait(), 0u);
+    ExpectWizardRefused(p);
 }
 
 TEST(Startup, ForcingTheWizardOverridesTheUnattendedFlag) {
     std::string setup = WriteSetup("forced.exe", UnattendedPackage());
     Process p;
     ASSERT_TRUE(Start(p, setup, "/V"));
-    HWND main = WaitForWindow(p.id, "KestrelClass");
-    ASSERT_NE(main, nullptr);
-    CloseMainWindow(main);
-    EXPECT_EQ(p.Wait(), 0u);
+    ASSERT_NE(WaitForWindow(p.id, "KestrelClass"), nullptr);
+    ExpectWizardRefused(p);
 }
 
 TEST(Startup, ASecondStartOfTheSameInstallerHandsOverAndExits) {
@@ -113,10 +115,8 @@ TEST(Startup, ASecondStartOfTheSameInstallerHandsOverAndExits) {
     HWND otherMain = WaitForWindow(second.id, "KestrelClass");
     ASSERT_NE(otherMain, nullptr);
 
-    CloseMainWindow(otherMain);
-    CloseMainWindow(main);
-    EXPECT_EQ(second.Wait(), 0u);
-    EXPECT_EQ(first.Wait(), 0u);
+    ExpectWizardRefused(second);
+    ExpectWizardRefused(first);
 }
 
 TEST(Startup, TheSingleInstanceQueryIsAnsweredOnlyWithItsOwnParameters) {
@@ -128,8 +128,7 @@ TEST(Startup, TheSingleInstanceQueryIsAnsweredOnlyWithItsOwnParameters) {
     EXPECT_NE(SendMessageA(main, 0x8001, 1, 2), 0);
     EXPECT_EQ(SendMessageA(main, 0x8001, 0, 2), 0);
     EXPECT_EQ(SendMessageA(main, 0x8001, 1, 3), 0);
-    CloseMainWindow(main);
-    EXPECT_EQ(p.Wait(), 0u);
+    ExpectWizardRefused(p);
 }
 
 TEST(Startup, APackageFileNamedWithSIsLoadedInsteadOfTheProgramItself) {
@@ -165,10 +164,8 @@ TEST(Startup, CheckInstalledLeavesAtOnceWhenTheProductKeyExists) {
     std::string fresh = WriteSetup("fresh.exe", withKey("Software\\KestrelTests\\NotThere"));
     Process q;
     ASSERT_TRUE(Start(q, fresh, "/A"));
-    HWND main = WaitForWindow(q.id, "KestrelClass");
-    ASSERT_NE(main, nullptr);
-    CloseMainWindow(main);
-    EXPECT_EQ(q.Wait(), 0u);
+    ASSERT_NE(WaitForWindow(q.id, "KestrelClass"), nullptr);
+    ExpectWizardRefused(q);
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\KestrelTests\\Installed");
 }
 

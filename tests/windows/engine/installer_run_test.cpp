@@ -34,3 +34,43 @@ TEST(InstallerRun, AnUnattendedInstallerInstallsItsFilesAndExitsWithTheErrorStat
 }
 
 }  // namespace
+
+namespace {
+
+// Features the runtime cannot carry out yet: a package that needs one is
+// refused before anything is installed, never half installed with success.
+TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInstalled) {
+    struct Case {
+        const char* name;
+        void (*change)(Product&, kpack::FileEntryInput&);
+        bool refused;
+    } cases[] = {
+        {"plain files", [](Product&, kpack::FileEntryInput&) {}, false},
+        {"a program to run", [](Product&, kpack::FileEntryInput& e) { e.flags |= 1u << kRunStageShift; }, true},
+        {"a menu shortcut", [](Product&, kpack::FileEntryInput& e) { e.strings[kMenuShortcutName] = "App"; }, true},
+        {"a desktop shortcut", [](Product&, kpack::FileEntryInput& e) { e.strings[kDesktopShortcutName] = "App"; }, true},
+        {"a component to register", [](Product&, kpack::FileEntryInput& e) { e.flags |= kSelfRegister; }, true},
+        {"a font", [](Product&, kpack::FileEntryInput& e) { e.folderKind = kFontsFolder; }, true},
+        {"a shared-file count", [](Product&, kpack::FileEntryInput& e) { e.flags |= kSharedCount; e.folderKind = kInstallFolderFlat; }, true},
+        {"a downloaded file", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; }, true},
+        {"a patch", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindPatch; }, true},
+        {"an uninstaller", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindUninstaller; }, true},
+        {"a remembered folder", [](Product& p, kpack::FileEntryInput&) { p.variant.variantFlags |= kRememberFolderInRegistry; }, true},
+        {"a program to run on another system only",
+         [](Product&, kpack::FileEntryInput& e) { e.flags = (e.flags & ~kOsAll) | kOsWindows95 | (1u << kRunStageShift); }, false},
+    };
+    const std::string folder = wintest::TestFolder() + "unbuilt";
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = folder + "-" + std::to_string(index++) + "\\";
+        Product product(target);
+        product.Add("first.txt", Content("first"));
+        c.change(product, product.Add("app.exe", Content("app")));
+        std::string setup = wintest::WriteSetup("unbuilt-" + std::to_string(index) + ".exe", product.Package());
+        EXPECT_EQ(wintest::RunToEnd(setup), c.refused ? static_cast<DWORD>(-1) : 0u);
+        EXPECT_EQ(Exists(target + "first.txt"), !c.refused);
+    }
+}
+
+}  // namespace

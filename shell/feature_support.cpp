@@ -1,0 +1,60 @@
+#include <windows.h>
+
+#include "package/file_list.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "shell/feature_support.h"
+#include "shell/run_state.h"
+#include "wizard/installer_message.h"
+
+namespace {
+
+// The lists a variant may carry besides its files; a list holds at least its
+// count.
+bool HasList(const Block& list) { return list.length > sizeof(uint32_t); }
+
+const char* EntryFeature(const FileEntry* entry) {
+    const uint32_t flags = EntryFlags(entry);
+    if (EntryKindStatus(entry) & kKindPatch) return "files updated by patches";
+    if (EntryKindStatus(entry) & kKindUninstaller) return "an uninstaller with its uninstall log";
+    if (flags & kDownloaded) return "files downloaded during the installation";
+    if (EntryRunStage(entry) != 0) return "programs or documents opened during the installation";
+    if (EntryString(entry, kMenuShortcutName)[0] || EntryString(entry, kDesktopShortcutName)[0])
+        return "shortcuts";
+    if (flags & kSelfRegister) return "the registration of components";
+    if (EntryFolderKind(entry) == kFontsFolder) return "fonts";
+    if ((flags & kSharedCount) && EntryFolderKind(entry) != kInstallFolderKeep)
+        return "shared-file counts";
+    return nullptr;
+}
+
+}  // namespace
+
+const char* FirstUnbuiltFeature(bool wizard) {
+    if (wizard) return "the installation wizard";
+    if (g_package.pluginImage) return "an extension library";
+    const VariantSlot& variant = g_package.variants[g_runState.currentVariant];
+    if (HasList(variant.iniList) || HasList(variant.registryList) || HasList(variant.fileEditList))
+        return "registry, INI or file changes";
+    // The uninstall registration is made only for an installed uninstaller,
+    // which the entry check below refuses already.
+    const uint16_t variantFlags = VariantFlags(g_package.currentTexts);
+    if (variantFlags & (kRememberFolderInRegistry | kRememberFolderInIni))
+        return "remembering the installation folder";
+    FileEntry* entry = g_package.firstEntry;
+    for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
+        if (!(EntryFlags(entry) & g_runState.osMask)) continue;  // never acted on here
+        if (const char* feature = EntryFeature(entry)) return feature;
+    }
+    return nullptr;
+}
+
+void ReportUnbuiltFeature(const char* feature) {
+    if (g_runState.silent) return;
+    char text[256];
+    wsprintfA(text,
+              "This setup program needs %s, which this version of the setup runtime cannot "
+              "provide yet.\n\nNothing has been installed.",
+              feature);
+    ShowInstallerMessage(text, kBoxIconError);
+}
