@@ -50,7 +50,7 @@ int ReadChunkBody(PackageFile file, const ChunkHeader& header, uint32_t fileSize
         uint8_t raw[4];
         if (header.size < 4 || !ReadPackageFile(file, raw, 4)) return kChunkReadError;
         blockSize = ReadU32(raw);
-        if (blockSize > kMaxChunkBody) return kChunkBadData;
+        if (blockSize > kMaxChunkBody) return kChunkTooLarge;
     }
     uint8_t* block = static_cast<uint8_t*>(AllocateBlock(blockSize));
     if (!block) return kChunkNoMemory;

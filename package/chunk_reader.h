@@ -15,6 +15,7 @@ enum ChunkReadResult : int {
     kChunkReadError = 1,
     kChunkNoMemory = 5,
     kChunkBadData = 31,
+    kChunkTooLarge = 32,  // a compressed body announces more than kMaxChunkBody
 };
 
 // File offset of the first chunk header (marker + 6), or 0 when there is no

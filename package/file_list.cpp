@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "package/record_checks.h"
+#include "package/relative_path.h"
 #include "package/setup_package.h"
 
 using namespace entry_layout;
@@ -47,20 +48,38 @@ FileEntry* EntryAt(int variant, uint32_t index) {
     return e;
 }
 
-bool CheckFileList(const uint8_t* list, uint32_t length) {
-    if (length < 4) return false;
+namespace {
+// What the runtime must be able to act on, beyond the record's framing: a
+// kind and a folder kind it knows, and a path that stays inside its folder.
+const char* EntryProblem(const FileEntry* e) {
+    const uint16_t kind = EntryKindStatus(e);
+    if (kind != kKindFile && kind != kKindPatch && kind != kKindUninstaller)
+        return "its entry kind is unknown";
+    if (EntryFolderKind(e) > kLastFolderKind) return "its folder kind is unknown";
+    return RelativePathProblem(EntryString(e, kRelativePath));
+}
+}  // namespace
+
+const char* FileListProblem(const uint8_t* list, uint32_t length, const char** entryName) {
+    *entryName = nullptr;
+    static const char kDamaged[] = "the file list is damaged";
+    if (length < 4) return kDamaged;
     uint32_t count = ReadU32(list);
     uint32_t at = 4;
     for (uint32_t i = 0; i < count; ++i) {
-        if (length - at < fixedSize) return false;
+        if (length - at < fixedSize) return kDamaged;
         const FileEntry* e = list + at;
         uint32_t size = EntryRecordSize(e);
-        if (size < fixedSize || size > length - at) return false;
+        if (size < fixedSize || size > length - at) return kDamaged;
         uint32_t strings = StringsStart(e);
-        if (strings > size) return false;
+        if (strings > size) return kDamaged;
         // Strings are checked within the record itself, so none can run into the next.
-        if (!AreStringsInRecord(e, size, strings, StringCountOf(e))) return false;
+        if (!AreStringsInRecord(e, size, strings, StringCountOf(e))) return kDamaged;
+        if (const char* problem = EntryProblem(e)) {
+            *entryName = EntryString(e, kRelativePath);
+            return problem;
+        }
         at += size;
     }
-    return true;
+    return nullptr;
 }

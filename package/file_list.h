@@ -38,6 +38,10 @@ const char* EntryString(const FileEntry* e, uint32_t n);
 // The index-th entry of a variant's list, null when out of range.
 FileEntry* EntryAt(int variant, uint32_t index);
 
-// Checks a whole list against its chunk: count, record sizes, the strings each
-// record must hold.
-bool CheckFileList(const uint8_t* list, uint32_t length);
+// Checks a whole list against its chunk (count, record sizes, the strings each
+// record must hold) and every entry for what the runtime must be able to act
+// on: a known entry kind and folder kind, and a relative path that stays
+// inside its folder. Null when the list is sound; otherwise the reason, with
+// the offending entry's relative path in `entryName` (null when the framing
+// itself is damaged).
+const char* FileListProblem(const uint8_t* list, uint32_t length, const char** entryName);

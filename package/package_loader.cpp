@@ -22,6 +22,11 @@ struct LoadWalk {
     uint32_t fileSize;
     int variant;            // index of the last variant text record, -1 before one
     int32_t pictureCountdown;
+    // Why the package was refused, for the message: a reason, and the
+    // relative path of the entry it concerns (or null).
+    const char* refusal;
+    const char* refusedName;
+    int preparedVariants;  // variants whose text record is read and checked
 };
 
 void FreeKept(Block* block) {
@@ -34,8 +39,9 @@ void FreeKept(Block* block) {
 // id left there.
 bool Keep(LoadWalk& walk, const ChunkHeader& header, Block* block) {
     FreeKept(block);
-    return ReadChunkBody(walk.file, header, walk.fileSize, &block->data, &block->length) ==
-           kChunkOk;
+    const int result = ReadChunkBody(walk.file, header, walk.fileSize, &block->data, &block->length);
+    if (result == kChunkTooLarge) walk.refusal = "a part of the package is larger than 64 MiB";
+    return result == kChunkOk;
 }
 
 Block* VariantBlock(VariantSlot& slot, uint16_t id) {
@@ -57,7 +63,9 @@ bool LoadVariantTexts(LoadWalk& walk, const ChunkHeader& header) {
     if (!slot.folder) return false;
     ComputeDefaultFolder(slot.texts.data);
     memcpy(slot.folder, g_runState.installFolder, kPathCapacity);
-    return ResolveSectionOffsets(slot.texts.data, slot.texts.length);
+    if (!ResolveSectionOffsets(slot.texts.data, slot.texts.length)) return false;
+    walk.preparedVariants = walk.variant + 1;
+    return true;
 }
 
 bool LoadPlugin(LoadWalk& walk, const ChunkHeader& header) {
@@ -122,7 +130,9 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         if (walk.variant < 0) return false;
         Block* block = VariantBlock(g_package.variants[walk.variant], header.id);
         if (!Keep(walk, header, block)) return false;
-        return header.id != kChunkFileList || CheckFileList(block->data, block->length);
+        if (header.id != kChunkFileList) return true;
+        walk.refusal = FileListProblem(block->data, block->length, &walk.refusedName);
+        return walk.refusal == nullptr;
     }
     case kChunkPagePreview: {
         uint8_t raw[4];
@@ -177,6 +187,28 @@ bool WalkChunks(LoadWalk& walk) {
     }
 }
 
+// A package that reads well but asks for something the runtime must not do
+// says why, in the words of its own invalid-data message followed by the
+// reason, unless the run is unattended or no text has been read yet.
+void ShowRefusal(const LoadWalk& walk) {
+    if (g_runState.silent || walk.preparedVariants == 0) return;
+    SelectVariant(0);
+    const char* invalid = LookupMessage(kMsgInvalidData);
+    const char* name = walk.refusedName ? walk.refusedName : "";
+    char* text = static_cast<char*>(
+        AllocateBlock(strlen(invalid) + strlen(name) + strlen(walk.refusal) + 8));
+    if (!text) return;
+    strcpy(text, invalid);
+    strcat(text, "\n\n");
+    if (*name) {
+        strcat(text, name);
+        strcat(text, ": ");
+    }
+    strcat(text, walk.refusal);
+    ShowInstallerMessage(text, kBoxIconError);
+    FreeBlock(text);
+}
+
 }  // namespace
 
 bool LoadSetupPackage() {
@@ -185,19 +217,23 @@ bool LoadSetupPackage() {
     g_package.previewPageType = kNoPreviewPage;
     g_package.complete = false;
     g_package.initialVariant = 0;
-    LoadWalk walk = {OpenPackageFile(run.packagePath), 0, -1, -1};
+    LoadWalk walk = {OpenPackageFile(run.packagePath), 0, -1, -1, nullptr, nullptr, 0};
     if (!walk.file) return false;
     walk.fileSize = PackageFileSize(walk.file);
     bool walked = WalkChunks(walk);
     ClosePackageFile(walk.file);
     g_package.variantCount = walk.variant + 1;
+    if (!walked && walk.refusal) {
+        ShowRefusal(walk);
+        return false;
+    }
     // The runtime cannot run without a configuration or a variant to select.
     if (!walked || !g_package.config.record || g_package.variantCount == 0 ||
         g_package.initialVariant >= g_package.variantCount)
         return false;
     SelectVariant(g_package.initialVariant);
     if (g_package.complete) return true;
-    const char* text = LookupMessage(7, 31);
+    const char* text = LookupMessage(kMsgInvalidData);
     if (*text && !run.silent) ShowInstallerMessage(text, kBoxIconInformation);
     return false;
 }

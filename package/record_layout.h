@@ -196,6 +196,7 @@ enum FolderKind : uint32_t {
     kCustomFolderKind = 8,
     kDocumentsFolder = 9,
     kAppDataFolder = 10,
+    kLastFolderKind = kAppDataFolder,
 };
 
 enum EntryStringIndex : uint32_t {

@@ -493,3 +493,24 @@ TEST(PackageLoader, PluginImageIsKeptOnlyWithTheRightCheckWord) {
 }
 
 }  // namespace
+
+// ---- The largest chunk, shared with the package writer ----
+
+TEST(PackageLoader, AChunkOfTheLargestSizeLoadsAndOneByteMoreIsRefused) {
+    const Bytes largest(kMaxChunkBody, 0);
+    {
+        PackageBuilder b = MinimalPackage();
+        b.Chunk(kChunkUninstaller, largest, Method::kZlib);
+        RunFixture run;
+        ASSERT_TRUE(run.Load(b.Build()));
+        EXPECT_EQ(g_package.uninstaller.length, kMaxChunkBody);
+    }
+    {
+        // The size field alone is what the loader must not believe.
+        PackageBuilder b = MinimalPackage();
+        b.RawChunk(kChunkUninstaller, kChunkFlagCompressed,
+                   Frame(kMaxChunkBody + 1, 1, kpack::CompressStream(Method::kZlib, Bytes(16, 0))));
+        RunFixture run;
+        EXPECT_FALSE(run.Load(b.Build()));
+    }
+}
