@@ -46,9 +46,13 @@ bool CopyStart(PackageFile from, HANDLE to, uint32_t length) {
     return copied;
 }
 
+bool StartWithWinExec(const char* commandLine, int showCommand) {
+    return WinExec(commandLine, static_cast<UINT>(showCommand)) > 31;
+}
+
 }  // namespace
 
-bool RelaunchFromTemp(int showCommand, bool afterRestart) {
+bool RelaunchCopy(const char*, int showCommand, bool afterRestart, StartProgramFn start) {
     char* copy = g_engine.tempPath;
     HANDLE out = CreateTempFile(copy, "_inst%d.exe");
     if (out == INVALID_HANDLE_VALUE) return false;
@@ -76,7 +80,11 @@ bool RelaunchFromTemp(int showCommand, bool afterRestart) {
         RegisterRunOnce(command);
     } else {
         wsprintfA(command, "%s /S\"%s\" /DEL", copy, g_runState.packagePath);
-        WinExec(command, static_cast<UINT>(showCommand));
+        start(command, showCommand);
     }
     return true;
+}
+
+bool RelaunchFromTemp(int showCommand, bool afterRestart) {
+    return RelaunchCopy(nullptr, showCommand, afterRestart, StartWithWinExec);
 }
