@@ -4,8 +4,10 @@
 
 // True when the current variant has an entry to run after the restart.
 bool HasActionsAfterRestart();
-// Copies the installer without its archive to the temp folder and starts it
-// (from removable media) or registers it to run after the restart.
+// Copies the installer program to the temp folder and starts it with the
+// package on the medium named (from removable media), or copies it with the
+// package's chunks and registers it to run after the restart. False when the
+// copy was not made, started or registered; no copy is left then.
 bool RelaunchFromTemp(int showCommand, bool afterRestart);
 
 // Starts a command line; true when the program started.
