@@ -1,12 +1,11 @@
-// A copy of the installer without its archive, in the temp folder: started at
-// once when the installer runs from removable media (so that the disk can be
-// changed), or registered to run once after the next restart of Windows to
-// finish what had to wait for it.
+// A copy of the installer program in the temp folder: started at once when the
+// installer runs from removable media (so that the disk can be changed), or
+// registered to run once after the next restart of Windows to finish what had
+// to wait for it.
 #include <windows.h>
 
-#include <stdio.h>
+#include <string.h>
 
-#include "engine/archive_reader.h"
 #include "engine/engine_state.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
@@ -18,65 +17,148 @@
 
 namespace {
 
-// Bytes from the start of the package file up to the first archive byte: the
-// program, the marker, every chunk and the end record with its length field.
-// 0 when the chunk walk fails.
-uint32_t InstallerLengthWithoutArchive(PackageFile file, bool afterRestart) {
-    if (afterRestart) return g_archive.archiveBase + 4;
-    uint32_t size = PackageFileSize(file);
+enum : uint32_t {
+    kCopyBlockSize = 64 * 1024,
+    kArchiveLengthSize = 4,  // the end record's u32 that follows its header
+    // The last file offset at which the loader still finds a whole marker.
+    kLastMarkerOffset = kMarkerSearchStart + kMarkerSearchLength - kMarkerLength,
+};
+
+// WinExec's error codes end here; a larger value means the program started.
+const UINT kWinExecLastError = 31;
+
+// Two quoted paths, "/S", "/DEL" or "/B<n>", the switches and the blanks between.
+enum : size_t { kCommandCapacity = 2 * kPathCapacity + 64 };
+
+// Where a package lies in a file: from its marker up to the first archive byte.
+struct PackageSpan {
+    uint32_t marker;        // 0 when the file carries no package
+    uint32_t archiveStart;  // the file size when it carries none
+};
+
+// Walks the chunk headers as the loader does. False when there is a marker but
+// the chunks after it do not end in a whole end record.
+bool FindPackageSpan(PackageFile file, PackageSpan* span) {
+    const uint32_t size = PackageFileSize(file);
     uint32_t at = FindPackageStart(file);
-    while (at && SeekPackageFile(file, at)) {
+    span->marker = 0;
+    span->archiveStart = size;
+    if (!at) return true;
+    span->marker = at - kMarkerLength;
+    while (SeekPackageFile(file, at)) {
         ChunkHeader header;
-        if (!ReadChunkHeader(file, &header)) return 0;
+        if (!ReadChunkHeader(file, &header)) return false;
         at += kChunkHeaderSize;
-        if (header.id == kChunkEnd) return at + 4 <= size ? at + 4 : 0;
-        if (header.size > size - at) return 0;
+        if (header.id == kChunkEnd) {
+            if (size - at < kArchiveLengthSize) return false;
+            span->archiveStart = at + kArchiveLengthSize;
+            return true;
+        }
+        if (header.size > size - at) return false;
         at += header.size;
     }
-    return 0;
+    return false;
 }
 
-bool CopyStart(PackageFile from, HANDLE to, uint32_t length) {
-    uint8_t* buffer = static_cast<uint8_t*>(AllocateBlock(length));
-    if (!buffer) return false;
+bool WriteAll(HANDLE to, const void* data, uint32_t length) {
     DWORD written = 0;
-    bool copied = SeekPackageFile(from, 0) && ReadPackageFile(from, buffer, length) &&
-                  WriteFile(to, buffer, length, &written, nullptr) && written == length;
-    FreeBlock(buffer);
-    return copied;
+    return WriteFile(to, data, length, &written, nullptr) && written == length;
+}
+
+// Appends bytes [begin, end) of `from` to `to`; `block` holds kCopyBlockSize bytes.
+bool AppendRange(PackageFile from, uint32_t begin, uint32_t end, HANDLE to, uint8_t* block) {
+    if (!SeekPackageFile(from, begin)) return false;
+    while (begin < end) {
+        uint32_t n = end - begin < kCopyBlockSize ? end - begin : kCopyBlockSize;
+        if (!ReadPackageFile(from, block, n) || !WriteAll(to, block, n)) return false;
+        begin += n;
+    }
+    return true;
+}
+
+// The copy for after the restart loads its own file, so it must be the program
+// followed by the package's chunks, with the marker where the loader looks
+// for it.
+bool WriteContinuationCopy(PackageFile self, const PackageSpan& own, PackageFile package,
+                           const PackageSpan& chunks, HANDLE to, uint8_t* block) {
+    const uint32_t program = own.marker ? own.marker : own.archiveStart;
+    const uint32_t markerAt = program < kMarkerFirstOffset ? kMarkerFirstOffset : program;
+    if (markerAt > kLastMarkerOffset) return false;
+    if (!AppendRange(self, 0, program, to, block)) return false;
+    memset(block, 0, markerAt - program);
+    return WriteAll(to, block, markerAt - program) &&
+           AppendRange(package, chunks.marker, chunks.archiveStart, to, block);
+}
+
+// The copy started from removable media reads the package from the medium
+// through /S, so it needs only the program: the running file up to its
+// archive (its chunks come along, as they always have), or the whole file when
+// it is a bare program.
+bool WriteCopy(const char* program, bool afterRestart, HANDLE to) {
+    uint8_t* block = static_cast<uint8_t*>(AllocateBlock(kCopyBlockSize));
+    if (!block) return false;
+    PackageFile package = OpenPackageFile(g_runState.packagePath);
+    PackageFile self = OpenPackageFile(program);
+    PackageSpan chunks, own;
+    // A package file without a package would only make a copy that fails to
+    // load out of sight; the installer reports that better from the medium.
+    bool written = package && self && FindPackageSpan(package, &chunks) && chunks.marker &&
+                   FindPackageSpan(self, &own) &&
+                   (afterRestart ? WriteContinuationCopy(self, own, package, chunks, to, block)
+                                 : AppendRange(self, 0, own.archiveStart, to, block));
+    ClosePackageFile(self);
+    ClosePackageFile(package);
+    FreeBlock(block);
+    return written;
+}
+
+// The switches of this run that change how the copy installs.
+void AppendSwitches(char* command) {
+    const RunState& run = g_runState;
+    // Each switch is followed by a blank or the end: /R counts only then.
+    if (run.forceWizard) lstrcatA(command, " /V");
+    if (run.continueOnDataError) lstrcatA(command, " /R");
+    if (run.registerKeptFiles) lstrcatA(command, " /F");
+    if (!run.launchChecked) lstrcatA(command, " /N");
+    if (run.checkInstalled) lstrcatA(command, " /A");
+}
+
+bool StartWithWinExec(const char* commandLine, int showCommand) {
+    return WinExec(commandLine, static_cast<UINT>(showCommand)) > kWinExecLastError;
 }
 
 }  // namespace
 
-bool RelaunchFromTemp(int showCommand, bool afterRestart) {
+bool RelaunchCopy(const char* program, int showCommand, bool afterRestart,
+                  StartProgramFn start) {
     char* copy = g_engine.tempPath;
     HANDLE out = CreateTempFile(copy, "_inst%d.exe");
     if (out == INVALID_HANDLE_VALUE) return false;
-    PackageFile in = OpenPackageFile(g_runState.packagePath);
-    if (!in) {
-        CloseHandle(out);
-        DeleteFileA(copy);  // an unused copy would stay in the temp folder for ever
-        return false;
-    }
-    uint32_t length = InstallerLengthWithoutArchive(in, afterRestart);
-    // A failed copy is not detected here: the copy's own load then fails and
-    // says so, which is what the user would see from the original, too.
-    if (length) CopyStart(in, out, length);
-    ClosePackageFile(in);
-    CloseHandle(out);
-    if (!length) {
-        DeleteFileA(copy);
-        return false;
-    }
+    const bool written = WriteCopy(program, afterRestart, out);
+    CloseHandle(out);  // before it is started: an open file cannot be run
 
-    char command[kPathCapacity + kPathCapacity + 32];
-    if (afterRestart) {
-        wsprintfA(command, "%s /B%d /DEL%s", copy, g_runState.currentVariant + 1,
+    // The copy's path is quoted: the temp folder may hold blanks, and the
+    // copy would read the rest of its own path as its command line.
+    char command[kCommandCapacity];
+    bool handedOver = false;
+    if (written && afterRestart) {
+        wsprintfA(command, "\"%s\" /B%d /DEL%s", copy, g_runState.currentVariant + 1,
                   g_runState.launchChecked ? "" : " /N");
-        RegisterRunOnce(command);
-    } else {
-        wsprintfA(command, "%s /S\"%s\" /DEL", copy, g_runState.packagePath);
-        WinExec(command, static_cast<UINT>(showCommand));
+        handedOver = RegisterRunOnce(command);
+    } else if (written) {
+        wsprintfA(command, "\"%s\" /S\"%s\" /DEL", copy, g_runState.packagePath);
+        AppendSwitches(command);
+        handedOver = start(command, showCommand);
     }
-    return true;
+    // A copy that nobody runs would stay in the temp folder for ever; and the
+    // caller goes on from the medium itself.
+    if (!handedOver) DeleteFileA(copy);
+    return handedOver;
+}
+
+bool RelaunchFromTemp(int showCommand, bool afterRestart) {
+    char self[kPathCapacity];
+    const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (length == 0 || length >= sizeof self) return false;  // a cut path names another file
+    return RelaunchCopy(self, showCommand, afterRestart, StartWithWinExec);
 }
