@@ -13,6 +13,7 @@
 
 #include "package/chunk_ids.h"
 #include "package/record_layout.h"
+#include "package/relative_path.h"
 #include "tools/pack/code_page.h"
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
@@ -280,7 +281,11 @@ private:
         c.requiredFile = t.String("required-file");
         c.downloadUrl = t.String("download-url");
         manifest_.uninstaller = Path(t, "uninstaller");
-        manifest_.uninstallerName = t.String("uninstaller-name", manifest_.uninstallerName);
+        if (const toml::node* name = t.Take("uninstaller-name")) {
+            manifest_.uninstallerName =
+                t.Expect(*name, "uninstaller-name", toml::node_type::string, "a string").as_string()->get();
+            CheckRelativePath(t, *name, "'uninstaller-name'", manifest_.uninstallerName);
+        }
         manifest_.plugin = Path(t, "plugin");
         if (const toml::table* window = t.OptTable("window")) ReadWindow(t.Sub(*window, "window"));
         if (const toml::table* font = t.OptTable("font")) ReadFont(t.Sub(*font, "font"));
@@ -490,17 +495,24 @@ private:
         if (f.source.empty() && !needsNoData)
             t.Fail(t.TablePos(), "this [[variant.file]] needs a 'source' (only log-only, stay-in-setup-folder "
                                  "and copy-from-setup-folder entries may go without one)");
+        // The destination is where the file lands below its folder: given, or
+        // the source path as written (just the name for an absolute source).
         std::string destination;
-        if (auto given = t.OptString("destination")) {
-            destination = *given;
-        } else if (const toml::node* src = table_source(t)) {
-            std::filesystem::path written(src->as_string()->get());
+        const char* named = "'destination'";
+        const toml::node* destinationNode = t.Take("destination");
+        if (destinationNode) {
+            destination = t.Expect(*destinationNode, "destination", toml::node_type::string, "a string")
+                              .as_string()->get();
+        } else if ((destinationNode = table_source(t))) {
+            std::filesystem::path written(destinationNode->as_string()->get());
             destination = written.is_absolute() ? written.filename().string() : written.generic_string();
+            named = "the destination taken from 'source'";
+        } else {
+            t.Fail(t.TablePos(), "this [[variant.file]] needs a 'destination' path ending in a file name");
         }
         std::replace(destination.begin(), destination.end(), '/', '\\');
         while (destination.rfind(".\\", 0) == 0) destination.erase(0, 2);
-        if (destination.empty() || destination.back() == '\\')
-            t.Fail(t.TablePos(), "this [[variant.file]] needs a 'destination' path ending in a file name");
+        CheckRelativePath(t, *destinationNode, named, destination);
         f.strings[kRelativePath] = destination;
 
         if (auto custom = t.OptString("custom-folder")) {
@@ -557,6 +569,13 @@ private:
         }
         t.Finish();
         return f;
+    }
+
+    // Installed paths must stay inside the folder the installer puts them in.
+    static void CheckRelativePath(const TableReader& t, const toml::node& node, const std::string& named,
+                                  const std::string& path) {
+        if (const char* problem = RelativePathProblem(path.c_str()))
+            t.Fail(t.Pos(node), named + " \"" + path + "\" must be a path inside the target folder, but " + problem);
     }
 
     // The 'source' node as written (for the default destination).

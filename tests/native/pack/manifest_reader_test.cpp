@@ -187,4 +187,43 @@ TEST(ManifestReader, ErrorsNameLineColumnAndTheFix) {
     }
 }
 
+// The installer joins each destination to a folder it chose; none may lead out of
+// it, whatever kind of entry it is, and the error points at the path as written.
+TEST(ManifestReader, DestinationsStayInsideTheirFolder) {
+    const std::string entry = "[product]\nname = \"P\"\n[[variant]]\n[[variant.file]]\n";
+    struct Case {
+        std::string lines;  // of the [[variant.file]] table, from line 5
+        std::string where;  // "" = accepted
+    } cases[] = {
+        {"source = \"a.txt\"\ndestination = \"..\\\\x.txt\"\n", "kestrel.toml:6:15: "},
+        {"source = \"../shared/a.txt\"\n", "kestrel.toml:5:10: "},
+        {"source = \"a.txt\"\ndestination = \"C:\\\\x.txt\"\n", "kestrel.toml:6:15: "},
+        {"source = \"a.txt\"\ndestination = \"C:x.txt\"\n", "kestrel.toml:6:15: "},
+        {"source = \"a.txt\"\ndestination = \"/etc/x\"\n", "kestrel.toml:6:15: "},
+        {"source = \"a.txt\"\ndestination = \"\"\n", "kestrel.toml:6:15: "},
+        {"source = \"a.txt\"\ndestination = \"dir\\\\\"\n", "kestrel.toml:6:15: "},
+        {"destination = \"logs/../../x.log\"\nflags = [\"log-only\"]\n", "kestrel.toml:5:15: "},
+        {"destination = \"\\\\x.pdf\"\nflags = [\"stay-in-setup-folder\"]\n", "kestrel.toml:5:15: "},
+        {"source = \"a.txt\"\nflags = [\"copy-from-setup-folder\"]\ndestination = \"a\\\\\\\\b\"\n",
+         "kestrel.toml:7:15: "},
+        {"source = \"a.txt\"\ndestination = \"a\\\\ ..\\\\b\"\n", "kestrel.toml:6:15: "},
+        {"source = \"a.txt\"\ndestination = \"...\"\n", "kestrel.toml:6:15: "},
+        {"source = \"a.txt\"\ndestination = \"a..b\\\\.hidden\"\n", ""},
+        {"source = \"./files/a.txt\"\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string message = ErrorOf(entry + c.lines);
+        if (c.where.empty()) {
+            EXPECT_EQ(message, "(no error)");
+            continue;
+        }
+        EXPECT_EQ(message.rfind(c.where, 0), 0u) << message;
+        EXPECT_NE(message.find("must be a path inside the target folder"), std::string::npos) << message;
+    }
+    const std::string uninstaller =
+        ErrorOf("[product]\nname = \"P\"\n[setup]\nuninstaller-name = \"..\\\\Uninstall.exe\"\n[[variant]]\n");
+    EXPECT_EQ(uninstaller.rfind("kestrel.toml:4:20: 'uninstaller-name'", 0), 0u) << uninstaller;
+}
+
 }  // namespace

@@ -358,7 +358,7 @@ TEST_F(PackageBuild, TextsAreStoredInThePackagesCodePage) {
         std::string stored;        // bytes in the package; empty = refused
     } cases[] = {
         {"", "Ungültige Daten", "Ung\xFCltige Daten"},           // 1252 by default
-        {"code-page = 1252\n", "Prix : 5 €", "Prix : 5 \x80"},
+        {"code-page = 1252\n", "Prix - 5 €", "Prix - 5 \x80"},  // also a file name: no ':'
         {"code-page = 1251\n", "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
         {"code-page = 1253\n", "Ωmega", "\xD9mega"},
         {"", "Ωmega", ""},                                        // no omega in 1252
