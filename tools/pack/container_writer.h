@@ -33,7 +33,7 @@ void AppendEndRecord(Bytes& out, const Bytes& archive);
 void AppendMarker(Bytes& out);
 
 // The stub padded with zero bytes so that the marker starts at `markerOffset` or
-// later (1020 is the lowest offset the runtime accepts). A standalone package
+// later (kMarkerFirstOffset is the lowest offset the runtime accepts). A standalone package
 // file (for the runtime's /S switch) is an empty stub padded this way.
 Bytes PaddedStub(const Bytes& stub, uint32_t markerOffset = kMarkerFirstOffset);
 
