@@ -10,6 +10,10 @@ target_link_libraries(kestrel_runtime PUBLIC kestrel_core
 target_link_libraries(kestrel_core PUBLIC kestrel_runtime)
 
 add_executable(kestrel-setup WIN32 shell/win_main.cpp resources/runtime.rc)
+# The version resource carries the project version; kestrel-pack reads it to
+# know the runtime.
+set_source_files_properties(resources/runtime.rc PROPERTIES COMPILE_DEFINITIONS
+  "KESTREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};KESTREL_VERSION_MINOR=${PROJECT_VERSION_MINOR};KESTREL_VERSION_PATCH=${PROJECT_VERSION_PATCH}")
 target_compile_options(kestrel-setup PRIVATE ${KESTREL_LEAN_FLAGS})
 target_link_libraries(kestrel-setup PRIVATE kestrel_runtime)
 target_link_options(kestrel-setup PRIVATE -s -Wl,--gc-sections -Wl,-O1

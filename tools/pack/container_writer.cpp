@@ -91,11 +91,4 @@ Bytes PaddedStub(const Bytes& stub, uint32_t markerOffset) {
     return out;
 }
 
-std::string CheckStubSize(size_t stubSize) {
-    if (stubSize < kMaxStubSize) return "";
-    return "the stub is " + std::to_string(stubSize) + " bytes; it must be smaller than " +
-           std::to_string(kMaxStubSize) +
-           " bytes, or the installer cannot find the package appended after it";
-}
-
 }  // namespace kpack

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "package/chunk_ids.h"
+
 namespace kpack {
 
 using Bytes = std::vector<uint8_t>;
@@ -31,11 +33,8 @@ void AppendEndRecord(Bytes& out, const Bytes& archive);
 void AppendMarker(Bytes& out);
 
 // The stub padded with zero bytes so that the marker starts at `markerOffset` or
-// later (1020 is the lowest offset the runtime accepts). A standalone package
+// later (kMarkerFirstOffset is the lowest offset the runtime accepts). A standalone package
 // file (for the runtime's /S switch) is an empty stub padded this way.
-Bytes PaddedStub(const Bytes& stub, uint32_t markerOffset = 1020);
-
-// Rejects a stub too large for its package to be found; returns "" when fine.
-std::string CheckStubSize(size_t stubSize);
+Bytes PaddedStub(const Bytes& stub, uint32_t markerOffset = kMarkerFirstOffset);
 
 }  // namespace kpack

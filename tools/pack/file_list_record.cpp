@@ -9,6 +9,8 @@ namespace kpack {
 
 namespace {
 
+constexpr size_t kFileListCountSize = 4;  // the u32 entry count in front
+
 void PutU64(RecordBuffer& record, uint32_t at, uint64_t value) {
     record.PutU32(at, static_cast<uint32_t>(value));
     record.PutU32(at + 4, static_cast<uint32_t>(value >> 32));
@@ -51,8 +53,14 @@ Bytes BuildFileEntry(const FileEntryInput& e) {
     return record.Take();
 }
 
+size_t FileListSize(const std::vector<FileEntryInput>& entries) {
+    size_t size = kFileListCountSize;
+    for (const FileEntryInput& entry : entries) size += BuildFileEntry(entry).size();
+    return size;
+}
+
 Bytes BuildFileList(const std::vector<FileEntryInput>& entries) {
-    Bytes list(4, 0);
+    Bytes list(kFileListCountSize, 0);
     WriteU32(list.data(), static_cast<uint32_t>(entries.size()));
     for (const FileEntryInput& entry : entries) {
         Bytes record = BuildFileEntry(entry);

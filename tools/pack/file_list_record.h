@@ -43,5 +43,7 @@ struct FileEntryInput {
 
 Bytes BuildFileEntry(const FileEntryInput& entry);
 Bytes BuildFileList(const std::vector<FileEntryInput>& entries);
+// The size of BuildFileList(entries), without holding the whole list at once.
+size_t FileListSize(const std::vector<FileEntryInput>& entries);
 
 }  // namespace kpack

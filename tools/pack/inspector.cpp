@@ -176,7 +176,9 @@ private:
         const uint32_t fileSize = PackageFileSize(file);
         out_ << "file " << path << " (" << fileSize << " bytes)\n";
         const uint32_t start = FindPackageStart(file);
-        if (start == 0) return Fail("no package marker between offsets 1020 and 199994");
+        if (start == 0)
+            return Fail("no package marker between offsets " + std::to_string(kMarkerFirstOffset) + " and " +
+                        std::to_string(kMaxStubSize));
         out_ << "marker at offset " << start - kMarkerLength << ", chunk stream at " << start << "\n\n";
         if (!SeekPackageFile(file, start)) return Fail("cannot seek to the chunk stream");
 

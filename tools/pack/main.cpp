@@ -58,21 +58,27 @@ int Build(const BuildArguments& args) {
     else if (!manifest.output.empty()) output = manifest.output.path;
     else output = manifest.baseFolder + "/" + (args.packageOnly ? "setup.pkg" : "setup.exe");
 
+    // The stub is checked before the package is built: a wrong one is a quick
+    // mistake to report, and a build can take long.
     Bytes stub;
     if (!args.packageOnly) {
+        std::string stubPath;
+        std::string where;  // the manifest's place when the stub comes from there
         if (args.stub) {
-            stub = ReadWholeFile(*args.stub, "stub");
+            stubPath = *args.stub;
         } else if (!manifest.stub.empty()) {
-            try {
-                stub = ReadWholeFile(manifest.stub.path, "stub");
-            } catch (const PackError& error) {
-                throw PackError(Where(manifest.stub.where) + error.what());
-            }
+            stubPath = manifest.stub.path;
+            where = Where(manifest.stub.where);
         } else {
             throw PackError(args.manifest + ": no stub given: pass --stub STUB, set 'stub' in [build], or use --package-only");
         }
-        std::string problem = CheckStubSize(stub.size());
-        if (!problem.empty()) throw PackError(problem);
+        try {
+            stub = ReadWholeFile(stubPath, "stub");
+        } catch (const PackError& error) {
+            throw PackError(where + error.what());
+        }
+        std::string problem = CheckStub(stub);
+        if (!problem.empty()) throw PackError(where + "stub '" + stubPath + "' " + problem);
     }
 
     Bytes package;

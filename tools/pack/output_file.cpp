@@ -67,6 +67,11 @@ Bytes ReadWholeFile(const std::string& path, const std::string& what) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw PackError(what + " '" + path + "' cannot be opened: " + std::strerror(errno));
     Bytes data;
+    // One allocation for the usual case; large files would otherwise be copied
+    // again each time the buffer grows.
+    const uintmax_t expected = fs::file_size(path, error);
+    if (!error && expected <= 0xFFFFFFFFull && expected <= data.max_size())
+        data.reserve(static_cast<size_t>(expected));
     uint8_t buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {

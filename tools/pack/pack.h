@@ -12,12 +12,13 @@
 #include "tools/pack/manifest_reader.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/package_builder.h"
+#include "tools/pack/stub_check.h"
 #include "tools/pack/variant_record.h"
 
 namespace kpack {
 
 // Stub + padding + package: a setup program. Throws PackError when the stub is
-// too large for the runtime to find the package after it.
+// not a Kestrel runtime that will find the package after it (see CheckStub).
 Bytes SetupExeBytes(const Bytes& stub, const Bytes& package);
 // Zero padding + package: a package file for the runtime's /S switch.
 Bytes PackageFileBytes(const Bytes& package);

@@ -1,7 +1,9 @@
 #include "tools/pack/package_builder.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include "package/byte_order.h"
 #include "package/chunk_ids.h"
@@ -23,6 +25,8 @@ namespace {
 // Chunk bodies below this size are stored plain: a compression frame would
 // cost more than it saves.
 constexpr size_t kTinyChunk = 64;
+
+constexpr uint32_t kMebibyte = 1024 * 1024;
 
 Bytes ReadReferencedFile(const FileRef& ref, const std::string& what) {
     try {
@@ -49,58 +53,52 @@ struct Member {
     uint32_t archiveOffset = 0;
 };
 
-// An entry being built, with the member that holds its data (-1: none).
-struct PendingEntry {
-    FileEntryInput record;
-    int member = -1;
-};
-
 class PackageAssembler {
 public:
     PackageAssembler(const Manifest& manifest, const BuildOptions& options)
         : manifest_(manifest), options_(options) {}
 
+    // Every chunk is made, or for the file lists measured, before the slow part,
+    // the compression of the files: a chunk the runtime would refuse is reported
+    // at once. The file lists are made last, when the archive places are known
+    // (they do not change a list's size).
     Bytes Build() {
         ConfigRecordInput config = manifest_.config;
         Bytes plugin = LoadPlugin(config);
+        if (!plugin.empty())
+            CheckChunkSize(plugin.size(), Where(manifest_.plugin.where) + "the plug-in library '" +
+                                              manifest_.plugin.path + "' with its check word");
         Bytes uninstaller;
-        if (!manifest_.uninstaller.empty()) uninstaller = ReadReferencedFile(manifest_.uninstaller, "uninstaller");
-
-        for (size_t v = 0; v < manifest_.variants.size(); ++v) AddVariantEntries(v);
-        CompressAndPlace();
+        if (!manifest_.uninstaller.empty()) {
+            uninstaller = ReadReferencedFile(manifest_.uninstaller, "uninstaller");
+            CheckChunkSize(uninstaller.size(), Where(manifest_.uninstaller.where) + "the uninstaller '" +
+                                                   manifest_.uninstaller.path + "'");
+        }
         AddPages(config);
-
         EncodeConfigTexts(config);
-        Bytes out;
-        AppendMarker(out);
-        AppendRecordChunk(out, kChunkConfig, BuildConfigRecord(config));
+        const Bytes configRecord = BuildConfigRecord(config);
+        CheckChunkSize(configRecord.size(), Where(SourcePos{manifest_.manifestPath, 0, 0}) + "the configuration record");
+        std::vector<Bytes> variantRecords;
         for (size_t v = 0; v < manifest_.variants.size(); ++v) {
             const VariantSpec& spec = manifest_.variants[v];
             VariantRecordInput record = spec.record;
             record.sections = VariantTexts(manifest_, spec);
             EncodeVariantTexts(record);
-            AppendRecordChunk(out, kChunkVariantTexts, BuildVariantRecord(record));
-            std::vector<FileEntryInput> list;
-            for (PendingEntry& entry : entries_[v]) {
-                // Entries without archive data name themselves.
-                entry.record.dataVariant = static_cast<uint16_t>(v);
-                entry.record.dataIndex = static_cast<int32_t>(list.size());
-                if (entry.member >= 0) {
-                    const Member& m = members_[entry.member];
-                    entry.record.archiveOffset = m.archiveOffset;
-                    entry.record.storedSize = static_cast<uint32_t>(m.stored.size());
-                    entry.record.dataVariant = m.firstVariant;
-                    entry.record.dataIndex = m.firstIndex;
-                }
-                list.push_back(entry.record);
-                for (std::string& text : list.back().strings)
-                    text = Encode(text, "the file entry text");
-            }
-            try {
-                AppendRecordChunk(out, kChunkFileList, BuildFileList(list));
-            } catch (const std::invalid_argument& error) {
-                throw PackError(Where(spec.where) + error.what());
-            }
+            variantRecords.push_back(BuildVariantRecord(record));
+            CheckChunkSize(variantRecords.back().size(), Where(spec.where) + "the text record of " + VariantName(v));
+        }
+        for (size_t v = 0; v < manifest_.variants.size(); ++v) AddVariantEntries(v);
+        for (size_t v = 0; v < manifest_.variants.size(); ++v)
+            CheckChunkSize(FileListRecordSize(v),
+                           Where(manifest_.variants[v].where) + "the file list of " + VariantName(v));
+
+        CompressAndPlace();
+        Bytes out;
+        AppendMarker(out);
+        AppendRecordChunk(out, kChunkConfig, configRecord);
+        for (size_t v = 0; v < manifest_.variants.size(); ++v) {
+            AppendRecordChunk(out, kChunkVariantTexts, variantRecords[v]);
+            AppendRecordChunk(out, kChunkFileList, FileListRecord(v));
         }
         if (!uninstaller.empty()) AppendRecordChunk(out, kChunkUninstaller, uninstaller);
         if (!plugin.empty()) AppendRecordChunk(out, kChunkPluginImage, plugin);
@@ -109,6 +107,53 @@ public:
     }
 
 private:
+    // The runtime refuses a larger chunk as damaged; better to say so here, naming it.
+    static void CheckChunkSize(size_t size, const std::string& what) {
+        if (size <= kMaxChunkBody) return;
+        char mebibytes[32];
+        std::snprintf(mebibytes, sizeof mebibytes, "%.1f", static_cast<double>(size) / kMebibyte);
+        throw PackError(what + " is " + std::to_string(size) + " bytes (" + mebibytes +
+                        " MiB); a package chunk may hold at most " + std::to_string(kMaxChunkBody / kMebibyte) +
+                        " MiB (" + std::to_string(kMaxChunkBody) + " bytes)");
+    }
+
+    // Variants as the author counts them: the first [[variant]] is variant 1.
+    static std::string VariantName(size_t v) { return "variant " + std::to_string(v + 1); }
+
+    // The size of the file list of variant `v`, known before the files are
+    // compressed: where their data lies does not change it.
+    size_t FileListRecordSize(size_t v) const {
+        try {
+            return FileListSize(lists_[v]);
+        } catch (const std::invalid_argument& error) {
+            throw PackError(Where(manifest_.variants[v].where) + error.what());
+        }
+    }
+
+    // The file list of variant `v`, once the archive is laid out. Entries whose
+    // content an earlier entry already stored name that entry; entries without
+    // archive data name themselves.
+    Bytes FileListRecord(size_t v) {
+        std::vector<FileEntryInput>& list = lists_[v];
+        for (size_t i = 0; i < list.size(); ++i) {
+            FileEntryInput& r = list[i];
+            r.dataVariant = static_cast<uint16_t>(v);
+            r.dataIndex = static_cast<int32_t>(i);
+            if (const int member = entryMembers_[v][i]; member >= 0) {
+                const Member& m = members_[member];
+                r.archiveOffset = m.archiveOffset;
+                r.storedSize = static_cast<uint32_t>(m.stored.size());
+                r.dataVariant = m.firstVariant;
+                r.dataIndex = m.firstIndex;
+            }
+        }
+        try {
+            return BuildFileList(list);
+        } catch (const std::invalid_argument& error) {
+            throw PackError(Where(manifest_.variants[v].where) + error.what());
+        }
+    }
+
     std::string Encode(const std::string& text, const std::string& what) const {
         return EncodeText(text, manifest_.codePage, Where(SourcePos{manifest_.manifestPath, 0, 0}) + what);
     }
@@ -151,22 +196,22 @@ private:
 
     void AddVariantEntries(size_t v) {
         const VariantSpec& spec = manifest_.variants[v];
-        entries_.emplace_back();
+        lists_.emplace_back();
+        entryMembers_.emplace_back();
         if (!manifest_.uninstaller.empty()) {
-            PendingEntry entry;
-            entry.record.kind = kKindUninstaller;
-            entry.record.flags = kOsAll;
-            entry.record.folderKind = kInstallFolderKeep;
-            entry.record.strings[kRelativePath] = manifest_.uninstallerName;
+            FileEntryInput r;
+            r.kind = kKindUninstaller;
+            r.flags = kOsAll;
+            r.folderKind = kInstallFolderKeep;
+            r.strings[kRelativePath] = manifest_.uninstallerName;
             auto data = std::make_shared<const Bytes>(UninstallerTrailer());
-            entry.record.fileSize = static_cast<uint32_t>(data->size());
-            entry.record.fileSum = RotateSum(data->data(), data->size(), 0);
-            entry.member = MemberFor(data, Compression::kZlib, v);
-            entries_[v].push_back(std::move(entry));
+            r.fileSize = static_cast<uint32_t>(data->size());
+            r.fileSum = RotateSum(data->data(), data->size(), 0);
+            AddEntry(v, std::move(r), MemberFor(data, Compression::kZlib, v));
         }
         for (const FileSpec& file : spec.files) {
-            PendingEntry entry;
-            FileEntryInput& r = entry.record;
+            FileEntryInput r;
+            int member = -1;
             r.iconIndex = file.iconIndex;
             r.flags = file.flags;
             r.moreFlags = file.moreFlags;
@@ -180,13 +225,20 @@ private:
                 if (r.flags & kHasVersionBlock) r.version = ReadPeVersion(*content);
                 if ((r.flags & kHasFileTimes) && !ReadFileTimes(file.source.path, &r.times))
                     throw PackError(Where(file.source.where) + "cannot read the times of '" + file.source.path + "'");
-                if (hasData) entry.member = MemberFor(content, file.compression, v);
+                if (hasData) member = MemberFor(content, file.compression, v);
             } else {
                 // Nothing to take times from; the runtime then leaves the times alone.
                 r.flags &= ~static_cast<uint32_t>(kHasFileTimes);
             }
-            entries_[v].push_back(std::move(entry));
+            AddEntry(v, std::move(r), member);
         }
+    }
+
+    // `member`: the archive member holding the entry's data, -1 for none.
+    void AddEntry(size_t v, FileEntryInput&& record, int member) {
+        for (std::string& text : record.strings) text = Encode(text, "the file entry text");
+        lists_[v].push_back(std::move(record));
+        entryMembers_[v].push_back(member);
     }
 
     // The member holding `content`: an earlier one with the same bytes, or a new one.
@@ -199,7 +251,7 @@ private:
         m.content = content;
         m.compression = compression;
         m.firstVariant = static_cast<uint16_t>(v);
-        m.firstIndex = static_cast<int32_t>(entries_[v].size());
+        m.firstIndex = static_cast<int32_t>(lists_[v].size());
         members_.push_back(std::move(m));
         int id = static_cast<int>(members_.size() - 1);
         byContent_.emplace(key, id);
@@ -256,7 +308,8 @@ private:
 
     const Manifest& manifest_;
     const BuildOptions& options_;
-    std::vector<std::vector<PendingEntry>> entries_;
+    std::vector<std::vector<FileEntryInput>> lists_;  // by variant
+    std::vector<std::vector<int>> entryMembers_;      // the member of each entry, -1 for none
     std::vector<Member> members_;
     std::multimap<std::pair<uint64_t, uint32_t>, int> byContent_;
     Bytes archive_;

@@ -1,5 +1,6 @@
 #include "tools/pack/pe_version.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -52,9 +53,9 @@ struct PeImage {
 };
 
 std::optional<PeImage> ReadHeaders(const View& v) {
-    if (v.U16(0) != uint16_t{0x5A4D}) return std::nullopt;  // "MZ"
-    auto peOffset = v.U32(0x3C);
-    if (!peOffset || v.U32(*peOffset) != uint32_t{0x00004550}) return std::nullopt;  // "PE\0\0"
+    if (v.U16(0) != kDosSignature) return std::nullopt;
+    auto peOffset = v.U32(kPeHeaderOffsetField);
+    if (!peOffset || v.U32(*peOffset) != kPeSignature) return std::nullopt;
     const uint64_t coff = *peOffset + 4ull;
     auto sectionCount = v.U16(coff + 2);
     auto optionalSize = v.U16(coff + 16);
@@ -152,43 +153,121 @@ std::optional<VersionNode> ReadNode(const View& v, uint64_t base, uint64_t at, u
     return node;
 }
 
+// The root of the version information tree, and the start of the resource,
+// from which every node is aligned.
+struct VersionTree {
+    uint64_t base;
+    VersionNode root;
+};
+
+std::optional<VersionTree> ReadVersionTree(const View& v) {
+    auto image = ReadHeaders(v);
+    if (!image) return std::nullopt;
+    uint32_t size = 0;
+    auto resource = FindVersionResource(v, *image, &size);
+    if (!resource) return std::nullopt;
+    const uint64_t base = *resource, limit = base + size;
+    auto root = ReadNode(v, base, base, limit);
+    if (!root || root->key != u"VS_VERSION_INFO") return std::nullopt;
+    return VersionTree{base, *root};
+}
+
+// Calls `visit` with each child of `parent` in turn until it returns true. A
+// child that does not fit its parent ends the walk.
+template <typename Visit>
+void ForEachChild(const View& v, uint64_t base, const VersionNode& parent, Visit visit) {
+    for (uint64_t at = parent.children; at + 6 <= parent.end;) {
+        auto child = ReadNode(v, base, at, parent.end);
+        if (!child || visit(*child)) return;
+        uint64_t next = base + ((child->end - base + 3) & ~uint64_t{3});
+        if (next <= at) return;
+        at = next;
+    }
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A text value: UTF-16 up to its NUL or the end of its node, whichever comes
+// first; a lone surrogate becomes U+FFFD.
+std::string TextValue(const View& v, const VersionNode& node) {
+    const uint64_t end = node.value + std::min(node.valueBytes, node.end - std::min(node.end, node.value));
+    std::string out;
+    for (uint64_t at = node.value; at + 2 <= end; at += 2) {
+        uint32_t c = v.U16(at).value_or(0);
+        if (c == 0) break;
+        if (c >= 0xD800 && c < 0xDC00 && at + 4 <= end) {
+            uint32_t low = v.U16(at + 2).value_or(0);
+            if (low >= 0xDC00 && low < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        AppendUtf8(out, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
+    }
+    return out;
+}
+
 }  // namespace
 
 VersionBlock ReadPeVersion(const Bytes& data) {
     VersionBlock result;
     View v(data);
-    auto image = ReadHeaders(v);
-    if (!image) return result;
-    uint32_t size = 0;
-    auto resource = FindVersionResource(v, *image, &size);
-    if (!resource) return result;
-    const uint64_t base = *resource, limit = base + size;
-    auto root = ReadNode(v, base, base, limit);
-    if (!root || root->key != u"VS_VERSION_INFO") return result;
-    if (root->valueBytes >= 52 && v.U32(root->value) == kFixedFileInfoSignature) {
-        result.versionMs = v.U32(root->value + 8).value_or(0);
-        result.versionLs = v.U32(root->value + 12).value_or(0);
+    auto tree = ReadVersionTree(v);
+    if (!tree) return result;
+    const VersionNode& root = tree->root;
+    if (root.valueBytes >= 52 && v.U32(root.value) == kFixedFileInfoSignature) {
+        result.versionMs = v.U32(root.value + 8).value_or(0);
+        result.versionLs = v.U32(root.value + 12).value_or(0);
     }
     // \VarFileInfo\Translation: the first language of the list.
-    for (uint64_t at = root->children; at + 6 <= root->end;) {
-        auto block = ReadNode(v, base, at, root->end);
-        if (!block) break;
-        if (block->key == u"VarFileInfo") {
-            for (uint64_t c = block->children; c + 6 <= block->end;) {
-                auto var = ReadNode(v, base, c, block->end);
-                if (!var) break;
-                if (var->key == u"Translation" && var->valueBytes >= 4)
-                    result.language = v.U16(var->value).value_or(0);
-                uint64_t next = base + ((var->end - base + 3) & ~uint64_t{3});
-                if (next <= c) break;
-                c = next;
-            }
+    ForEachChild(v, tree->base, root, [&](const VersionNode& block) {
+        if (block.key == u"VarFileInfo") {
+            ForEachChild(v, tree->base, block, [&](const VersionNode& var) {
+                if (var.key == u"Translation" && var.valueBytes >= 4) result.language = v.U16(var.value).value_or(0);
+                return false;
+            });
         }
-        uint64_t next = base + ((block->end - base + 3) & ~uint64_t{3});
-        if (next <= at) break;
-        at = next;
-    }
+        return false;
+    });
     return result;
+}
+
+std::optional<std::string> ReadPeVersionString(const Bytes& data, const std::string& key) {
+    View v(data);
+    auto tree = ReadVersionTree(v);
+    if (!tree) return std::nullopt;
+    const std::u16string wanted(key.begin(), key.end());
+    std::optional<std::string> found;
+    // \StringFileInfo\<language and code page>\<key>
+    ForEachChild(v, tree->base, tree->root, [&](const VersionNode& block) {
+        if (block.key != u"StringFileInfo") return false;
+        ForEachChild(v, tree->base, block, [&](const VersionNode& table) {
+            ForEachChild(v, tree->base, table, [&](const VersionNode& value) {
+                if (value.key == wanted) found = TextValue(v, value);
+                return found.has_value();
+            });
+            return found.has_value();
+        });
+        return found.has_value();
+    });
+    return found;
 }
 
 }  // namespace kpack

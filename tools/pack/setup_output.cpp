@@ -3,15 +3,23 @@
 
 namespace kpack {
 
-Bytes SetupExeBytes(const Bytes& stub, const Bytes& package) {
-    std::string problem = CheckStubSize(stub.size());
-    if (!problem.empty()) throw PackError(problem);
+namespace {
+
+Bytes StubAndPackage(const Bytes& stub, const Bytes& package) {
     Bytes out = PaddedStub(stub);
     out.insert(out.end(), package.begin(), package.end());
     return out;
 }
 
-Bytes PackageFileBytes(const Bytes& package) { return SetupExeBytes({}, package); }
+}  // namespace
+
+Bytes SetupExeBytes(const Bytes& stub, const Bytes& package) {
+    std::string problem = CheckStub(stub);
+    if (!problem.empty()) throw PackError("the stub " + problem);
+    return StubAndPackage(stub, package);
+}
+
+Bytes PackageFileBytes(const Bytes& package) { return StubAndPackage({}, package); }
 
 void WriteSetupExe(const std::string& path, const Bytes& stub, const Bytes& package) {
     WriteFileAtomically(path, SetupExeBytes(stub, package));

@@ -7,6 +7,7 @@
 
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
+#include "tests/native/pack/pe_fixture.h"
 #include "tests/native/pack/test_folder.h"
 #include "tools/pack/output_file.h"
 #include "tools/pack/pack.h"
@@ -78,20 +79,18 @@ TEST_F(CommandLine, BuildsASetupProgramFromStubAndManifest) {
     folder_.Write("f.txt", "payload");
     const std::string manifest = Manifest("[[variant.file]]\nsource = \"f.txt\"\n");
     struct Case {
-        size_t stubSize;
+        Bytes stub;
         uint32_t markerAt;
-    } cases[] = {{600, 1020}, {1500, 1500}};
+    } cases[] = {{RuntimeLikeStub(), 1020}, {RuntimeLikeStub(1500), 1500}};
     for (const Case& c : cases) {
-        Bytes stub(c.stubSize, 0xCC);
-        stub[0] = 'M';
-        stub[1] = 'Z';
+        const Bytes& stub = c.stub;
         const std::string stubPath = folder_.WriteBytes("stub.exe", stub);
         const std::string output = folder_.Path("setup.exe");
         RunResult r = Run("build '" + manifest + "' --stub '" + stubPath + "' -o '" + output + "'");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "") << "no progress noise when stderr is not a terminal";
         const Bytes setup = ReadBytes(output);
-        EXPECT_EQ(Bytes(setup.begin(), setup.begin() + c.stubSize), stub);
+        EXPECT_EQ(Bytes(setup.begin(), setup.begin() + stub.size()), stub);
         PackageFile file = OpenPackageFile(output.c_str());
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(FindPackageStart(file), c.markerAt + kMarkerLength);
@@ -104,16 +103,44 @@ TEST_F(CommandLine, BuildsASetupProgramFromStubAndManifest) {
 TEST_F(CommandLine, OversizedStubIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(kpack::CheckStubSize(kMaxStubSize - 1), "");
     EXPECT_NE(kpack::CheckStubSize(kMaxStubSize).find("199994"), std::string::npos);
-    EXPECT_THROW(kpack::SetupExeBytes(Bytes(kMaxStubSize), {}), kpack::PackError);
+    EXPECT_THROW(kpack::SetupExeBytes(RuntimeLikeStub(kMaxStubSize), {}), kpack::PackError);
 
     folder_.Write("f.txt", "payload");
     const std::string manifest = Manifest("[[variant.file]]\nsource = \"f.txt\"\n");
-    const std::string stub = folder_.WriteBytes("big-stub.exe", Bytes(kMaxStubSize, 0));
+    const std::string stub = folder_.WriteBytes("big-stub.exe", RuntimeLikeStub(kMaxStubSize));
     const std::string before = folder_.Listing();
     RunResult r = Run("build '" + manifest + "' --stub '" + stub + "' -o '" + folder_.Path("setup.exe") + "'");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("must be smaller than 199994 bytes"), std::string::npos) << r.err;
     EXPECT_EQ(folder_.Listing(), before);
+}
+
+TEST_F(CommandLine, AStubThatIsNotTheRuntimeIsRefusedAndNothingIsWritten) {
+    folder_.Write("f.txt", "payload");
+    const std::string notes = folder_.Write("notes.txt", "just some text\n");
+    const std::string program = folder_.WriteBytes("tool.exe", MinimalPe(PeFixture{}));
+    const std::string manifest = Manifest("[[variant.file]]\nsource = \"f.txt\"\n");
+    const std::string withStub =
+        folder_.Write("with-stub.toml", "[product]\nname = \"Cli\"\n[build]\nstub = \"notes.txt\"\n[[variant]]\n");
+    const std::string output = folder_.Path("setup.exe");
+    struct Case {
+        std::string arguments;
+        std::string error;  // the whole line after "kestrel-pack: error: "
+    } cases[] = {
+        {"'" + manifest + "' --stub '" + notes + "'",
+         "stub '" + notes + "' is not a Windows program: it does not start with \"MZ\""},
+        {"'" + manifest + "' --stub '" + program + "'",
+         "stub '" + program + "' is a Windows program but not the Kestrel setup runtime"},
+        {"'" + withStub + "'", withStub + ":4:8: stub '" + notes + "' is not a Windows program"},
+    };
+    const std::string before = folder_.Listing();
+    for (const Case& c : cases) {
+        RunResult r = Run("build " + c.arguments + " -o '" + output + "'");
+        EXPECT_EQ(r.exitCode, 1) << c.arguments;
+        EXPECT_EQ(r.err.rfind("kestrel-pack: error: " + c.error, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(folder_.Listing(), before) << c.arguments;
+    }
 }
 
 TEST_F(CommandLine, AFailedBuildKeepsThePreviousOutput) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "package/byte_order.h"
@@ -396,6 +398,98 @@ TEST_F(PackageBuild, AnUnknownCodePageIsAManifestError) {
         } catch (const kpack::PackError& error) {
             EXPECT_NE(std::string(error.what()).find(":4:"), std::string::npos) << error.what();
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Log-only entries (no data to read or compress) whose strings make a file list
+// of exactly `listSize` bytes: a list the size of a huge product's in no time.
+std::vector<kpack::FileSpec> LogEntriesFilling(size_t listSize) {
+    constexpr size_t kArgumentsPerEntry = 60000;  // keeps each entry below 64 KiB
+    kpack::FileSpec spec;
+    spec.flags = kLogOnly | kOsAll;
+    spec.strings[kRelativePath] = "x.log";
+    kpack::FileEntryInput probe;
+    probe.flags = spec.flags;
+    probe.strings = spec.strings;
+    const size_t entryBase = kpack::BuildFileEntry(probe).size();
+    size_t left = listSize - kpack::BuildFileList({}).size();
+    std::vector<kpack::FileSpec> specs;
+    while (left > 0) {
+        size_t arguments = left - entryBase;  // all that is left, in one last entry
+        if (arguments > kArgumentsPerEntry) arguments = std::min(kArgumentsPerEntry, left - 2 * entryBase);
+        spec.strings[kRunArguments] = std::string(arguments, 'a');
+        specs.push_back(spec);
+        left -= entryBase + arguments;
+    }
+    return specs;
+}
+
+// A file of `size` zero bytes that takes no room on disk.
+std::string SparseFile(const TestFolder& folder, const std::string& name, uintmax_t size) {
+    const std::string path = folder.Write(name, "");
+    std::filesystem::resize_file(path, size);
+    return path;
+}
+
+// The runtime refuses a chunk larger than kMaxChunkBody as damaged: one just at
+// the limit must be written and read back whole.
+TEST_F(PackageBuild, ChunksJustAtTheSizeLimitAreWritten) {
+    kpack::Manifest m = kpack::ParseManifest(kHeader + "[[variant]]\n", folder_.path());
+    m.variants[0].files = LogEntriesFilling(kMaxChunkBody);
+    const std::string path = folder_.Path("out.pkg");
+    kpack::WritePackageFile(path, kpack::BuildPackage(m));
+    ReadPackage p = ReadPackageFile(path);
+    const ReadChunk* list = p.Find(kChunkFileList);
+    ASSERT_NE(list, nullptr) << "the runtime's reader refused the list";
+    EXPECT_EQ(list->body.size(), kMaxChunkBody);
+    EXPECT_EQ(list->flags, kChunkFlagCompressed) << "the limit holds for the announced, uncompressed size";
+}
+
+// Just above the limit, each kind of chunk is refused with its name and place,
+// before any file is compressed (a build of a huge product takes long).
+TEST_F(PackageBuild, ChunksOverTheSizeLimitAreRefusedByName) {
+    folder_.Write("a.txt", "a file to compress");
+    const std::string uninstaller = SparseFile(folder_, "uninst.exe", kMaxChunkBody + 1);
+    // The plug-in chunk holds a 4-byte check word before the library.
+    const std::string plugin = SparseFile(folder_, "hooks.dll", kMaxChunkBody - 3);
+    const kpack::SourcePos setupPlace{"kestrel.toml", 9, 15};
+    struct Case {
+        const char* what;
+        std::function<void(kpack::Manifest&)> enlarge;
+        std::string starts;
+    } cases[] = {
+        {"file list", [](kpack::Manifest& m) { m.variants[1].files = LogEntriesFilling(kMaxChunkBody + 1); },
+         "kestrel.toml:7:1: the file list of variant 2 is 67108865 bytes (64.0 MiB); "
+         "a package chunk may hold at most 64 MiB (67108864 bytes)"},
+        {"texts",
+         [](kpack::Manifest& m) { m.variants[0].messages.push_back({7, 31, std::string(kMaxChunkBody, 't')}); },
+         "kestrel.toml:4:1: the text record of variant 1 is "},
+        {"uninstaller", [&](kpack::Manifest& m) { m.uninstaller = kpack::FileRef{uninstaller, setupPlace}; },
+         "kestrel.toml:9:15: the uninstaller '" + uninstaller + "' is 67108865 bytes"},
+        {"plug-in", [&](kpack::Manifest& m) { m.plugin = kpack::FileRef{plugin, setupPlace}; },
+         "kestrel.toml:9:15: the plug-in library '" + plugin + "' with its check word is 67108865 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kpack::Manifest m = kpack::ParseManifest(
+            kHeader + "[[variant]]\n[[variant.file]]\nsource = \"a.txt\"\n[[variant]]\n", folder_.path());
+        c.enlarge(m);
+        kpack::BuildOptions options;
+        bool compressed = false;
+        options.progress = [&compressed](size_t, size_t) { compressed = true; };
+        try {
+            kpack::BuildPackage(m, options);
+            ADD_FAILURE() << "built";
+        } catch (const kpack::PackError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind(c.starts, 0), 0u) << message;
+            EXPECT_NE(message.find("a package chunk may hold at most 64 MiB"), std::string::npos) << message;
+        }
+        EXPECT_FALSE(compressed) << "refused only after compressing the files";
     }
 }
 

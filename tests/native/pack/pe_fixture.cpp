@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <stdexcept>
+
 #include "package/byte_order.h"
+#include "resources/runtime_mark.h"
 
 namespace {
 
@@ -28,7 +31,8 @@ size_t PutNodeHeader(kpack::Bytes& b, size_t at, uint16_t length, uint16_t value
 }  // namespace
 
 kpack::Bytes MinimalPe(const PeFixture& f) {
-    kpack::Bytes b(0x400, 0);
+    const uint32_t rsrcRva = 0x1000, rsrcRaw = 0x200;
+    kpack::Bytes b(rsrcRaw + 0x400, 0);
     b[0] = 'M';
     b[1] = 'Z';
     Put32(b, 0x3C, 0x40);
@@ -43,17 +47,16 @@ kpack::Bytes MinimalPe(const PeFixture& f) {
     const size_t countAt = optional + (f.pe64 ? 108 : 92);
     const size_t directories = optional + (f.pe64 ? 112 : 96);
     Put32(b, countAt, 16);
-    const uint32_t rsrcRva = 0x1000, rsrcRaw = 0x200;
     const size_t section = optional + optionalSize;
     b[section] = '.';
     b[section + 1] = 'r';
     if (f.withResource) {
         Put32(b, directories + 16, rsrcRva);
-        Put32(b, directories + 20, 0x200);
+        Put32(b, directories + 20, f.resourceSectionSize);
     }
-    Put32(b, section + 8, 0x200);   // virtual size
+    Put32(b, section + 8, f.resourceSectionSize);   // virtual size
     Put32(b, section + 12, rsrcRva);
-    Put32(b, section + 16, 0x200);  // raw size
+    Put32(b, section + 16, f.resourceSectionSize);  // raw size
     Put32(b, section + 20, rsrcRaw);
 
     // Resource tree: type 16 -> name 1 -> language -> data entry.
@@ -78,6 +81,23 @@ kpack::Bytes MinimalPe(const PeFixture& f) {
     if (f.stringFileInfoFirst) {
         size_t start = p;
         p = PutNodeHeader(b, p, 0, 0, 1, "StringFileInfo");
+        if (!f.strings.empty()) {
+            const size_t table = p;
+            p = PutNodeHeader(b, p, 0, 0, 1, "040904E4");
+            for (const auto& [key, value] : f.strings) {
+                const size_t node = p;
+                p = PutNodeHeader(b, p, 0, static_cast<uint16_t>(value.size() + 1), 1, key);
+                for (char c : value) {
+                    Put16(b, p, static_cast<uint8_t>(c));
+                    p += 2;
+                }
+                Put16(b, p, 0);
+                p += 2;
+                Put16(b, node, static_cast<uint16_t>(p - node));
+                p = (p + 3) & ~size_t{3};
+            }
+            Put16(b, table, static_cast<uint16_t>(p - table));
+        }
         Put16(b, start, static_cast<uint16_t>(p - start));
     }
     const size_t varFileInfo = p;
@@ -93,5 +113,17 @@ kpack::Bytes MinimalPe(const PeFixture& f) {
     // The data entry: RVA and size of the version information.
     Put32(b, r + 0x48, rsrcRva + 0x58);
     Put32(b, r + 0x4C, static_cast<uint32_t>(p - info));
+    if (p > rsrcRaw + f.resourceSectionSize) throw std::logic_error("the version resource outgrows its section");
+    b.resize(rsrcRaw + f.resourceSectionSize);
     return b;
+}
+
+kpack::Bytes RuntimeLikeStub(size_t size, bool pe64) {
+    PeFixture fixture;
+    fixture.pe64 = pe64;
+    fixture.strings = {{KESTREL_RUNTIME_MARK, "0.1.0"}};
+    fixture.resourceSectionSize = 0x170;  // just what the version resource needs
+    kpack::Bytes stub = MinimalPe(fixture);
+    if (stub.size() < size) stub.resize(size, 0xCC);
+    return stub;
 }

@@ -1,7 +1,11 @@
 // Minimal PE images with a version resource, laid out the way linkers write
-// them, for the version reader's tests.
+// them, for the version reader's and the stub check's tests.
 #pragma once
 #include <stdint.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/pack/container_writer.h"
 
@@ -12,6 +16,15 @@ struct PeFixture {
     uint16_t language = 0x0409;
     bool stringFileInfoFirst = true;  // a block the reader must step over
     bool withResource = true;
+    // Name and value pairs of the StringFileInfo block's one string table (with
+    // stringFileInfoFirst); each byte of a value becomes one UTF-16 unit.
+    std::vector<std::pair<std::string, std::string>> strings;
+    uint32_t resourceSectionSize = 0x200;  // raw and virtual; the image ends with it
 };
 
 kpack::Bytes MinimalPe(const PeFixture& fixture);
+
+// A stub that passes for the Kestrel runtime: a minimal PE image whose version
+// resource carries the runtime's mark: 880 bytes (small enough to need padding
+// before the marker), or filled up to `size` bytes.
+kpack::Bytes RuntimeLikeStub(size_t size = 0, bool pe64 = false);

@@ -25,6 +25,24 @@ TEST(PeVersion, FindsTheTranslationWithOrWithoutAStringBlockBeforeIt) {
     EXPECT_EQ(kpack::ReadPeVersion(MinimalPe(fixture)).language, 0x0409u);
 }
 
+TEST(PeVersion, ReadsStringValuesFromEitherImageKind) {
+    for (bool pe64 : {false, true}) {
+        SCOPED_TRACE(pe64);
+        PeFixture fixture;
+        fixture.pe64 = pe64;
+        fixture.strings = {{"CompanyName", "Kestrel"}, {"Comments", ""}, {"Motto", "caf\xE9"}};
+        const kpack::Bytes image = MinimalPe(fixture);
+        EXPECT_EQ(kpack::ReadPeVersionString(image, "CompanyName"), "Kestrel");
+        EXPECT_EQ(kpack::ReadPeVersionString(image, "Comments"), "") << "present, but empty";
+        EXPECT_EQ(kpack::ReadPeVersionString(image, "Motto"), "caf\xC3\xA9") << "UTF-16 comes back as UTF-8";
+        EXPECT_EQ(kpack::ReadPeVersionString(image, "companyname"), std::nullopt) << "names are exact";
+        EXPECT_EQ(kpack::ReadPeVersionString(image, "Company"), std::nullopt);
+        EXPECT_EQ(kpack::ReadPeVersion(image).language, 0x0409u) << "the translation after the strings";
+    }
+    PeFixture noStrings;
+    EXPECT_EQ(kpack::ReadPeVersionString(MinimalPe(noStrings), "CompanyName"), std::nullopt);
+}
+
 TEST(PeVersion, FilesWithoutVersionGiveZero) {
     PeFixture noResource;
     noResource.withResource = false;
@@ -38,6 +56,7 @@ TEST(PeVersion, FilesWithoutVersionGiveZero) {
         EXPECT_EQ(v.versionMs, 0u);
         EXPECT_EQ(v.versionLs, 0u);
         EXPECT_EQ(v.language, 0u);
+        EXPECT_EQ(kpack::ReadPeVersionString(data, "CompanyName"), std::nullopt);
     }
 }
 
@@ -52,6 +71,14 @@ TEST(PeVersion, CutImagesAreReadSafely) {
         if (size < 0x258 + 92) {  // the fixed information is not complete
             EXPECT_EQ(v.versionMs, 0u) << size;
         }
+    }
+    PeFixture withStrings;
+    withStrings.strings = {{"CompanyName", "Kestrel"}};
+    const kpack::Bytes marked = MinimalPe(withStrings);
+    for (size_t size = 0; size < marked.size(); ++size) {
+        kpack::Bytes cut(marked.begin(), marked.begin() + size);
+        auto value = kpack::ReadPeVersionString(cut, "CompanyName");
+        if (value) EXPECT_EQ(*value, "Kestrel") << size;
     }
 }
 
