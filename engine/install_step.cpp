@@ -60,7 +60,7 @@ void SetFileTimesFrom(HANDLE file, const uint8_t* times) {
     SetFileTime(file, &t[0], &t[1], &t[2]);
 }
 
-// Decompresses the member at `offset` into `out`. False with the error set, or
+// Decompresses the entry's member into `out`. False with the error set, or
 // without one after a cancellation.
 bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t* count,
              uint32_t* sum) {

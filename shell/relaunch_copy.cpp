@@ -152,7 +152,10 @@ bool RelaunchCopy(const char* program, int showCommand, bool afterRestart,
     }
     // A copy that nobody runs would stay in the temp folder for ever; and the
     // caller goes on from the medium itself.
-    if (!handedOver) DeleteFileA(copy);
+    if (!handedOver) {
+        DeleteFileA(copy);
+        copy[0] = 0;  // no temp file of ours by that name any more
+    }
     return handedOver;
 }
 
