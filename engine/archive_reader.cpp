@@ -45,7 +45,7 @@ int PositionArchive(uint32_t offset) {
         inVolume > g_archive.archiveBytesInFile || position > 0xFFFFFFFFu ||
         !SeekPackageFile(g_archive.volume, static_cast<uint32_t>(position))) {
         SetInstallError(kErrorUnreadable, g_runState.volumePath);
-        return 18;
+        return kErrorUnreadable;
     }
     g_archive.volumeRemaining = g_archive.archiveBytesInFile - inVolume;
     return 0;

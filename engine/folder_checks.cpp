@@ -22,22 +22,22 @@ typedef BOOL(WINAPI* GetDiskFreeSpaceExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTE
 int ValidateFolder() {
     char* folder = g_runState.installFolder;
     StripTrailingBackslash(folder);
-    if (!folder[0]) return 5;
+    if (!folder[0]) return kErrorInvalidFolder;
     char full[kPathCapacity];
     DWORD n = GetFullPathNameA(folder, sizeof full, full, nullptr);
     if (n && n < sizeof full) lstrcpyA(folder, full);
     int veto = CallHook(kHookFolderCheck, nullptr);
     if (veto != 0) return veto;
     if (!SetCurrentDirectoryA(folder)) {
-        const char* question = LookupMessage(7, 6);
+        const char* question = LookupMessage(kMsgCreateFolder);
         if (question[0] && !g_runState.silent &&
             ShowInstallerMessage(question, kBoxYesNo | kBoxIconQuestion) != IDYES)
-            return -1;
+            return kErrorDeclined;
         EnsureTrailingBackslash(folder);
         if (g_runState.preview) return 0;
         CreateFolderPath(folder);
         StripTrailingBackslash(folder);
-        if (!SetCurrentDirectoryA(folder)) return 5;
+        if (!SetCurrentDirectoryA(folder)) return kErrorInvalidFolder;
     }
     EnsureTrailingBackslash(folder);
     return 0;

@@ -95,7 +95,7 @@ int CheckDiskSpaceAndUse() {
 bool BeginInstallation() {
     g_engine.currentEntry = g_package.firstEntry;
     g_engine.currentIndex = -1;
-    g_engine.errorState = 0;
+    g_engine.errorState = kErrorNone;
     if (!CheckRequiredFile()) {
         SetInstallError(kErrorRequiredFile, nullptr);
         return false;

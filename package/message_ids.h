@@ -2,7 +2,7 @@
 // Every text is a (section, index) pair of the variant's message sections; an
 // installation failure is recorded as the index of its message in the general
 // section, so an error code and its message are the same number. The runtime
-// and kestrel-pack (which writes the default texts) both use these names.
+// and kestrel-pack (which names and writes the texts) both use these names.
 #pragma once
 #include <stdint.h>
 
@@ -12,10 +12,16 @@ struct MessageId {
 };
 
 enum MessageSection : uint32_t {
+    kSectionWelcome = 0,
+    kSectionInformation = 1,
+    kSectionLicence = 2,
+    kSectionFolder = 3,
+    kSectionConfirmation = 4,
     kSectionProgress = 5,
     kSectionEnd = 6,
     kSectionGeneral = 7,
     kSectionButtons = 8,
+    kSectionVersionChoice = 10,
 };
 
 // The installation's failure (EngineState::errorState). Positive values are
@@ -40,13 +46,44 @@ enum InstallError : int {
     kErrorSystem = 1000,  // shown with the system's own text for systemErrorCode
 };
 
-constexpr MessageId kMsgInstallerTitle = {kSectionGeneral, 0};
-constexpr MessageId kMsgWriteProtected = {kSectionGeneral, 7};
-constexpr MessageId kMsgNewerVersion = {kSectionGeneral, 29};
-constexpr MessageId kMsgOtherLanguage = {kSectionGeneral, 30};
+// The other texts of the general section: titles and questions.
+enum GeneralText : uint32_t {
+    kTextInstallerTitle = 0,
+    kTextBrowseTitle = 1,
+    kTextChecking = 4,
+    kTextCreateFolder = 6,
+    kTextOverwriteWriteProtected = 7,
+    kTextCancelInstalling = 13,
+    kTextExitWizard = 14,
+    kTextInsertDisk = 28,
+    kTextReplaceNewer = 29,
+    kTextReplaceLanguage = 30,
+    kTextDataErrorQuestion = 32,
+    kTextRunQuestion = 33,
+    kTextViewQuestion = 34,
+};
+
+enum ButtonText : uint32_t {
+    kButtonBack = 0,
+    kButtonNext = 1,
+    kButtonExit = 2,
+    kButtonStart = 3,
+    kButtonOk = 4,
+    kButtonCancel = 5,
+    kButtonRestart = 6,
+};
+
+enum ProgressText : uint32_t { kProgressFileLabel = 2 };
+enum EndText : uint32_t { kEndRestartQuestion = 8 };
+
+constexpr MessageId kMsgInstallerTitle = {kSectionGeneral, kTextInstallerTitle};
+constexpr MessageId kMsgCreateFolder = {kSectionGeneral, kTextCreateFolder};
+constexpr MessageId kMsgWriteProtected = {kSectionGeneral, kTextOverwriteWriteProtected};
+constexpr MessageId kMsgNewerVersion = {kSectionGeneral, kTextReplaceNewer};
+constexpr MessageId kMsgOtherLanguage = {kSectionGeneral, kTextReplaceLanguage};
 constexpr MessageId kMsgInvalidData = {kSectionGeneral, kErrorInvalidData};
-constexpr MessageId kMsgDataErrorQuestion = {kSectionGeneral, 32};
-constexpr MessageId kMsgShowCurrentFile = {kSectionProgress, 2};
-constexpr MessageId kMsgRestartQuestion = {kSectionEnd, 8};
-constexpr MessageId kMsgExitButton = {kSectionButtons, 2};
-constexpr MessageId kMsgRestartButton = {kSectionButtons, 6};
+constexpr MessageId kMsgDataErrorQuestion = {kSectionGeneral, kTextDataErrorQuestion};
+constexpr MessageId kMsgShowCurrentFile = {kSectionProgress, kProgressFileLabel};
+constexpr MessageId kMsgRestartQuestion = {kSectionEnd, kEndRestartQuestion};
+constexpr MessageId kMsgExitButton = {kSectionButtons, kButtonExit};
+constexpr MessageId kMsgRestartButton = {kSectionButtons, kButtonRestart};

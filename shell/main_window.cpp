@@ -73,7 +73,7 @@ bool CreateMainWindow() {
         if (ConfigFlags(config) & kMaximized) style |= WS_MAXIMIZE;
         r = {0, 0, run.screenWidth, run.screenHeight};
     }
-    HWND window = CreateWindowExA(0, kMainWindowClass, LookupMessage(7, 0), style, r.left,
+    HWND window = CreateWindowExA(0, kMainWindowClass, LookupMessage(kMsgInstallerTitle), style, r.left,
                                   r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                                   run.instance, nullptr);
     if (!window) return false;

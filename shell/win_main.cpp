@@ -75,14 +75,14 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
         LoadPluginLibrary();
         RunWizard();
     }
-    if (!run.preview && engine.errorState == 0 && engine.screenSaverEntry) {
+    if (!run.preview && engine.errorState == kErrorNone && engine.screenSaverEntry) {
         ResolveDestination(engine.screenSaverEntry);
         char command[kDestinationCapacity + 64];
         wsprintfA(command, "rundll32 desk.cpl,InstallScreenSaver %s", engine.destinationPath);
         WinExec(command, SW_SHOWNORMAL);
     }
     if (run.mainWindow) ShowWindow(run.mainWindow, SW_HIDE);
-    if (run.restartState != kNoRestart && engine.errorState == 0) {
+    if (run.restartState != kNoRestart && engine.errorState == kErrorNone) {
         if (!run.preview && !run.abandoned && HasActionsAfterRestart())
             RelaunchFromTemp(showCommand, true);
         if (!run.silent || (ConfigFlags(g_package.config) & kRestartPromptWhenUnattended)) {
@@ -102,7 +102,7 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
         run.frameDialog = nullptr;
     }
     if (!run.preview && run.restartState == kNoRestart && !run.abandoned &&
-        engine.errorState == 0) {
+        engine.errorState == kErrorNone) {
         RunLaunchActions(3, kLaunchAll, true);
         if (run.launchChecked) RunLaunchActions(4, kLaunchProgramsOnly, true);
     }

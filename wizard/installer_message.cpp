@@ -6,5 +6,5 @@
 
 int ShowInstallerMessage(const char* text, unsigned style) {
     HWND owner = g_runState.frameDialog ? g_runState.frameDialog : g_runState.mainWindow;
-    return MessageBoxA(owner, text, LookupMessage(7, 0), style);
+    return MessageBoxA(owner, text, LookupMessage(kMsgInstallerTitle), style);
 }

@@ -9,10 +9,10 @@ namespace {
 INT_PTR CALLBACK RestartQuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        SetWindowTextA(dialog, LookupMessage(7, 0));
-        SetDlgItemTextA(dialog, IDOK, LookupMessage(8, 6));
-        SetDlgItemTextA(dialog, IDCANCEL, LookupMessage(8, 2));
-        SetDlgItemTextA(dialog, IDC_RESTART_TEXT, LookupMessage(6, 8));
+        SetWindowTextA(dialog, LookupMessage(kMsgInstallerTitle));
+        SetDlgItemTextA(dialog, IDOK, LookupMessage(kMsgRestartButton));
+        SetDlgItemTextA(dialog, IDCANCEL, LookupMessage(kMsgExitButton));
+        SetDlgItemTextA(dialog, IDC_RESTART_TEXT, LookupMessage(kMsgRestartQuestion));
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

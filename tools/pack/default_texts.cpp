@@ -1,11 +1,13 @@
 #include "tools/pack/default_texts.h"
 
+#include "package/message_ids.h"
+
 namespace kpack {
 
 MessageSections DefaultTexts(const std::string& name, const std::string& version) {
     const std::string full = version.empty() ? name : name + " " + version;
     MessageSections s;
-    s[0] = {"Welcome",
+    s[kSectionWelcome] = {"Welcome",
             "",
             "<fontsize=12><b>Welcome to the " + name + " Setup</b></font>",
             "This program will install " + full + " on your computer.",
@@ -13,10 +15,10 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
             "programs are running.",
             "If you do not wish to install " + name + ", click 'Exit' now, otherwise click 'Next' to "
             "continue."};
-    s[1] = {"Information", "Please read the information below.", "", ""};
-    s[2] = {"License", "Please read the license agreement below.", "", "",
+    s[kSectionInformation] = {"Information", "Please read the information below.", "", ""};
+    s[kSectionLicence] = {"License", "Please read the license agreement below.", "", "",
             "I agree with the above terms and conditions", "I do not agree"};
-    s[3] = {"Directory",
+    s[kSectionFolder] = {"Directory",
             "Choose an installation folder and click Next to continue.",
             name + "'s files will be installed in the following directory :",
             "",
@@ -25,15 +27,15 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
             "Disk space needed :",
             "Available disk space :",
             "%d Mb"};
-    s[4] = {"Confirmation",
+    s[kSectionConfirmation] = {"Confirmation",
             name + " is now ready to be installed.",
             "",
             name + " will be installed in the following directory :\n%s",
             "",
             "Click 'Start' to begin the installation."};
-    s[5] = {"Installing", "Installation in progress, please wait.", "File :", "",
+    s[kSectionProgress] = {"Installing", "Installation in progress, please wait.", "File :", "",
             "Downloading files, please wait.", ""};
-    s[6] = {"End",
+    s[kSectionEnd] = {"End",
             "Installation completed.",
             name + " has been successfully installed.",
             "Click 'Exit' to end the installation of " + name + ".",
@@ -44,7 +46,7 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
             "You need to restart Windows so that all installed options can take effect. Click "
             "'Restart' if you want to restart Windows immediately.",
             ""};
-    s[7] = {full + " Setup",
+    s[kSectionGeneral] = {full + " Setup",
             "Please select a directory",
             "Directory name:",
             "Drives",
@@ -83,8 +85,8 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
             "Do you want to view %s?",
             name + " must be installed before this setup can continue. Please choose the folder "
             "where " + name + " is installed."};
-    s[8] = {"< &Back", "&Next >", "E&xit", "&Start", "OK", "&Cancel", "&Restart"};
-    s[10] = {"Version", "Choose the version to install.", "Please select the version to install :",
+    s[kSectionButtons] = {"< &Back", "&Next >", "E&xit", "&Start", "OK", "&Cancel", "&Restart"};
+    s[kSectionVersionChoice] = {"Version", "Choose the version to install.", "Please select the version to install :",
              "Click 'Next' to continue."};
     return s;
 }

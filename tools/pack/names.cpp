@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "package/message_ids.h"
 #include "package/record_layout.h"
 
 namespace kpack {
@@ -134,8 +135,11 @@ const NameTable& ShowModeNames() {
 
 const NameTable& MessageSectionNames() {
     static const NameTable t = {
-        {"welcome", 0}, {"information", 1}, {"licence", 2}, {"folder", 3}, {"confirmation", 4},
-        {"progress", 5}, {"end", 6},        {"general", 7}, {"buttons", 8}, {"version", 10},
+        {"welcome", kSectionWelcome},   {"information", kSectionInformation},
+        {"licence", kSectionLicence},   {"folder", kSectionFolder},
+        {"confirmation", kSectionConfirmation}, {"progress", kSectionProgress},
+        {"end", kSectionEnd},           {"general", kSectionGeneral},
+        {"buttons", kSectionButtons},   {"version", kSectionVersionChoice},
     };
     return t;
 }
@@ -158,14 +162,21 @@ const NameTable& MessageRoleNames(uint32_t section) {
          {"download-text", 5}},
         {{"title", 0}, {"subtitle", 1}, {"success", 2}, {"success-2", 3}, {"success-3", 4}, {"failure", 5},
          {"documentation-button", 6}, {"launch-check-box", 7}, {"restart-question", 8}, {"always-restart", 9}},
-        {{"installer-title", 0}, {"browse-title", 1}, {"checking", 4}, {"invalid-folder", 5},
-         {"create-folder", 6}, {"overwrite-write-protected", 7}, {"file-in-use", 10}, {"disk-space", 11},
-         {"out-of-memory", 12}, {"cancel-installing", 13}, {"exit-wizard", 14}, {"not-completed", 15},
-         {"cannot-open", 16}, {"cannot-create", 17}, {"corrupt", 18}, {"cannot-write", 19}, {"disk-full", 20},
-         {"crc-error", 21}, {"access-denied", 22}, {"insert-disk", 28}, {"replace-newer", 29},
-         {"replace-language", 30}, {"invalid-data", 31}, {"data-error", 32}, {"run-question", 33},
-         {"view-question", 34}, {"required-file-missing", 35}},
-        {{"back", 0}, {"next", 1}, {"exit", 2}, {"start", 3}, {"ok", 4}, {"cancel", 5}, {"restart", 6}},
+        {{"installer-title", kTextInstallerTitle}, {"browse-title", kTextBrowseTitle},
+         {"checking", kTextChecking}, {"invalid-folder", kErrorInvalidFolder},
+         {"create-folder", kTextCreateFolder}, {"overwrite-write-protected", kTextOverwriteWriteProtected},
+         {"file-in-use", kErrorFileInUse}, {"disk-space", kErrorNotEnoughSpace},
+         {"out-of-memory", kErrorOutOfMemory}, {"cancel-installing", kTextCancelInstalling},
+         {"exit-wizard", kTextExitWizard}, {"not-completed", kErrorCancelled},
+         {"cannot-open", kErrorCannotOpen}, {"cannot-create", kErrorCannotCreate},
+         {"corrupt", kErrorUnreadable}, {"cannot-write", kErrorCannotWrite}, {"disk-full", kErrorDiskFull},
+         {"crc-error", kErrorDataMismatch}, {"access-denied", kErrorAccessDenied},
+         {"insert-disk", kTextInsertDisk}, {"replace-newer", kTextReplaceNewer},
+         {"replace-language", kTextReplaceLanguage}, {"invalid-data", kErrorInvalidData},
+         {"data-error", kTextDataErrorQuestion}, {"run-question", kTextRunQuestion},
+         {"view-question", kTextViewQuestion}, {"required-file-missing", kErrorRequiredFile}},
+        {{"back", kButtonBack}, {"next", kButtonNext}, {"exit", kButtonExit}, {"start", kButtonStart},
+         {"ok", kButtonOk}, {"cancel", kButtonCancel}, {"restart", kButtonRestart}},
         {},
         {{"title", 0}, {"subtitle", 1}, {"label", 2}, {"continue", 3}},
     };
