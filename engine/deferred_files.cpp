@@ -29,12 +29,6 @@ void Forget(uint32_t index) {
     g_paths[index] = nullptr;
 }
 
-void SetReadOnly(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_READONLY);
-}
-
 // One waiting file; records error 22 when it can neither be placed nor
 // scheduled.
 void Finish(FileEntry* entry, const char* temp) {
@@ -42,24 +36,7 @@ void Finish(FileEntry* entry, const char* temp) {
     ResolveDestination(entry);
     const char* destination = g_engine.destinationPath;
     if (!destination[0]) { DeleteFileA(temp); return; }
-    if (IsFileInUse(destination)) {
-        if (!ScheduleAtRestart(destination, temp)) {
-            SetInstallError(kErrorAccessDenied, destination);
-            DeleteFileA(temp);
-            return;
-        }
-        g_runState.restartState = kRestartNeeded;
-        SetEntryStatus(entry, kStatusAtRestart);
-    } else {
-        MoveIntoPlace(entry, temp);
-        if (EntryKindStatus(entry) == kStatusFailed) {
-            SetInstallError(kErrorAccessDenied, destination);
-            DeleteFileA(temp);
-            return;
-        }
-    }
-    if (EntryMoreFlags(entry) & kSetReadOnly)
-        SetReadOnly(EntryKindStatus(entry) == kStatusAtRestart ? temp : destination);
+    if (!PlaceFile(entry, temp, IsFileInUse(destination) != 0)) DeleteFileA(temp);
 }
 }  // namespace
 

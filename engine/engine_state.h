@@ -11,7 +11,7 @@ struct EngineState {
     char* tempPath;         // 260 bytes: the current entry's temp file; "" when none to delete
     char* errorDetail;      // 260 bytes: the text for the failure message's "%s"
     char* uninstallerPath;  // 260 bytes
-    int errorState;         // 0, or the index of the failure's message in section 7
+    int errorState;         // an InstallError: 0, or the failure's message in the general section
     uint32_t systemErrorCode;
     uint8_t* screenSaverEntry;
     bool cancelLocked;

@@ -3,6 +3,7 @@
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
 #include "engine/temp_beside.h"
+#include "shell/file_system.h"
 #include "package/rotate_sum.h"
 #include "shell/memory.h"
 #include "shell/relaunch.h"
@@ -59,6 +60,25 @@ bool IsInUseError(DWORD error) {
 }
 
 }  // namespace
+
+bool PlaceFile(FileEntry* entry, const char* temp, bool inUse) {
+    const char* destination = g_engine.destinationPath;
+    if (inUse) {
+        if (!ScheduleReplacement(entry, temp)) SetEntryStatus(entry, kStatusFailed);
+    } else {
+        MoveIntoPlace(entry, temp);
+    }
+    const uint16_t status = EntryKindStatus(entry);
+    if (status == kStatusFailed) {
+        SetInstallError(kErrorAccessDenied, destination);
+        return false;
+    }
+    // A file waiting for the restart keeps its name until then: the
+    // attribute goes on the temp file, which becomes the destination.
+    if (EntryMoreFlags(entry) & kSetReadOnly)
+        AddReadOnlyAttribute(status == kStatusAtRestart ? temp : destination);
+    return true;
+}
 
 bool FileMatches(const char* path, uint32_t size, uint32_t sum) {
     HANDLE h = OpenForReading(path);
@@ -121,8 +141,7 @@ void MoveIntoPlace(FileEntry* entry, const char* temp) {
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly) SetFileAttributesA(destination, attributes & ~FILE_ATTRIBUTE_READONLY);
     if (ReplaceFile(temp, destination)) {
-        if (readOnly) SetFileAttributesA(destination, GetFileAttributesA(destination) |
-                                                          FILE_ATTRIBUTE_READONLY);
+        if (readOnly) AddReadOnlyAttribute(destination);
         SetEntryStatus(entry, kStatusUpdated);
         return;
     }

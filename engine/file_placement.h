@@ -9,6 +9,12 @@
 // updated, installed, at restart (in use and different) or failed. The old
 // file stays whole until the new one replaces it in one step.
 void MoveIntoPlace(FileEntry* entry, const char* temp);
+// Puts the checked `temp` in the place of g_engine.destinationPath: scheduled
+// for the next restart when the destination is in use, moved now otherwise,
+// and given the read-only attribute when the entry asks for it. False, with
+// error 22 recorded, when it can be neither placed nor scheduled; `temp` is
+// then still there for the caller to delete.
+bool PlaceFile(FileEntry* entry, const char* temp, bool inUse);
 // For a destination in use: when it already holds the bytes of `temp`, `temp`
 // is deleted (updated); otherwise the replacement is scheduled for the next
 // restart (at restart), or the status stays failed.

@@ -82,7 +82,7 @@ bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t
     return false;
 }
 
-// Brings the entry's data into the temp file (step 7), open as `file`, which
+// Brings the entry's data into its temp file, open as `file`, which
 // it closes. False to stop.
 bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
     const char* temp = g_engine.tempPath;
@@ -128,13 +128,7 @@ bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
     return true;
 }
 
-void SetReadOnly(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_READONLY);
-}
-
-// Steps 6 to 9: the new file into its temp file and from there into place.
+// The new file into its temp file, and from there into place.
 bool Install(FileEntry* entry, uint16_t kind, int inUse) {
     const char* destination = g_engine.destinationPath;
     const char* temp = g_engine.tempPath;
@@ -159,23 +153,7 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
         SetEntryStatus(entry, kStatusDeferred);
         return true;  // the temp file now belongs to the deferred list
     }
-    if (inUse) {
-        if (ScheduleAtRestart(destination, temp)) {
-            g_runState.restartState = kRestartNeeded;
-            SetEntryStatus(entry, kStatusAtRestart);
-        } else {
-            SetEntryStatus(entry, kStatusFailed);
-        }
-    } else {
-        MoveIntoPlace(entry, temp);
-    }
-    const uint16_t status = EntryKindStatus(entry);
-    if (status == kStatusFailed) {
-        SetInstallError(kErrorAccessDenied, destination);
-        return false;
-    }
-    if (EntryMoreFlags(entry) & kSetReadOnly) SetReadOnly(status == kStatusAtRestart ? temp : destination);
-    return true;
+    return PlaceFile(entry, temp, inUse != 0);
 }
 
 int Complete(FileEntry* entry, uint16_t kind) {

@@ -17,7 +17,7 @@ namespace {
 
 uint64_t RoundUp(uint64_t size, uint64_t unit) { return (size + unit - 1) / unit * unit; }
 
-// Step 5 of the start: the decisions the file loop relies on.
+// The per-entry decisions the file loop relies on, taken before it starts.
 void PrepareEntries() {
     FileEntry* entry = g_package.firstEntry;
     for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {

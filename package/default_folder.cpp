@@ -6,18 +6,12 @@
 #include "integration/path_variables.h"
 #include "package/default_folder.h"
 #include "package/variant_texts.h"
+#include "shell/file_system.h"
 #include "shell/run_state.h"
 
 namespace {
 
 using namespace variant_layout;
-
-void CopyPath(char* to, const char* from) {
-    size_t n = strlen(from);
-    if (n > kPathCapacity - 1) n = kPathCapacity - 1;
-    memmove(to, from, n);
-    to[n] = 0;
-}
 
 HKEY RootKey(uint32_t index) {
     switch (index) {

@@ -14,13 +14,6 @@
 
 namespace {
 
-void CopyPath(char* to, const char* from) {
-    size_t n = strlen(from);
-    if (n > kPathCapacity - 1) n = kPathCapacity - 1;
-    memmove(to, from, n);
-    to[n] = 0;
-}
-
 // A destination that does not fit in a path buffer is never cut short (a cut
 // name can point at a different, existing file): the path becomes empty and
 // the engine is told, so that installing the entry fails instead of being

@@ -69,6 +69,19 @@ bool CreateFolderPath(const char* path) {
     }
 }
 
+void AddReadOnlyAttribute(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_READONLY);
+}
+
+void CopyPath(char* to, const char* from) {
+    size_t n = strlen(from);
+    if (n > kPathCapacity - 1) n = kPathCapacity - 1;
+    memmove(to, from, n);
+    to[n] = 0;
+}
+
 void ReplaceExtension(char* path, unsigned capacity, const char* extension) {
     char* dot = strrchr(path, '.');
     if (dot && !strchr(dot, '\\')) *dot = 0;

@@ -15,6 +15,14 @@ bool CanOpenForReading(const char* path);
 // current folder is left in the last folder reached.
 bool CreateFolderPath(const char* path);
 
+// Adds the read-only attribute to the file at `path`, if it exists.
+void AddReadOnlyAttribute(const char* path);
+
+// Copies `from` into the path buffer `to` (260 bytes), cut to fit. Only for
+// texts that are cut by definition (the overlapping buffers of the same path
+// are allowed); a destination must never be cut.
+void CopyPath(char* to, const char* from);
+
 // Replaces the extension of `path` (the text from its last '.', when no
 // backslash follows it) by `extension`, or appends `extension`. `path` holds
 // `capacity` bytes.

@@ -17,6 +17,7 @@
 #include "shell/relaunch.h"
 #include "shell/run_state.h"
 #include "shell/runtime_init.h"
+#include "wizard/message_pump.h"
 #include "wizard/restart_question.h"
 #include "wizard/wizard_state.h"
 
@@ -48,7 +49,8 @@ void RestartWindows() {
     ExitWindowsEx(EWX_REBOOT, 0);
 }
 
-// Steps 9 to 15: everything from the loaded package to the end of the wizard.
+// Everything from the loaded package to the end of the wizard, and the
+// end-of-run steps that depend on the installation's outcome.
 // Returns false when the run must end with kExitLoadFailed.
 bool InstallAndFinish(int showCommand, bool packageLoaded) {
     RunState& run = g_runState;
@@ -91,13 +93,7 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
     }
     if (run.mainWindow) {
         DestroyWindow(run.mainWindow);
-        if (run.restartState != kRestartNow) {
-            MSG msg;
-            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-        }
+        if (run.restartState != kRestartNow) PumpMessagesUntilQuit();
         run.mainWindow = nullptr;
         run.frameDialog = nullptr;
     }

@@ -5,6 +5,17 @@
 #include "wizard/message_pump.h"
 #include "wizard/wizard_state.h"
 
+namespace {
+// The wizard's dialogs see their keys (Tab, Enter, Escape) first.
+void Dispatch(MSG& msg) {
+    HWND dialogs[] = {g_runState.frameDialog, g_wizard.currentPage, g_wizard.buttonBar};
+    for (HWND dialog : dialogs)
+        if (dialog && IsDialogMessageA(dialog, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+}  // namespace
+
 void PumpMessages(bool wait) {
     MSG msg;
     for (;;) {
@@ -15,19 +26,16 @@ void PumpMessages(bool wait) {
             g_wizard.pageResult = kPageResultExit;
             AbandonInstallation();
             return;
-        } else {
-            HWND dialogs[] = {g_runState.frameDialog, g_wizard.currentPage, g_wizard.buttonBar};
-            bool taken = false;
-            for (HWND dialog : dialogs)
-                if (dialog && IsDialogMessageA(dialog, &msg)) { taken = true; break; }
-            if (!taken) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            if (g_wizard.pageResult != kPageResultRunning) wait = false;
         }
+        Dispatch(msg);
+        if (g_wizard.pageResult != kPageResultRunning) wait = false;
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
     }
+}
+
+void PumpMessagesUntilQuit() {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
 }
 
 bool QueueLookDue() {

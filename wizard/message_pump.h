@@ -3,6 +3,9 @@
 #pragma once
 
 void PumpMessages(bool wait);
+// Handles messages until the quit message, which the main window posts when
+// it is destroyed.
+void PumpMessagesUntilQuit();
 
 // Looking at the queue costs a round trip to the window system. Done every 4096
 // bytes read, or between every two small files, that cost dominates the whole
