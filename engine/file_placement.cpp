@@ -4,6 +4,7 @@
 #include "engine/file_placement.h"
 #include "engine/temp_beside.h"
 #include "shell/file_system.h"
+#include "shell/owned_handles.h"
 #include "package/rotate_sum.h"
 #include "shell/memory.h"
 #include "shell/relaunch.h"
@@ -59,6 +60,17 @@ bool IsInUseError(DWORD error) {
            error == ERROR_LOCK_VIOLATION;
 }
 
+// True when the file at `path` has `size` bytes, exactly those of `other`.
+bool HoldsSameBytes(const char* path, const char* other, uint32_t size) {
+    OwnedHandle old(OpenForReading(path));
+    DWORD high = 0;
+    if (!old.IsValid() || GetFileSize(old.Get(), &high) != size || high != 0) return false;
+    OwnedHandle fresh(OpenForReading(other));
+    OwnedBlock blockA(AllocateBlock(kCompareBlock)), blockB(AllocateBlock(kCompareBlock));
+    return fresh.IsValid() && blockA.As<uint8_t>() && blockB.As<uint8_t>() &&
+           SameContents(old.Get(), fresh.Get(), blockA.As<uint8_t>(), blockB.As<uint8_t>());
+}
+
 }  // namespace
 
 bool PlaceFile(FileEntry* entry, const char* temp, bool inUse) {
@@ -81,43 +93,21 @@ bool PlaceFile(FileEntry* entry, const char* temp, bool inUse) {
 }
 
 bool FileMatches(const char* path, uint32_t size, uint32_t sum) {
-    HANDLE h = OpenForReading(path);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    bool matches = false;
+    OwnedHandle file(OpenForReading(path));
     DWORD high = 0;
-    uint8_t* block = nullptr;
-    if (GetFileSize(h, &high) == size && high == 0 &&
-        (block = static_cast<uint8_t*>(AllocateBlock(kSumBlock))) != nullptr) {
-        uint32_t s = 0;
-        DWORD got = 0;
-        bool ok = true;
-        while ((ok = ReadFile(h, block, kSumBlock, &got, nullptr) != 0) && got)
-            s = RotateSum(block, got, s);
-        matches = ok && s != 0 && s == sum;
-    }
-    FreeBlock(block);
-    CloseHandle(h);
-    return matches;
+    if (!file.IsValid() || GetFileSize(file.Get(), &high) != size || high != 0) return false;
+    OwnedBlock block(AllocateBlock(kSumBlock));
+    if (!block.As<uint8_t>()) return false;
+    uint32_t s = 0;
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file.Get(), block.As<uint8_t>(), kSumBlock, &got, nullptr) != 0) && got)
+        s = RotateSum(block.As<uint8_t>(), got, s);
+    return ok && s != 0 && s == sum;
 }
 
 void CompareOrScheduleRestart(FileEntry* entry, const char* temp) {
-    HANDLE old = OpenForReading(g_engine.destinationPath);
-    HANDLE fresh = INVALID_HANDLE_VALUE;
-    bool same = false;
-    if (old != INVALID_HANDLE_VALUE) {
-        DWORD high = 0;
-        if (GetFileSize(old, &high) == EntryFileSize(entry) && high == 0 &&
-            (fresh = OpenForReading(temp)) != INVALID_HANDLE_VALUE) {
-            uint8_t* blockA = static_cast<uint8_t*>(AllocateBlock(kCompareBlock));
-            uint8_t* blockB = static_cast<uint8_t*>(AllocateBlock(kCompareBlock));
-            same = blockA && blockB && SameContents(old, fresh, blockA, blockB);
-            FreeBlock(blockA);
-            FreeBlock(blockB);
-            CloseHandle(fresh);
-        }
-        CloseHandle(old);
-    }
-    if (same) {
+    if (HoldsSameBytes(g_engine.destinationPath, temp, EntryFileSize(entry))) {
         DeleteFileA(temp);
         SetEntryStatus(entry, kStatusUpdated);
         return;

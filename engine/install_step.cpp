@@ -18,6 +18,7 @@
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "shell/file_system.h"
+#include "shell/owned_handles.h"
 #include "shell/relaunch.h"
 #include "shell/run_state.h"
 #include "shell/temp_files.h"
@@ -38,17 +39,15 @@ void ReportEnd() {
 // An uninstaller that already carries a log ends with an end record whose flag
 // 0x2 says so; such a file stays and its log is extended later.
 bool EndsWithLogEndRecord(const char* path) {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    OwnedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     uint8_t tail[kChunkHeaderSize];
     DWORD got = 0;
-    bool found = SetFilePointer(h, -static_cast<LONG>(sizeof tail), nullptr, FILE_END) !=
-                     INVALID_SET_FILE_POINTER &&
-                 ReadFile(h, tail, sizeof tail, &got, nullptr) && got == sizeof tail &&
-                 ReadU16(tail) == kChunkEnd && (ReadU16(tail + 2) & 0x2);
-    CloseHandle(h);
-    return found;
+    return file.IsValid() &&
+           SetFilePointer(file.Get(), -static_cast<LONG>(sizeof tail), nullptr, FILE_END) !=
+               INVALID_SET_FILE_POINTER &&
+           ReadFile(file.Get(), tail, sizeof tail, &got, nullptr) && got == sizeof tail &&
+           ReadU16(tail) == kChunkEnd && (ReadU16(tail + 2) & kEndRecordLogComplete);
 }
 
 void SetFileTimesFrom(HANDLE file, const uint8_t* times) {

@@ -48,6 +48,10 @@ enum ChunkId : uint16_t {
     kChunkEnd = 0x7F7F,
 };
 
-enum : uint16_t { kChunkFlagCompressed = 0x1 };
+enum : uint16_t {
+    kChunkFlagCompressed = 0x1,
+    // On an uninstaller's end record: the uninstall log before it is complete.
+    kEndRecordLogComplete = 0x2,
+};
 
 enum CompressionMethod : uint8_t { kMethodZlib = 1, kMethodBzip2 = 2 };

@@ -16,3 +16,17 @@ bool SeekPackageFile(PackageFile file, uint32_t offset);
 uint32_t PackageFilePosition(PackageFile file);
 // The size, limited to 4 GiB - 1: package offsets are 32-bit.
 uint32_t PackageFileSize(PackageFile file);
+
+// Closes the file it holds when it goes out of scope.
+class OwnedPackageFile {
+  public:
+    explicit OwnedPackageFile(PackageFile file) : file_(file) {}
+    ~OwnedPackageFile() { ClosePackageFile(file_); }
+    OwnedPackageFile(const OwnedPackageFile&) = delete;
+    OwnedPackageFile& operator=(const OwnedPackageFile&) = delete;
+
+    PackageFile Get() const { return file_; }
+
+  private:
+    PackageFile file_;
+};

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "shell/file_system.h"
+#include "shell/owned_handles.h"
 #include "shell/run_state.h"
 
 int IsFileInUse(const char* path) {
@@ -12,20 +13,20 @@ int IsFileInUse(const char* path) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly && !SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY)) return 1;
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    int inUse = h == INVALID_HANDLE_VALUE ? 1 : 0;
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    int inUse;
+    {
+        OwnedHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        inUse = file.IsValid() ? 0 : 1;
+    }  // closed before the attribute goes back
     if (readOnly) SetFileAttributesA(path, attributes);
     return inUse;
 }
 
 bool CanOpenForReading(const char* path) {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
+    OwnedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.IsValid();
 }
 
 bool CreateFolderPath(const char* path) {

@@ -10,6 +10,7 @@
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "shell/memory.h"
+#include "shell/owned_handles.h"
 #include "shell/relaunch.h"
 #include "shell/run_once.h"
 #include "shell/run_state.h"
@@ -95,21 +96,18 @@ bool WriteContinuationCopy(PackageFile self, const PackageSpan& own, PackageFile
 // archive (its chunks come along, as they always have), or the whole file when
 // it is a bare program.
 bool WriteCopy(const char* program, bool afterRestart, HANDLE to) {
-    uint8_t* block = static_cast<uint8_t*>(AllocateBlock(kCopyBlockSize));
-    if (!block) return false;
-    PackageFile package = OpenPackageFile(g_runState.packagePath);
-    PackageFile self = OpenPackageFile(program);
+    OwnedBlock owned(AllocateBlock(kCopyBlockSize));
+    uint8_t* block = owned.As<uint8_t>();
+    OwnedPackageFile package(OpenPackageFile(g_runState.packagePath));
+    OwnedPackageFile self(OpenPackageFile(program));
     PackageSpan chunks, own;
     // A package file without a package would only make a copy that fails to
     // load out of sight; the installer reports that better from the medium.
-    bool written = package && self && FindPackageSpan(package, &chunks) && chunks.marker &&
-                   FindPackageSpan(self, &own) &&
-                   (afterRestart ? WriteContinuationCopy(self, own, package, chunks, to, block)
-                                 : AppendRange(self, 0, own.archiveStart, to, block));
-    ClosePackageFile(self);
-    ClosePackageFile(package);
-    FreeBlock(block);
-    return written;
+    return block && package.Get() && self.Get() && FindPackageSpan(package.Get(), &chunks) &&
+           chunks.marker && FindPackageSpan(self.Get(), &own) &&
+           (afterRestart
+                ? WriteContinuationCopy(self.Get(), own, package.Get(), chunks, to, block)
+                : AppendRange(self.Get(), 0, own.archiveStart, to, block));
 }
 
 // The switches of this run that change how the copy installs.

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "shell/owned_handles.h"
 #include "shell/run_once.h"
 
 namespace {
@@ -10,23 +11,22 @@ enum : int { kRunOnceNames = 100 };
 }  // namespace
 
 bool RegisterRunOnce(const char* command) {
-    HKEY key;
+    OwnedKey key;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
-                        nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
+                        nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(),
                         nullptr) != ERROR_SUCCESS)
         return false;
     bool stored = false;
     for (; g_runOnceCounter < kRunOnceNames; ++g_runOnceCounter) {
         char name[24];
         wsprintfA(name, "%s%3.3d", "VellLaunch", g_runOnceCounter);
-        if (RegQueryValueExA(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        if (RegQueryValueExA(key.Get(), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
             continue;
         // Stored without its terminating NUL, as the system's readers expect.
-        stored = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
+        stored = RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
                                 lstrlenA(command)) == ERROR_SUCCESS;
         ++g_runOnceCounter;
         break;
     }
-    RegCloseKey(key);
     return stored;
 }

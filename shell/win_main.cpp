@@ -14,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/feature_support.h"
 #include "shell/main_window.h"
+#include "shell/owned_handles.h"
 #include "shell/relaunch.h"
 #include "shell/run_state.h"
 #include "shell/runtime_init.h"
@@ -36,15 +37,15 @@ bool RunsFromRemovableMedia() {
 
 void RestartWindows() {
     if (g_runState.isNt) {
-        HANDLE token;
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        OwnedHandle token;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                              token.Receive()))
             return;
         TOKEN_PRIVILEGES privileges = {};
         privileges.PrivilegeCount = 1;
         privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid);
-        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-        CloseHandle(token);
+        AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
     }
     ExitWindowsEx(EWX_REBOOT, 0);
 }
@@ -156,13 +157,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     if (!done && run.checkInstalled) {
         uint32_t root = ConfigU32(g_package.config, config_layout::installedKeyRoot);
         const char* key = ConfigString(g_package.config, config_layout::installedKeyOffset);
-        HKEY opened;
+        OwnedKey opened;
         if (root != 0 && key &&
             RegOpenKeyExA(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)), key, 0,
-                          KEY_READ, &opened) == ERROR_SUCCESS) {
-            RegCloseKey(opened);
+                          KEY_READ, opened.Receive()) == ERROR_SUCCESS)
             done = true;
-        }
     }
     if (!done && !run.deleteSelf && RunsFromRemovableMedia() &&
         RelaunchFromTemp(showCommand, false))

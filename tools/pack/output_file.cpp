@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Package offsets and sizes are unsigned 32-bit.
+const uint64_t kLargestPackageFile = 0xFFFFFFFFull;
+
 std::string TempNameBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     return path + ".kpack-" + std::to_string(KPACK_GETPID()) + "-" + std::to_string(counter++) + ".tmp";
@@ -70,13 +73,13 @@ Bytes ReadWholeFile(const std::string& path, const std::string& what) {
     // One allocation for the usual case; large files would otherwise be copied
     // again each time the buffer grows.
     const uintmax_t expected = fs::file_size(path, error);
-    if (!error && expected <= 0xFFFFFFFFull && expected <= data.max_size())
+    if (!error && expected <= kLargestPackageFile && expected <= data.max_size())
         data.reserve(static_cast<size_t>(expected));
     uint8_t buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         data.insert(data.end(), buffer, buffer + got);
-        if (data.size() > 0xFFFFFFFFull) {
+        if (static_cast<uint64_t>(data.size()) > kLargestPackageFile) {
             std::fclose(file);
             throw PackError(what + " '" + path + "' is larger than 4 GiB, which a package cannot hold");
         }
