@@ -3,6 +3,7 @@
 #include "engine/archive_reader.h"
 #include "package/byte_order.h"
 #include "package/chunk_reader.h"
+#include "package/chunk_walk.h"
 #include "package/default_folder.h"
 #include "package/file_list.h"
 #include "package/picture_choice.h"
@@ -158,33 +159,31 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
 }
 
 bool WalkChunks(LoadWalk& walk) {
-    uint32_t start = FindPackageStart(walk.file);
-    if (!start || !SeekPackageFile(walk.file, start)) return false;
+    ChunkWalk chunks;
+    if (!StartChunkWalk(&chunks, walk.file)) return false;
+    uint32_t body = 0;
     for (;;) {
         ChunkHeader header;
-        if (!ReadChunkHeader(walk.file, &header)) return false;
-        if (header.size == 0 && header.id != kChunkEnd) continue;
-        if (header.id == kChunkEnd) {
-            uint32_t base = PackageFilePosition(walk.file);
-            uint8_t raw[4];
-            if (!ReadPackageFile(walk.file, raw, 4)) return false;
-            uint32_t archiveLength = ReadU32(raw);
-            g_archive.archiveBase = base;
-            g_archive.archiveBytesInFile = archiveLength;
-            g_archive.volumeRemaining = archiveLength;
-            g_archive.volumeBase = 0;
-            uint64_t archiveStart = static_cast<uint64_t>(base) + 4;
-            if (g_runState.continuation != 0)
-                g_package.complete = walk.fileSize == archiveStart;
-            else if (walk.fileSize >= archiveStart + archiveLength)
-                g_package.complete = true;
-            return true;
-        }
-        uint32_t bodyStart = PackageFilePosition(walk.file);
-        if (header.size > walk.fileSize - bodyStart) return false;  // runs past the file
+        const ChunkStep step = NextChunk(&chunks, &header, &body);
+        if (step == kStepEnd) break;
+        if (step != kStepChunk) return false;
+        if (IsPassedOver(header)) continue;
         if (!HandleChunk(walk, header)) return false;
-        if (!SeekPackageFile(walk.file, bodyStart + header.size)) return false;
     }
+    uint8_t raw[4];
+    if (!ReadPackageFile(walk.file, raw, 4)) return false;
+    const uint32_t base = body;
+    const uint32_t archiveLength = ReadU32(raw);
+    g_archive.archiveBase = base;
+    g_archive.archiveBytesInFile = archiveLength;
+    g_archive.volumeRemaining = archiveLength;
+    g_archive.volumeBase = 0;
+    const uint64_t archiveStart = static_cast<uint64_t>(base) + 4;
+    if (g_runState.continuation != 0)
+        g_package.complete = walk.fileSize == archiveStart;
+    else if (walk.fileSize >= archiveStart + archiveLength)
+        g_package.complete = true;
+    return true;
 }
 
 // A package that reads well but asks for something the runtime must not do

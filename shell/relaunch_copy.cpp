@@ -8,7 +8,7 @@
 
 #include "engine/engine_state.h"
 #include "package/chunk_ids.h"
-#include "package/chunk_reader.h"
+#include "package/chunk_walk.h"
 #include "shell/memory.h"
 #include "shell/owned_handles.h"
 #include "shell/relaunch.h"
@@ -37,28 +37,23 @@ struct PackageSpan {
     uint32_t archiveStart;  // the file size when it carries none
 };
 
-// Walks the chunk headers as the loader does. False when there is a marker but
-// the chunks after it do not end in a whole end record.
+// False when there is a marker but the chunks after it do not end in a whole
+// end record.
 bool FindPackageSpan(PackageFile file, PackageSpan* span) {
-    const uint32_t size = PackageFileSize(file);
-    uint32_t at = FindPackageStart(file);
+    ChunkWalk walk;
     span->marker = 0;
-    span->archiveStart = size;
-    if (!at) return true;
-    span->marker = at - kMarkerLength;
-    while (SeekPackageFile(file, at)) {
+    span->archiveStart = PackageFileSize(file);
+    if (!StartChunkWalk(&walk, file)) return true;
+    span->marker = walk.next - kMarkerLength;
+    for (;;) {
         ChunkHeader header;
-        if (!ReadChunkHeader(file, &header)) return false;
-        at += kChunkHeaderSize;
-        if (header.id == kChunkEnd) {
-            if (size - at < kArchiveLengthSize) return false;
-            span->archiveStart = at + kArchiveLengthSize;
-            return true;
-        }
-        if (header.size > size - at) return false;
-        at += header.size;
+        uint32_t body;
+        const ChunkStep step = NextChunk(&walk, &header, &body);
+        if (step == kStepChunk) continue;
+        if (step != kStepEnd || walk.fileSize - body < kArchiveLengthSize) return false;
+        span->archiveStart = body + kArchiveLengthSize;
+        return true;
     }
-    return false;
 }
 
 bool WriteAll(HANDLE to, const void* data, uint32_t length) {

@@ -13,6 +13,7 @@
 #include "package/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
+#include "package/chunk_walk.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
 #include "shell/memory.h"
@@ -175,42 +176,43 @@ private:
     int Walk(PackageFile file, const std::string& path) {
         const uint32_t fileSize = PackageFileSize(file);
         out_ << "file " << path << " (" << fileSize << " bytes)\n";
-        const uint32_t start = FindPackageStart(file);
-        if (start == 0)
+        ChunkWalk walk;
+        if (!StartChunkWalk(&walk, file))
             return Fail("no package marker between offsets " + std::to_string(kMarkerFirstOffset) + " and " +
                         std::to_string(kMaxStubSize));
-        out_ << "marker at offset " << start - kMarkerLength << ", chunk stream at " << start << "\n\n";
-        if (!SeekPackageFile(file, start)) return Fail("cannot seek to the chunk stream");
+        out_ << "marker at offset " << walk.next - kMarkerLength << ", chunk stream at " << walk.next << "\n\n";
 
-        uint32_t position = start;
         for (;;) {
+            const uint32_t position = walk.next;
             ChunkHeader header;
-            if (!ReadChunkHeader(file, &header))
+            uint32_t body = 0;
+            const ChunkStep step = NextChunk(&walk, &header, &body);
+            if (step == kStepCut)
                 return Fail("the chunk stream ends at offset " + std::to_string(position) + " without an end record");
-            const uint32_t body = position + kChunkHeaderSize;
             out_ << "chunk at " << position << ": " << Hex(header.id, 4) << " " << ChunkName(header.id) << ", flags "
                  << Hex(header.flags) << ", stored " << header.size;
-            if (header.id == kChunkEnd) {
+            if (step == kStepEnd) {
                 out_ << "\n";
                 return EndRecord(file, header, body, fileSize);
             }
-            if (header.size == 0) {
-                out_ << " (empty, passed over)\n";
-                position = body;
-                continue;
-            }
-            if (header.size > fileSize - std::min(body, fileSize)) {
+            if (step == kStepOverrun) {
                 out_ << "\n";
                 return Fail("the chunk claims " + std::to_string(header.size) + " bytes but the file ends after " +
-                            std::to_string(fileSize - std::min(body, fileSize)));
+                            std::to_string(fileSize - body));
+            }
+            if (IsPassedOver(header)) {
+                out_ << " (empty, passed over)\n";
+                continue;
             }
             uint8_t* data = nullptr;
             uint32_t length = 0;
             int rc = ReadChunkBody(file, header, fileSize, &data, &length);
             if (rc != kChunkOk) {
                 out_ << "\n";
-                Problem(rc == kChunkBadData ? "the compressed body cannot be decoded"
-                                            : rc == kChunkNoMemory ? "out of memory" : "read error");
+                Problem(rc == kChunkBadData    ? "the compressed body cannot be decoded"
+                        : rc == kChunkTooLarge ? "the body announces more than a chunk may hold"
+                        : rc == kChunkNoMemory ? "out of memory"
+                                               : "read error");
             } else {
                 out_ << ", decoded " << length << "\n";
                 try {
@@ -221,8 +223,6 @@ private:
                 FreeBlock(data);
             }
             out_ << "\n";
-            position = body + header.size;
-            if (!SeekPackageFile(file, position)) return Fail("cannot seek to offset " + std::to_string(position));
         }
     }
 

@@ -8,6 +8,7 @@
 #include "package/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
+#include "package/chunk_walk.h"
 #include "package/record_layout.h"
 #include "shell/memory.h"
 
@@ -43,12 +44,14 @@ ReadPackage ReadPackageFile(const std::string& path) {
     PackageFile file = OpenPackageFile(path.c_str());
     if (!file) throw std::runtime_error("cannot open " + path);
     const uint32_t fileSize = PackageFileSize(file);
-    result.streamStart = FindPackageStart(file);
-    if (result.streamStart && SeekPackageFile(file, result.streamStart)) {
-        uint32_t position = result.streamStart;
-        ChunkHeader header;
-        while (ReadChunkHeader(file, &header)) {
-            if (header.id == kChunkEnd) {
+    ChunkWalk walk;
+    if (StartChunkWalk(&walk, file)) {
+        result.streamStart = walk.next;
+        for (;;) {
+            ChunkHeader header;
+            uint32_t body;
+            const ChunkStep step = NextChunk(&walk, &header, &body);
+            if (step == kStepEnd) {
                 uint8_t raw[4];
                 if (!ReadPackageFile(file, raw, 4)) break;
                 result.endRecordFound = true;
@@ -57,13 +60,12 @@ ReadPackage ReadPackageFile(const std::string& path) {
                 ReadPackageFileUpTo(file, result.archive.data(), static_cast<uint32_t>(result.archive.size()));
                 break;
             }
-            uint8_t* body = nullptr;
+            if (step != kStepChunk) break;
+            uint8_t* data = nullptr;
             uint32_t length = 0;
-            if (ReadChunkBody(file, header, fileSize, &body, &length) != kChunkOk) break;
-            result.chunks.push_back(ReadChunk{header.id, header.flags, kpack::Bytes(body, body + length)});
-            FreeBlock(body);
-            position += kChunkHeaderSize + header.size;
-            if (!SeekPackageFile(file, position)) break;
+            if (ReadChunkBody(file, header, fileSize, &data, &length) != kChunkOk) break;
+            result.chunks.push_back(ReadChunk{header.id, header.flags, kpack::Bytes(data, data + length)});
+            FreeBlock(data);
         }
     }
     ClosePackageFile(file);
