@@ -5,13 +5,14 @@
 #include <stdint.h>
 
 #include "package/package_file.h"
+#include "package/stream_decoder.h"
 
 // Where the decompressed bytes go: `write` is called with each block in order
 // and returns false when the block could not be written whole. `limit` is the
 // most the member may produce (the file entry's size): a stream that decodes
 // to more is damaged or hostile, and it is stopped before the excess is
 // written, so a few kilobytes can never fill a disk.
-typedef bool (*EntryWriteFn)(void* sink, const void* data, uint32_t length);
+typedef StreamWriteFn EntryWriteFn;
 struct EntryOutput {
     EntryWriteFn write;
     void* sink;
@@ -19,14 +20,14 @@ struct EntryOutput {
 };
 
 enum DecompressEntryResult : int {
-    kEntryOk = 0,
-    kEntryBadData = 1,     // unknown method, library error (LastDecompressionError)
-    kEntryNoMemory = 2,
-    kEntryReadError = 3,
-    kEntryWriteError = 4,
+    kEntryOk = kStreamOk,
+    kEntryBadData = kStreamBadData,  // unknown method, library error (LastDecompressionError)
+    kEntryNoMemory = kStreamNoMemory,
+    kEntryReadError = kStreamReadError,
+    kEntryWriteError = kStreamWriteError,
 };
 
-enum : uint32_t { kEntryInputBlock = 8192, kEntryOutputBlock = 0x3000 };
+enum : uint32_t { kEntryInputBlock = kStreamInputBlock, kEntryOutputBlock = kStreamOutputBlock };
 
 // `source` is positioned at the member's method byte; `storedSize` counts that
 // byte and the stream (0: the rest of the source file). byteCount and sum may

@@ -4,12 +4,13 @@
 #include <stdint.h>
 
 #include "package/package_file.h"
+#include "package/stream_decoder.h"
 
 enum DecompressResult : int {
-    kDecompressOk = 0,
-    kDecompressBadData = 1,   // decoding error or unknown method
-    kDecompressNoMemory = 2,
-    kDecompressReadError = 3,
+    kDecompressOk = kStreamOk,
+    kDecompressBadData = kStreamBadData,  // decoding error or unknown method
+    kDecompressNoMemory = kStreamNoMemory,
+    kDecompressReadError = kStreamReadError,
 };
 
 // Detail codes: high byte = where it failed, low byte = the library's return code.
