@@ -7,9 +7,10 @@
 #
 # Only input sections of sections that occupy the file count (.bss and debug
 # sections do not); .reloc is made by the linker and counted whole; what is
-# left of the file size is the headers and section alignment. If the map does
-# not add up to the file's size, the figures are withheld with a warning: a
-# summary must never fail the build, and must never be wrong.
+# left of the file size is the headers and section alignment. Unless the
+# headers and the map's sections add up exactly to the file's size, the
+# figures are withheld with a warning: a summary must never fail the build,
+# and must never be wrong.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -42,7 +43,7 @@ set(_categories zlib bzip2 libstdc++ libgcc crt imports)
 foreach(_f IN LISTS FOLDERS)
   list(APPEND _categories "own:${_f}")
 endforeach()
-list(APPEND _categories "own:(ambiguous)" "own:(other)" reloc linker other)
+list(APPEND _categories "own:(ambiguous)" "own:(other)" lto reloc linker other)
 foreach(_c IN LISTS _categories)
   set(_bytes_${_c} 0)
 endforeach()
@@ -89,6 +90,9 @@ function(_classify ref)
     set(_cat imports)
   elseif(ref MATCHES "^(LONG|SHORT|BYTE|QUAD|linker stubs|dll stuff)")
     set(_cat linker)
+  elseif(ref MATCHES "\\.ltrans[0-9]*\\.ltrans\\.o$")
+    # Link-time optimisation merges the objects: no folder can be told.
+    set(_cat lto)
   else()
     set(_cat other)
   endif()
@@ -111,6 +115,13 @@ foreach(_line IN LISTS _lines)
     if(_line STREQUAL "Linker script and memory map")
       set(_in_layout TRUE)
     endif()
+    continue()
+  endif()
+  if(_line MATCHES "^ +0x([0-9a-fA-F]+) +__file_alignment__ = ")
+    math(EXPR _file_alignment "0x${CMAKE_MATCH_1}")
+    continue()
+  elseif(_line MATCHES "^ +0x([0-9a-fA-F]+) +\\. = SIZEOF_HEADERS")
+    math(EXPR _size_of_headers "0x${CMAKE_MATCH_1}")
     continue()
   endif()
   if(_line MATCHES "^(\\.[^ ]+)( +0x([0-9a-fA-F]+) +0x([0-9a-fA-F]+))?")
@@ -170,9 +181,14 @@ if(_parsed EQUAL 0)
 endif()
 # The file is its headers followed by the sections it stores, each padded to
 # the file alignment; the map gives each output section's padded size.
-math(EXPR _headers "${_total} - ${_out_sum}")
-if(_headers LESS 0 OR _headers GREATER 4096)
-  _summary_warn("the map's sections (${_out_sum} bytes) do not match ${_name} (${_total} bytes)")
+if(NOT DEFINED _file_alignment OR NOT DEFINED _size_of_headers)
+  _summary_warn("no header size or file alignment in ${MAP}")
+  return()
+endif()
+math(EXPR _headers "(${_size_of_headers} + ${_file_alignment} - 1) / ${_file_alignment} * ${_file_alignment}")
+math(EXPR _expected "${_headers} + ${_out_sum}")
+if(NOT _expected EQUAL _total)
+  _summary_warn("the map accounts for ${_expected} bytes, ${_name} has ${_total}")
   return()
 endif()
 set(_known 0)
@@ -194,6 +210,7 @@ endforeach()
 list(APPEND _labels
   "own:(ambiguous)=own code, name in several folders"
   "own:(other)=own code, folder unknown"
+  "lto=link-time optimised code"
   "reloc=base relocations (.reloc)"
   "linker=linker-made data"
   "other=other"
@@ -218,7 +235,7 @@ foreach(_entry IN LISTS _labels)
   math(EXPR _eq "${_eq} + 1")
   string(SUBSTRING "${_entry}" ${_eq} -1 _label)
   # Empty catch-all rows would only be noise.
-  if(_bytes_${_c} EQUAL 0 AND _c MATCHES "^(own:\\(|linker|other)")
+  if(_bytes_${_c} EQUAL 0 AND _c MATCHES "^(own:\\(|lto|linker|other)")
     continue()
   endif()
   _summary_row("${_label}" ${_bytes_${_c}})
