@@ -16,13 +16,27 @@ set_source_files_properties(resources/runtime.rc PROPERTIES COMPILE_DEFINITIONS
   "KESTREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};KESTREL_VERSION_MINOR=${PROJECT_VERSION_MINOR};KESTREL_VERSION_PATCH=${PROJECT_VERSION_PATCH}")
 target_compile_options(kestrel-setup PRIVATE ${KESTREL_LEAN_FLAGS})
 target_link_libraries(kestrel-setup PRIVATE kestrel_runtime)
+set(KESTREL_SETUP_MAP ${CMAKE_CURRENT_BINARY_DIR}/kestrel-setup.map)
 target_link_options(kestrel-setup PRIVATE -s -Wl,--gc-sections -Wl,-O1
-  -Wl,--no-insert-timestamp)
+  -Wl,--no-insert-timestamp -Wl,-Map=${KESTREL_SETUP_MAP})
 set_target_properties(kestrel-setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # A stub that reaches the package's marker window can never find its package:
-# fail the build instead of shipping it.
+# fail the build instead of shipping it. The limit is the runtime's own
+# constant, so the two cannot drift apart.
+set(_limit_header ${CMAKE_CURRENT_SOURCE_DIR}/package/chunk_ids.h)
+file(STRINGS ${_limit_header} _limit_line REGEX "kMaxStubSize = [0-9]+")
+if(NOT _limit_line MATCHES "kMaxStubSize = ([0-9]+)")
+  message(FATAL_ERROR "No 'kMaxStubSize = <number>;' in ${_limit_header}")
+endif()
+set(KESTREL_MAX_STUB_SIZE ${CMAKE_MATCH_1})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_limit_header})
 add_custom_command(TARGET kestrel-setup POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:kestrel-setup> -DLIMIT=199994
+  COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:kestrel-setup> -DLIMIT=${KESTREL_MAX_STUB_SIZE}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check-size.cmake
+  # Where the bytes come from, with every build (never fails the build).
+  COMMAND ${CMAKE_COMMAND} -DMAP=${KESTREL_SETUP_MAP} -DFILE=$<TARGET_FILE:kestrel-setup>
+          -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
+          "-DFOLDERS=package;engine;shell;wizard;integration;resources"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/map-summary.cmake
   VERBATIM)
