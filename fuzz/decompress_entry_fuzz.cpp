@@ -2,14 +2,11 @@
 // must report a result code, never crash, overrun a buffer or loop for ever.
 #include <stdint.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include "engine/archive_reader.h"
 #include "engine/decompress_entry.h"
 
 namespace {
-char g_path[64];
-
 // The file entry's size bounds what a member may expand to, as in the
 // installer: a decompression bomb must stop at the limit, not after it.
 const uint32_t kOutputLimit = 4u * 1024 * 1024;
@@ -21,12 +18,9 @@ bool CountingWrite(void* sink, const void*, uint32_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!g_path[0]) snprintf(g_path, sizeof g_path, "/tmp/kestrel-fuzz-entry-%d.bin", getpid());
-    FILE* f = fopen(g_path, "wb");
-    if (!f) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
-    PackageFile file = OpenPackageFile(g_path);
+    // The member is read from memory, as a part file would be read from disk.
+    if (size == 0) return 0;
+    PackageFile file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!file) return 0;
     uint64_t total = 0;
     EntryOutput output = {CountingWrite, &total, kOutputLimit};

@@ -4,7 +4,6 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "engine/archive_reader.h"
 #include "engine/engine_state.h"
@@ -15,8 +14,6 @@
 #include "shell/run_state.h"
 
 namespace {
-
-char g_path[64];
 
 void WalkAcceptedRecords() {
     for (int v = 0; v < g_package.variantCount; ++v) {
@@ -37,11 +34,11 @@ void WalkAcceptedRecords() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!g_path[0]) snprintf(g_path, sizeof g_path, "/tmp/kestrel-fuzz-%d.bin", getpid());
-    FILE* f = fopen(g_path, "wb");
-    if (!f) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
+    // The package is read from memory: no file system in the loop, so runs
+    // are fast and independent of each other.
+    if (size == 0) return 0;  // nothing to open; the loader refuses an empty file
+    FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!file) return 0;
 
     g_package = SetupPackage{};
     g_archive = ArchiveStream{};
@@ -50,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char packagePath[kPathCapacity], volumePath[kPathCapacity], installFolder[kPathCapacity];
     memset(volumePath, 0, sizeof volumePath);
     memset(installFolder, 0, sizeof installFolder);
-    strncpy(packagePath, g_path, sizeof packagePath);
+    strncpy(packagePath, "Z:\\fuzz\\setup.exe", sizeof packagePath);
     g_runState.packagePath = packagePath;
     g_runState.volumePath = volumePath;
     g_runState.installFolder = installFolder;
@@ -59,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_runState.screenHeight = 768;
     g_runState.continuation = size > 0 && (data[size - 1] & 1);
 
-    if (LoadSetupPackage()) WalkAcceptedRecords();
+    if (LoadSetupPackageFrom(file)) WalkAcceptedRecords();
     ReleasePackage();
+    fclose(file);
     return 0;
 }

@@ -213,14 +213,17 @@ void ShowRefusal(const LoadWalk& walk) {
 bool LoadSetupPackage() {
     RunState& run = g_runState;
     memcpy(run.volumePath, run.packagePath, kPathCapacity);
+    OwnedPackageFile file(OpenPackageFile(run.packagePath));
+    return file.Get() && LoadSetupPackageFrom(file.Get());
+}
+
+bool LoadSetupPackageFrom(PackageFile file) {
+    RunState& run = g_runState;
     g_package.previewPageType = kNoPreviewPage;
     g_package.complete = false;
     g_package.initialVariant = 0;
-    LoadWalk walk = {OpenPackageFile(run.packagePath), 0, -1, -1, nullptr, nullptr, 0};
-    if (!walk.file) return false;
-    walk.fileSize = PackageFileSize(walk.file);
+    LoadWalk walk = {file, PackageFileSize(file), -1, -1, nullptr, nullptr, 0};
     bool walked = WalkChunks(walk);
-    ClosePackageFile(walk.file);
     g_package.variantCount = walk.variant + 1;
     if (!walked && walk.refusal) {
         ShowRefusal(walk);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "package/chunk_ids.h"
+#include "package/package_file.h"
 #include "package/setup_config.h"
 
 struct Block {
@@ -51,7 +52,10 @@ struct SetupPackage {
 
 extern SetupPackage g_package;
 
-// Finds, reads and checks the package named by g_runState.packagePath.
+// Finds, reads and checks the package named by g_runState.packagePath (which
+// also becomes the first volume's path).
 bool LoadSetupPackage();
+// The same over a file already open; it stays open.
+bool LoadSetupPackageFrom(PackageFile file);
 // Frees every block the loader holds, in a fixed order. Safe after a failed load.
 void ReleasePackage();
