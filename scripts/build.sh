@@ -2,7 +2,7 @@
 # Configures and builds the three builds of the tree:
 #   build/native  (clang)   portable code, kestrel-pack, native tests, fuzzing
 #   build/win64             runtime, kestrel-pack.exe, Windows tests (run under Wine)
-#   build/win32             runtime for the 32-bit target (built and size-checked)
+#   build/win32             the same for the 32-bit target (run under 32-bit Wine)
 # Usage: scripts/build.sh [native|win64|win32 ...]   (default: all three)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -2,18 +2,35 @@
 # The main job: builds the runtime and kestrel-pack, packs the example product
 # from examples/hello into a setup program, runs it under Wine and shows what it
 # did.
+#   scripts/demo.sh [x86_64|i686]   the runtime to pack (default x86_64)
+# The i686 runtime, the product's target, runs under 32-bit Wine in a 64-bit
+# prefix, where "#Program Files#" of a 32-bit program is C:\Program Files (x86).
+# Exits non-zero when the installer fails or installs nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+arch=${1:-x86_64}
+case $arch in
+x86_64)
+    build=win64 out=$root/build/demo folder="Program Files" ;;
+i686)
+    build=win32 out=$root/build/demo-i686 folder="Program Files (x86)" ;;
+*)
+    echo "demo.sh: unknown runtime '$arch' (x86_64 or i686)" >&2
+    exit 2 ;;
+esac
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" native win64 >/dev/null
+if [ "$arch" = i686 ] && ! why=$("$root/tests/wine/wine32-status.sh"); then
+    echo "demo.sh: SKIPPED: 32-bit Wine not available ($why)"
+    exit 77
+fi
+"$root/scripts/build.sh" native "$build" >/dev/null
 
-out=$root/build/demo
 mkdir -p "$out"
 pack=$root/build/native/tools/pack/kestrel-pack
-stub=$root/build/win64/bin/kestrel-setup.exe
+stub=$root/build/$build/bin/kestrel-setup.exe
 setup=$out/hello-kestrel-setup.exe
 
-echo "== packing examples/hello"
+echo "== packing examples/hello with the $arch runtime"
 "$pack" build "$root/examples/hello/kestrel.toml" --stub "$stub" -o "$setup"
 ls -l "$stub" "$setup"
 "$pack" inspect "$setup" >"$out/inspect.txt"
@@ -29,10 +46,11 @@ set +e
 code=$?
 set -e
 echo "exit code: $code"
-target="$WINEPREFIX/drive_c/Program Files/Hello Kestrel"
+target="$WINEPREFIX/drive_c/$folder/Hello Kestrel"
 if [ -d "$target" ]; then
-    echo "== installed into C:\\Program Files\\Hello Kestrel"
+    echo "== installed into C:\\$folder\\Hello Kestrel"
     (cd "$target" && find . -type f -exec ls -l {} \;)
 else
-    echo "== nothing installed yet (C:\\Program Files\\Hello Kestrel does not exist)"
+    echo "== nothing installed (C:\\$folder\\Hello Kestrel does not exist)"
 fi
+[ "$code" -eq 0 ] && [ -d "$target" ]

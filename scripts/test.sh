@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the three builds, runs the
-# native tests, a short fuzzing run, and the Windows tests under Wine. Ends with
-# one summary line that counts all tests.
+# native tests, a short fuzzing run, the Windows tests under Wine for x86_64 and
+# for i686 (32-bit Wine), and the demo with the i686 runtime. Ends with one
+# summary line that counts all tests.
 #   KESTREL_FUZZ_SECONDS  length of the fuzzing runs, shared by the targets (default 40, 0 = skip)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -66,13 +67,59 @@ if [ "$fuzz_seconds" -gt 0 ] && [ -x build/native/fuzz/fuzz_package_loader ]; th
     done
 fi
 
-echo "== Windows tests under Wine"
+echo "== Windows tests under Wine (x86_64)"
 wine_root=$root/build/win64/wine
-trap '"$root/tests/wine/wine-session.sh" stop "$wine_root" >/dev/null 2>&1' EXIT
+wine32_root=$root/build/win32/wine
+trap '"$root/tests/wine/wine-session.sh" stop "$wine_root" >/dev/null 2>&1
+      "$root/tests/wine/wine-session.sh" stop "$wine32_root" >/dev/null 2>&1' EXIT
 (cd build/win64 && ctest -j 2 --output-on-failure --timeout 300) >"$logs/windows.log" 2>&1 || status=1
 tail -n 3 "$logs/windows.log"
 count "$logs/windows.log"
-[ $status -eq 0 ] || grep -E "\*\*\*Failed|Failed|Timeout" "$logs/native.log" "$logs/windows.log" | head -n 40 >&2
+
+# The product's target: the same Windows tests built for i686, run under 32-bit
+# Wine (each process started through qemu), then the demo installed with the
+# i686 runtime, where a 32-bit program's "#Program Files#" is
+# C:\Program Files (x86) of the 64-bit prefix.
+windows_logs=("$logs/windows.log")
+if why=$("$root/tests/wine/wine32-status.sh"); then
+    echo "== Windows tests under 32-bit Wine (i686)"
+    (cd build/win32 && ctest -j 2 --output-on-failure --timeout 600) >"$logs/windows-i686.log" 2>&1 || status=1
+    tail -n 3 "$logs/windows-i686.log"
+    count "$logs/windows-i686.log"
+    windows_logs+=("$logs/windows-i686.log")
+
+    echo "== demo with the i686 runtime"
+    demo_ok=1
+    drive_c=$root/build/demo-i686/wine/prefix/drive_c
+    installed="$drive_c/Program Files (x86)/Hello Kestrel"
+    # Whatever an earlier run installed is removed: only this run counts.
+    rm -rf "$installed" "$drive_c/Program Files/Hello Kestrel"
+    "$root/scripts/demo.sh" i686 >"$logs/demo-i686.log" 2>&1 || demo_ok=0
+    if [ -e "$drive_c/Program Files/Hello Kestrel" ]; then
+        echo "test.sh: demo-i686: the 32-bit installer wrote into C:\\Program Files, the 64-bit folder" >&2
+        demo_ok=0
+    fi
+    sources=$root/examples/hello/files
+    while IFS= read -r -d '' file; do
+        relative=${file#"$sources"/}
+        cmp -s "$file" "$installed/$relative" || {
+            echo "test.sh: demo-i686: $relative is not installed in C:\\Program Files (x86)\\Hello Kestrel" >&2
+            demo_ok=0
+        }
+    done < <(find "$sources" -type f -print0)
+    if [ $demo_ok -eq 1 ]; then
+        echo "demo-i686: installed into C:\\Program Files (x86)\\Hello Kestrel"
+        passed=$((passed + 1))
+    else
+        echo "test.sh: the i686 demo failed; see $logs/demo-i686.log" >&2
+        tail -n 20 "$logs/demo-i686.log" >&2
+        failed=$((failed + 1))
+        status=1
+    fi
+else
+    echo "SKIPPED: 32-bit Wine not available ($why)"
+fi
+[ $status -eq 0 ] || grep -E "\*\*\*Failed|Failed|Timeout" "$logs/native.log" "${windows_logs[@]}" | head -n 40 >&2
 
 echo "Total: $passed passed, $failed failed"
 [ $failed -eq 0 ] && [ $status -eq 0 ]

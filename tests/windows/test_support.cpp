@@ -128,25 +128,30 @@ DWORD RunToEnd(const std::string& exe, const std::string& arguments) {
     return p.Wait();
 }
 
+namespace {
+struct WindowSearch {
+    DWORD pid;
+    const char* cls;
+    std::vector<HWND> found;
+};
+
+// A named CALLBACK, not a lambda: on i686 the enumeration calls it with stdcall.
+BOOL CALLBACK CollectWindow(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<WindowSearch*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[64] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    // Only a shown window counts: its texts are set by then.
+    if (pid == s->pid && lstrcmpA(cls, s->cls) == 0 && IsWindowVisible(w))
+        s->found.push_back(w);
+    return TRUE;
+}
+}  // namespace
+
 std::vector<HWND> TopLevelWindows(DWORD processId, const char* className) {
-    struct Search {
-        DWORD pid;
-        const char* cls;
-        std::vector<HWND> found;
-    } search{processId, className, {}};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            char cls[64] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            // Only a shown window counts: its texts are set by then.
-            if (pid == s->pid && lstrcmpA(cls, s->cls) == 0 && IsWindowVisible(w))
-                s->found.push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{processId, className, {}};
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -41,6 +41,14 @@ start)
         flock 9
         start_display || exit 1
         export DISPLAY=$(cat "$KESTREL_WINE_ROOT/display")
+        # A prefix made before wine32 was installed has no 32-bit system folder:
+        # 32-bit programs then fail to start (c0000135). It is made anew.
+        if [ -f "$WINEPREFIX/system.reg" ] && [ -x /usr/lib/wine/wine ] &&
+            [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+            "$KESTREL_WINESERVER" -k </dev/null >/dev/null 2>&1 9>&-
+            "$KESTREL_WINESERVER" -w </dev/null >/dev/null 2>&1 9>&-
+            rm -rf "$WINEPREFIX"
+        fi
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             "$KESTREL_WINE" wineboot -i </dev/null >/dev/null 2>&1 9>&-
         fi
