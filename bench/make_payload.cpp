@@ -22,10 +22,10 @@ uint64_t Next() {  // xorshift64*: fast, repeatable payloads
     return g_seed * 0x2545F4914F6CDD1Dull;
 }
 
-const char* const kWords[] = {
-    "installer", "package",  "window", "folder", "registry", "archive", "stream", "version",
-    "the",       "of",       "and",    "to",     "file",     "system", "update", "product",
-    "data",      "settings", "user",   "with",   "for",      "is",     "shared", "library"};
+const char* const kWords[] = {"installer", "package", "window", "folder",  "registry", "archive",
+                              "stream",    "version", "the",    "of",      "and",      "to",
+                              "file",      "system",  "update", "product", "data",     "settings",
+                              "user",      "with",    "for",    "is",      "shared",   "library"};
 
 void Fill(std::vector<char>& buffer, size_t size, bool text) {
     buffer.resize(size);
@@ -74,12 +74,15 @@ void AddFile(Output& out, const std::string& rel, size_t size, bool text) {
     fprintf(out.manifest,
             "[[variant.file]]\nsource = \"payload/%s\"\ndestination = \"%s\"\n"
             "file-times = false\ncompression = \"zlib\"\n",
-            rel.c_str(), [&] {
+            rel.c_str(),
+            [&] {
                 std::string escaped;
                 for (char c : win) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
                 return escaped;
-            }().c_str());
-    std::string sub = win.substr(0, win.find_last_of('\\') == std::string::npos ? 0 : win.find_last_of('\\'));
+            }()
+                .c_str());
+    std::string sub =
+        win.substr(0, win.find_last_of('\\') == std::string::npos ? 0 : win.find_last_of('\\'));
     if (sub != out.currentSub) {
         fprintf(out.nsis, "  SetOutPath \"$INSTDIR%s%s\"\n", sub.empty() ? "" : "\\", sub.c_str());
         out.currentSub = sub;
@@ -120,8 +123,9 @@ int main(int argc, char** argv) {
         for (int i = 0; total < 100u * 1000 * 1000; ++i) {
             size_t size = (1 + Next() % 8) * 1024 * 1024 - Next() % 4096;
             bool text = i % 2 == 0;
-            AddFile(out, std::string(text ? "docs/" : "media/") + "file" + std::to_string(i) +
-                             (text ? ".txt" : ".bin"),
+            AddFile(out,
+                    std::string(text ? "docs/" : "media/") + "file" + std::to_string(i) +
+                        (text ? ".txt" : ".bin"),
                     size, text);
             total += size;
         }

@@ -62,16 +62,25 @@ int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
         uint32_t wanted = n;
         while (wanted > 0) {
             if (g_archive.volumeRemaining >= wanted) {
-                if (!ReadPackageFile(*source, out, wanted)) { result = 1; break; }
+                if (!ReadPackageFile(*source, out, wanted)) {
+                    result = 1;
+                    break;
+                }
                 g_archive.volumeRemaining -= wanted;
                 break;
             }
             uint32_t part = g_archive.volumeRemaining;
-            if (part && !ReadPackageFile(*source, out, part)) { result = 1; break; }
+            if (part && !ReadPackageFile(*source, out, part)) {
+                result = 1;
+                break;
+            }
             out += part;
             wanted -= part;
             g_archive.volumeRemaining = 0;
-            if (!OpenNextVolume(source)) { result = 1; break; }
+            if (!OpenNextVolume(source)) {
+                result = 1;
+                break;
+            }
         }
     }
     g_pumpCountdown -= static_cast<int32_t>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);

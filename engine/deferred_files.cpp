@@ -32,10 +32,16 @@ void Forget(uint32_t index) {
 // One waiting file; records error 22 when it can neither be placed nor
 // scheduled.
 void Finish(FileEntry* entry, const char* temp) {
-    if (g_engine.errorState) { DeleteFileA(temp); return; }
+    if (g_engine.errorState) {
+        DeleteFileA(temp);
+        return;
+    }
     ResolveDestination(entry);
     const char* destination = g_engine.destinationPath;
-    if (!destination[0]) { DeleteFileA(temp); return; }
+    if (!destination[0]) {
+        DeleteFileA(temp);
+        return;
+    }
     if (!PlaceFile(entry, temp, IsFileInUse(destination) != 0)) DeleteFileA(temp);
 }
 }  // namespace

@@ -139,6 +139,7 @@ void MoveIntoPlace(FileEntry* entry, const char* temp) {
     if (readOnly || IsInUseError(error)) {
         CompareOrScheduleRestart(entry, temp);
         // A destination that stays where it is keeps its attribute.
-        if (readOnly && EntryKindStatus(entry) == kStatusUpdated) SetFileAttributesA(destination, attributes);
+        if (readOnly && EntryKindStatus(entry) == kStatusUpdated)
+            SetFileAttributesA(destination, attributes);
     }
 }

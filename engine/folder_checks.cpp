@@ -72,13 +72,18 @@ int32_t GetFreeSpaceKb(const char* path, uint32_t* clusterKb) {
     if (getEx) {
         char query[kPathCapacity];
         lstrcpyA(query, local);
-        if (networkPath) EnsureTrailingBackslash(query);
-        else StripTrailingBackslash(query);
+        if (networkPath)
+            EnsureTrailingBackslash(query);
+        else
+            StripTrailingBackslash(query);
         ULARGE_INTEGER available, total, totalFree;
         if (getEx(query, &available, &total, &totalFree)) {
             found = true;
-            if (available.HighPart >= 1024) result = kFreeSpaceHuge;
-            else result = static_cast<int32_t>((available.HighPart << 22) | (available.LowPart >> 10));
+            if (available.HighPart >= 1024)
+                result = kFreeSpaceHuge;
+            else
+                result =
+                    static_cast<int32_t>((available.HighPart << 22) | (available.LowPart >> 10));
             if (!clusterKb) return result;
         }
     }

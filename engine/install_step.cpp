@@ -102,7 +102,7 @@ bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
         // The source must exist before anything is rebuilt from it; rebuilding
         // from patch data is not supported yet.
         SetInstallError(EntryAt(EntryDataVariant(entry), EntryDataIndex(entry)) ? kErrorInvalidData
-                                                                            : kErrorUnreadable,
+                                                                                : kErrorUnreadable,
                         name);
         return false;
     }
@@ -169,9 +169,12 @@ int Complete(FileEntry* entry, uint16_t kind) {
 
 int MapDecompressResult(int code, const char* name, bool diskFull) {
     int error = kErrorInvalidData;
-    if (code == kEntryNoMemory) error = kErrorOutOfMemory;
-    else if (code == kEntryReadError) error = kErrorUnreadable;
-    else if (code == kEntryWriteError) error = diskFull ? kErrorDiskFull : kErrorCannotWrite;
+    if (code == kEntryNoMemory)
+        error = kErrorOutOfMemory;
+    else if (code == kEntryReadError)
+        error = kErrorUnreadable;
+    else if (code == kEntryWriteError)
+        error = diskFull ? kErrorDiskFull : kErrorCannotWrite;
     SetInstallError(error, name);
     return error;
 }

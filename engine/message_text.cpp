@@ -34,7 +34,8 @@ char* FormatWithPath(MessageId id, const char* path) {
 bool AskAboutPath(MessageId id, const char* path) {
     char* text = FormatWithPath(id, path);
     if (!text) return false;
-    bool yes = ShowInstallerMessage(text, kBoxYesNo | kBoxIconQuestion | kBoxDefaultButton2) == IDYES;
+    bool yes =
+        ShowInstallerMessage(text, kBoxYesNo | kBoxIconQuestion | kBoxDefaultButton2) == IDYES;
     FreeBlock(text);
     return yes;
 }

@@ -69,7 +69,8 @@ void UninstallOtherVariants() {
         if (v == g_runState.currentVariant) continue;
         const FileEntry* first = EntryAt(v, 0);
         if (!first || !(EntryKindStatus(first) & kKindUninstaller)) continue;
-        const char* name = VariantString(g_package.variants[v].texts.data, variant_layout::productName);
+        const char* name =
+            VariantString(g_package.variants[v].texts.data, variant_layout::productName);
         if (!name || !name[0]) continue;
         UninstallVariant(name);
     }

@@ -19,4 +19,6 @@ bool WriteBlock(void* sink, const void* data, uint32_t length) {
 }
 }  // namespace
 
-EntryOutput OutputFor(OutputFile* file, uint32_t limit) { return EntryOutput{WriteBlock, file, limit}; }
+EntryOutput OutputFor(OutputFile* file, uint32_t limit) {
+    return EntryOutput{WriteBlock, file, limit};
+}

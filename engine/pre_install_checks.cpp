@@ -22,7 +22,8 @@ void PrepareEntries() {
     FileEntry* entry = g_package.firstEntry;
     for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
         const uint32_t flags = EntryFlags(entry);
-        if ((flags & (kStayInSetupFolder | kLogOnly)) || (EntryKindStatus(entry) & kKindUninstaller))
+        if ((flags & (kStayInSetupFolder | kLogOnly)) ||
+            (EntryKindStatus(entry) & kKindUninstaller))
             continue;
         if (!IsEntryForThisSystem(entry)) {
             // Entries for other systems never run, register or become the
@@ -73,8 +74,8 @@ int CheckDiskSpaceAndUse() {
             need += f;
             continue;
         }
-        const uint64_t existingSize =
-            RoundUp((static_cast<uint64_t>(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow, unit);
+        const uint64_t existingSize = RoundUp(
+            (static_cast<uint64_t>(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow, unit);
         if (f > existingSize) need += f - existingSize;
         if (font) SetEntryFlags(entry, flags | kKeepOnUninstall);
         if ((existing.dwFileAttributes & FILE_ATTRIBUTE_READONLY) && !font)
@@ -108,8 +109,14 @@ bool BeginInstallation() {
             return false;
         }
         int b = CheckDiskSpaceAndUse();
-        if (b & kNotEnoughSpace) { g_engine.errorState = kErrorNotEnoughSpace; return false; }
-        if (b & kCheckedFileInUse) { g_engine.errorState = kErrorFileInUse; return false; }
+        if (b & kNotEnoughSpace) {
+            g_engine.errorState = kErrorNotEnoughSpace;
+            return false;
+        }
+        if (b & kCheckedFileInUse) {
+            g_engine.errorState = kErrorFileInUse;
+            return false;
+        }
         g_engine.folderValidated = true;
     }
     if (ConfigFlags(g_package.config) & kRemoveOtherVariants) UninstallOtherVariants();

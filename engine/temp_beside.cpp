@@ -18,8 +18,8 @@ bool FirstName(const char* path, char* name, size_t* length) {
     lstrcpynA(name, path, kPathCapacity);
     ReplaceExtension(name, kPathCapacity, kTempExtension);
     const size_t n = strlen(name);
-    if (n < kExtensionLength || memcmp(name + n - kExtensionLength, kTempExtension,
-                                       kExtensionLength) != 0) {
+    if (n < kExtensionLength ||
+        memcmp(name + n - kExtensionLength, kTempExtension, kExtensionLength) != 0) {
         name[0] = 0;
         return false;
     }
@@ -27,7 +27,9 @@ bool FirstName(const char* path, char* name, size_t* length) {
     return true;
 }
 
-bool IsNameTaken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+bool IsNameTaken(DWORD error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
 
 }  // namespace
 

@@ -20,8 +20,9 @@ int Decide(FileEntry* entry, const VersionLibrary* version, void* info) {
         if (version->verQueryValue(info, "\\", reinterpret_cast<void**>(&fixed), &length) &&
             fixed && length >= sizeof *fixed) {
             const uint32_t wantMs = ReadU32(block), wantLs = ReadU32(block + 4);
-            const bool newer = fixed->dwFileVersionMS > wantMs ||
-                               (fixed->dwFileVersionMS == wantMs && fixed->dwFileVersionLS > wantLs);
+            const bool newer =
+                fixed->dwFileVersionMS > wantMs ||
+                (fixed->dwFileVersionMS == wantMs && fixed->dwFileVersionLS > wantLs);
             if (newer) {
                 if (!LookupMessage(kMsgNewerVersion)[0] || g_runState.silent) return 0;
                 if (!AskAboutPath(kMsgNewerVersion, g_engine.destinationPath)) return 0;

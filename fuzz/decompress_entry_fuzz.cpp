@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The last byte picks between an exact stored size and "the rest of the file".
     uint32_t stored = size > 0 && (data[size - 1] & 1) ? 0 : static_cast<uint32_t>(size);
     int result = DecompressEntry(output, &file, stored, &count, &sum);
-    if (result == kEntryOk && count != total) __builtin_trap();  // the count must match what was written
-    if (total > kOutputLimit) __builtin_trap();                   // never more than the entry's size
+    if (result == kEntryOk && count != total)
+        __builtin_trap();                        // the count must match what was written
+    if (total > kOutputLimit) __builtin_trap();  // never more than the entry's size
     ClosePackageFile(file);
     return 0;
 }

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     std::string dir = std::string(argv[1]) + "/packages";
     std::string members = std::string(argv[1]) + "/members";
     using kpack::Method;
-    const std::string text = "Seed text for the member decoder, repeated. Seed text for the member decoder.";
+    const std::string text =
+        "Seed text for the member decoder, repeated. Seed text for the member decoder.";
     const kpack::Bytes data(text.begin(), text.end());
     for (Method m : {Method::kZlib, Method::kBzip2}) {
         kpack::Bytes member(1, static_cast<uint8_t>(m));

@@ -6,15 +6,15 @@
 #include <stdint.h>
 
 enum HookNumber : int {
-    kHookLoaded = 1,          // argument null; default 1; result ignored
-    kHookUnloading = 2,       // argument null; default 1; result ignored
-    kHookInstallStart = 3,    // argument null; default 1; 0 = do not start
-    kHookInstallEnd = 4,      // argument errorState (-1 cancel); default 1; ignored
-    kHookDestination = 5,     // argument DestinationHookBlock*; default 0
-    kHookIniWrite = 6,        // default 0
-    kHookRegistryWrite = 7,   // default 0
-    kHookFileEdit = 8,        // default 0
-    kHookFolderCheck = 9,     // argument null; default 0 = accept
+    kHookLoaded = 1,         // argument null; default 1; result ignored
+    kHookUnloading = 2,      // argument null; default 1; result ignored
+    kHookInstallStart = 3,   // argument null; default 1; 0 = do not start
+    kHookInstallEnd = 4,     // argument errorState (-1 cancel); default 1; ignored
+    kHookDestination = 5,    // argument DestinationHookBlock*; default 0
+    kHookIniWrite = 6,       // default 0
+    kHookRegistryWrite = 7,  // default 0
+    kHookFileEdit = 8,       // default 0
+    kHookFolderCheck = 9,    // argument null; default 0 = accept
 };
 
 // Hook 5: a non-zero answer means the library has written the file's

@@ -35,9 +35,10 @@ enum Token : int {
 };
 
 const char* const kTokenNames[kTokenCount] = {
-    "#Windows#",  "#System#",       "#TempDir#",         "#Program Files#", "#CommonFiles#",
-    "#MyDocuments#", "#AppData#",   "#LocalAppData#",    "#AllUsersAppData#", "#UserDir#",
-    "#AllUsersDir#", "#InstallDir#", "#SourceDir#",      "#Date#",
+    "#Windows#",         "#System#",      "#TempDir#",     "#Program Files#",
+    "#CommonFiles#",     "#MyDocuments#", "#AppData#",     "#LocalAppData#",
+    "#AllUsersAppData#", "#UserDir#",     "#AllUsersDir#", "#InstallDir#",
+    "#SourceDir#",       "#Date#",
 };
 
 // Token names are plain ASCII: compare them without the locale rules of

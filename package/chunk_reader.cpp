@@ -38,8 +38,8 @@ bool ReadChunkHeader(PackageFile file, ChunkHeader* header) {
     return true;
 }
 
-int ReadChunkBody(PackageFile file, const ChunkHeader& header, uint32_t fileSize,
-                  uint8_t** body, uint32_t* length) {
+int ReadChunkBody(PackageFile file, const ChunkHeader& header, uint32_t fileSize, uint8_t** body,
+                  uint32_t* length) {
     *body = nullptr;
     *length = 0;
     uint32_t position = PackageFilePosition(file);

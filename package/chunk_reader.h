@@ -27,5 +27,5 @@ bool ReadChunkHeader(PackageFile file, ChunkHeader* header);
 // Reads the body of the chunk whose header was just read into a new block
 // (FreeBlock). The file position must be at the body. `fileSize` bounds the
 // plain and compressed sizes so a damaged header cannot cause a huge allocation.
-int ReadChunkBody(PackageFile file, const ChunkHeader& header, uint32_t fileSize,
-                  uint8_t** body, uint32_t* length);
+int ReadChunkBody(PackageFile file, const ChunkHeader& header, uint32_t fileSize, uint8_t** body,
+                  uint32_t* length);

@@ -15,10 +15,10 @@ struct ChunkWalk {
 };
 
 enum ChunkStep : int {
-    kStepChunk,     // a chunk: its header, and the file positioned at its body
-    kStepEnd,       // the end record: the file positioned at its archive length
-    kStepCut,       // the file ends before the next header is whole
-    kStepOverrun,   // the chunk's body runs past the end of the file
+    kStepChunk,    // a chunk: its header, and the file positioned at its body
+    kStepEnd,      // the end record: the file positioned at its archive length
+    kStepCut,      // the file ends before the next header is whole
+    kStepOverrun,  // the chunk's body runs past the end of the file
 };
 
 // Finds the marker and stands before the first header. False without one.

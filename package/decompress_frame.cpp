@@ -9,8 +9,7 @@ uint16_t LastDecompressionError = 0;
 int DecompressFrame(PackageFile file, uint8_t* destination, uint32_t uncompressedSize,
                     uint32_t compressedLength) {
     uint8_t method = 0;
-    if (compressedLength < 1 || ReadArchive(&file, &method, 1) != 0)
-        return kDecompressReadError;
+    if (compressedLength < 1 || ReadArchive(&file, &method, 1) != 0) return kDecompressReadError;
     StreamOutput output = {};
     output.block = destination;
     output.inPlace = true;

@@ -113,7 +113,7 @@ void NormalizeFolderNames(char* path) {
     }
     if (used == root) {
         if (root != 2) return;  // a share alone stays as written
-        built[2] = '\\';  // a drive alone keeps one backslash: "C:\"
+        built[2] = '\\';        // a drive alone keeps one backslash: "C:\"
         built[3] = 0;
     }
     CopyPath(path, built);

@@ -9,19 +9,35 @@
 
 typedef uint8_t FileEntry;  // a record inside a loaded file list
 
-inline uint16_t EntryRecordSize(const FileEntry* e) { return ReadU16(e + entry_layout::recordSize); }
-inline uint16_t EntryKindStatus(const FileEntry* e) { return ReadU16(e + entry_layout::kindStatus); }
-inline void SetEntryStatus(FileEntry* e, uint16_t status) { WriteU16(e + entry_layout::kindStatus, status); }
+inline uint16_t EntryRecordSize(const FileEntry* e) {
+    return ReadU16(e + entry_layout::recordSize);
+}
+inline uint16_t EntryKindStatus(const FileEntry* e) {
+    return ReadU16(e + entry_layout::kindStatus);
+}
+inline void SetEntryStatus(FileEntry* e, uint16_t status) {
+    WriteU16(e + entry_layout::kindStatus, status);
+}
 inline uint16_t EntryIconIndex(const FileEntry* e) { return ReadU16(e + entry_layout::iconIndex); }
-inline uint32_t EntryArchiveOffset(const FileEntry* e) { return ReadU32(e + entry_layout::archiveOffset); }
-inline uint32_t EntryStoredSize(const FileEntry* e) { return ReadU32(e + entry_layout::storedSize); }
+inline uint32_t EntryArchiveOffset(const FileEntry* e) {
+    return ReadU32(e + entry_layout::archiveOffset);
+}
+inline uint32_t EntryStoredSize(const FileEntry* e) {
+    return ReadU32(e + entry_layout::storedSize);
+}
 inline uint32_t EntryFileSize(const FileEntry* e) { return ReadU32(e + entry_layout::fileSize); }
 inline uint32_t EntryFileSum(const FileEntry* e) { return ReadU32(e + entry_layout::fileSum); }
 inline uint32_t EntryFlags(const FileEntry* e) { return ReadU32(e + entry_layout::flags); }
-inline void SetEntryFlags(FileEntry* e, uint32_t flags) { WriteU32(e + entry_layout::flags, flags); }
+inline void SetEntryFlags(FileEntry* e, uint32_t flags) {
+    WriteU32(e + entry_layout::flags, flags);
+}
 inline uint32_t EntryMoreFlags(const FileEntry* e) { return ReadU32(e + entry_layout::moreFlags); }
-inline uint32_t EntryFolderKind(const FileEntry* e) { return ReadU32(e + entry_layout::folderKind); }
-inline uint16_t EntryDataVariant(const FileEntry* e) { return ReadU16(e + entry_layout::dataVariant); }
+inline uint32_t EntryFolderKind(const FileEntry* e) {
+    return ReadU32(e + entry_layout::folderKind);
+}
+inline uint16_t EntryDataVariant(const FileEntry* e) {
+    return ReadU16(e + entry_layout::dataVariant);
+}
 inline int32_t EntryDataIndex(const FileEntry* e) { return ReadI32(e + entry_layout::dataIndex); }
 inline uint32_t EntryRunStage(const FileEntry* e) {
     return (EntryFlags(e) & kRunStageMask) >> kRunStageShift;

@@ -21,7 +21,7 @@ namespace {
 struct LoadWalk {
     PackageFile file;
     uint32_t fileSize;
-    int variant;            // index of the last variant text record, -1 before one
+    int variant;  // index of the last variant text record, -1 before one
     int32_t pictureCountdown;
     // Why the package was refused, for the message: a reason, and the
     // relative path of the entry it concerns (or null).
@@ -40,7 +40,8 @@ void FreeKept(Block* block) {
 // id left there.
 bool Keep(LoadWalk& walk, const ChunkHeader& header, Block* block) {
     FreeKept(block);
-    const int result = ReadChunkBody(walk.file, header, walk.fileSize, &block->data, &block->length);
+    const int result =
+        ReadChunkBody(walk.file, header, walk.fileSize, &block->data, &block->length);
     if (result == kChunkTooLarge) walk.refusal = "a part of the package is larger than 64 MiB";
     return result == kChunkOk;
 }
@@ -74,9 +75,9 @@ bool LoadPlugin(LoadWalk& walk, const ChunkHeader& header) {
     Block& body = g_package.pluginBlock;
     // The check word needs the key block of the configuration record; without
     // that record no image can be trusted.
-    bool trusted = body.length >= 4 && g_package.config.record &&
-                   ReadU32(body.data) ==
-                       PluginCheckWord(body.length - 4, ConfigPluginKey(g_package.config));
+    bool trusted =
+        body.length >= 4 && g_package.config.record &&
+        ReadU32(body.data) == PluginCheckWord(body.length - 4, ConfigPluginKey(g_package.config));
     if (!trusted) {
         FreeKept(&body);
         return true;
@@ -97,11 +98,9 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         bool read = Keep(walk, header, &config);
         g_package.config.record = config.data;
         g_package.config.length = config.length;
-        return read &&
-               PrepareConfig(&g_package.config, g_runState.forceWizard, &g_runState.silent);
+        return read && PrepareConfig(&g_package.config, g_runState.forceWizard, &g_runState.silent);
     }
-    case kChunkPictureTable:
-        return continuation || Keep(walk, header, &g_package.pictureTable);
+    case kChunkPictureTable: return continuation || Keep(walk, header, &g_package.pictureTable);
     case kChunkTitleText:
         if (!Keep(walk, header, &g_package.titleText)) return false;
         // The title is drawn as a string: make sure it ends inside its block.

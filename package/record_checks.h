@@ -7,5 +7,4 @@
 bool IsStringInRecord(const uint8_t* record, uint32_t length, uint32_t offset);
 // True when `count` NUL-terminated strings follow each other from `offset` on
 // inside the record.
-bool AreStringsInRecord(const uint8_t* record, uint32_t length, uint32_t offset,
-                        uint32_t count);
+bool AreStringsInRecord(const uint8_t* record, uint32_t length, uint32_t offset, uint32_t count);

@@ -23,7 +23,7 @@ enum : uint32_t {
     installedKeyOffset = 104,
     requiredFileOffset = 108,
     downloadUrlOffset = 112,
-    pluginKey = 116,  // 10 bytes
+    pluginKey = 116,    // 10 bytes
     pageOffsets = 126,  // 13 x u32
     fixedSize = 178,
 };
@@ -70,9 +70,8 @@ enum : uint32_t {
 
 // The string fields of a variant record, in the order they are resolved.
 const uint32_t kVariantStringFields[8] = {
-    variant_layout::productName,      variant_layout::variantName,
-    variant_layout::defaultFolder,    variant_layout::folderRegKey,
-    variant_layout::folderRegValue,   variant_layout::folderIniFile,
+    variant_layout::productName,      variant_layout::variantName,    variant_layout::defaultFolder,
+    variant_layout::folderRegKey,     variant_layout::folderRegValue, variant_layout::folderIniFile,
     variant_layout::folderIniSection, variant_layout::folderIniKey,
 };
 

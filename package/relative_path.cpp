@@ -15,7 +15,9 @@ const char* RelativePathProblem(const char* path) {
         const char c = *p;
         if (c == ':') return "it holds a ':' (a drive or a stream name)";
         if (c == '\0' || IsSeparator(c)) {
-            if (p == part) return c == '\0' ? "it ends in a separator instead of a file name" : "it has an empty part";
+            if (p == part)
+                return c == '\0' ? "it ends in a separator instead of a file name"
+                                 : "it has an empty part";
             // "..", but also ". ." or "...": Windows drops trailing dots and
             // spaces, so any such part means the folder itself or its parent.
             if (onlyDotsAndSpaces) return "a part is made only of dots and spaces (such as '..')";

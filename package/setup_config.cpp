@@ -34,8 +34,7 @@ bool PrepareConfig(SetupConfig* config, bool forceWizard, bool* silent) {
     const uint32_t stringFields[] = {installedKeyOffset, requiredFileOffset, downloadUrlOffset};
     for (uint32_t field : stringFields) {
         uint32_t offset = ConfigU32(*config, field);
-        if (offset != 0 && !IsStringInRecord(config->record, config->length, offset))
-            return false;
+        if (offset != 0 && !IsStringInRecord(config->record, config->length, offset)) return false;
     }
     uint32_t flags = ConfigFlags(*config);
     if (flags & kUnattended) {

@@ -21,7 +21,7 @@ struct Run {
     PackageFile* source;
     uint32_t remaining;  // stream bytes not read yet
     uint8_t* input;
-    uint8_t* buffer;     // the pass-through block, or null in place
+    uint8_t* buffer;  // the pass-through block, or null in place
     StreamOutput* out;
 };
 
@@ -88,7 +88,8 @@ int Inflate(Run& run) {
             z.avail_out = room;
             rc = inflate(&z, Z_NO_FLUSH);
             result = Take(run, window, room - z.avail_out);
-            if (result == kStreamBadData) LastDecompressionError = Detail(o.detailBase + kDecodeStage, Z_DATA_ERROR);
+            if (result == kStreamBadData)
+                LastDecompressionError = Detail(o.detailBase + kDecodeStage, Z_DATA_ERROR);
             if (result != kStreamOk) break;
             if (rc == Z_STREAM_END) {
                 ended = true;
@@ -150,7 +151,8 @@ int Unbzip(Run& run) {
             rc = BZ2_bzDecompress(&b);
             const uint32_t produced = room - b.avail_out;
             result = Take(run, window, produced);
-            if (result == kStreamBadData) LastDecompressionError = Detail(o.detailBase + kDecodeStage, BZ_DATA_ERROR);
+            if (result == kStreamBadData)
+                LastDecompressionError = Detail(o.detailBase + kDecodeStage, BZ_DATA_ERROR);
             if (result != kStreamOk) break;
             if (rc == BZ_STREAM_END) {
                 ended = true;

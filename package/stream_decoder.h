@@ -10,7 +10,7 @@
 
 enum StreamResult : int {
     kStreamOk = 0,
-    kStreamBadData = 1,   // decoding error, unknown method, too much or too little output
+    kStreamBadData = 1,  // decoding error, unknown method, too much or too little output
     kStreamNoMemory = 2,
     kStreamReadError = 3,
     kStreamWriteError = 4,

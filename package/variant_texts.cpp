@@ -41,8 +41,7 @@ bool ResolveSectionOffsets(const uint8_t* record, uint32_t length) {
     return true;
 }
 
-bool MessageSection(const uint8_t* record, uint32_t section, uint32_t* count,
-                    const char** first) {
+bool MessageSection(const uint8_t* record, uint32_t section, uint32_t* count, const char** first) {
     if (!record || section >= kMessageSectionCount) return false;
     uint32_t offset = ReadU32(record + sectionOffsets + 4 * section);
     if (offset == 0) return false;

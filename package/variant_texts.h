@@ -19,8 +19,7 @@ const char* VariantString(const uint8_t* record, uint32_t field);
 // The page sequence: up to 15 page types ended by 0xFF.
 const uint8_t* VariantPageSequence(const uint8_t* record);
 // Section `section` of a record: its count and first string; false when absent.
-bool MessageSection(const uint8_t* record, uint32_t section, uint32_t* count,
-                    const char** first);
+bool MessageSection(const uint8_t* record, uint32_t section, uint32_t* count, const char** first);
 
 // Makes variant `index` current: saves the working folder into the previous
 // variant's buffer, switches file list and texts, and loads the new folder.

@@ -31,9 +31,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATEAPP:
         if (g_runState.frameDialog) PostMessageA(g_runState.frameDialog, WM_NCACTIVATE, wParam, 0);
         break;
-    case WM_NCDESTROY:
-        PostQuitMessage(0);
-        break;
+    case WM_NCDESTROY: PostQuitMessage(0); break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -73,9 +71,9 @@ bool CreateMainWindow() {
         if (ConfigFlags(config) & kMaximized) style |= WS_MAXIMIZE;
         r = {0, 0, run.screenWidth, run.screenHeight};
     }
-    HWND window = CreateWindowExA(0, kMainWindowClass, LookupMessage(kMsgInstallerTitle), style, r.left,
-                                  r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                                  run.instance, nullptr);
+    HWND window = CreateWindowExA(0, kMainWindowClass, LookupMessage(kMsgInstallerTitle), style,
+                                  r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
+                                  nullptr, run.instance, nullptr);
     if (!window) return false;
     run.mainWindow = window;
     ShowWindow(window, SW_SHOWNORMAL);

@@ -12,9 +12,9 @@ void FreeBlock(void* block);
 // number of blocks alive, and an allocation made to fail on purpose. The
 // runtime itself never sets failAt.
 struct AllocationProbe {
-    int32_t live;      // blocks allocated and not yet freed
-    uint32_t made;     // allocations asked for so far
-    uint32_t failAt;   // 0, or the number (counting from 1) of the allocation that fails
+    int32_t live;     // blocks allocated and not yet freed
+    uint32_t made;    // allocations asked for so far
+    uint32_t failAt;  // 0, or the number (counting from 1) of the allocation that fails
 };
 extern AllocationProbe g_allocationProbe;
 

@@ -14,8 +14,7 @@ bool RelaunchFromTemp(int showCommand, bool afterRestart);
 typedef bool (*StartProgramFn)(const char* commandLine, int showCommand);
 // RelaunchFromTemp with the program to copy and the way to start it given, so
 // that a test can stand in for the running program and for the start.
-bool RelaunchCopy(const char* program, int showCommand, bool afterRestart,
-                  StartProgramFn start);
+bool RelaunchCopy(const char* program, int showCommand, bool afterRestart, StartProgramFn start);
 
 // At the next start of Windows, `source` replaces `destination`, or is deleted
 // when `destination` is null.

@@ -100,9 +100,8 @@ bool WriteCopy(const char* program, bool afterRestart, HANDLE to) {
     // load out of sight; the installer reports that better from the medium.
     return block && package.Get() && self.Get() && FindPackageSpan(package.Get(), &chunks) &&
            chunks.marker && FindPackageSpan(self.Get(), &own) &&
-           (afterRestart
-                ? WriteContinuationCopy(self.Get(), own, package.Get(), chunks, to, block)
-                : AppendRange(self.Get(), 0, own.archiveStart, to, block));
+           (afterRestart ? WriteContinuationCopy(self.Get(), own, package.Get(), chunks, to, block)
+                         : AppendRange(self.Get(), 0, own.archiveStart, to, block));
 }
 
 // The switches of this run that change how the copy installs.
@@ -122,8 +121,7 @@ bool StartWithWinExec(const char* commandLine, int showCommand) {
 
 }  // namespace
 
-bool RelaunchCopy(const char* program, int showCommand, bool afterRestart,
-                  StartProgramFn start) {
+bool RelaunchCopy(const char* program, int showCommand, bool afterRestart, StartProgramFn start) {
     char* copy = g_engine.tempPath;
     HANDLE out = CreateTempFile(copy, "_inst%d.exe");
     if (out == INVALID_HANDLE_VALUE) return false;

@@ -34,8 +34,8 @@ void PatchDeleteLine(const char* wininit, const char* shortSource) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     DWORD size = GetFileSize(h, nullptr);
-    char* text = size == INVALID_FILE_SIZE ? nullptr
-                                           : static_cast<char*>(AllocateBlock(size + 512));
+    char* text =
+        size == INVALID_FILE_SIZE ? nullptr : static_cast<char*>(AllocateBlock(size + 512));
     DWORD got = 0;
     if (text && ReadFile(h, text, size, &got, nullptr) && got == size) {
         const size_t markerLength = sizeof kDeleteMarker - 1;

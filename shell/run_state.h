@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-struct HWND__;     // a window handle, as the Win32 headers spell it
+struct HWND__;  // a window handle, as the Win32 headers spell it
 struct HINSTANCE__;
 
 enum : uint32_t { kPathCapacity = 260, kDestinationCapacity = 520 };

@@ -51,9 +51,7 @@ bool HandOverToRunningCopy(uint32_t moduleSum) {
     return true;
 }
 
-char* NewPathBuffer(size_t size = kPathCapacity) {
-    return static_cast<char*>(AllocateBlock(size));
-}
+char* NewPathBuffer(size_t size = kPathCapacity) { return static_cast<char*>(AllocateBlock(size)); }
 
 }  // namespace
 
@@ -76,8 +74,8 @@ InitResult InitRuntime(HINSTANCE__* instance) {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;  // 148
     if (GetVersionExA(&version)) {
-        run.osMask = OsMaskFor(version.dwPlatformId, version.dwMajorVersion,
-                               version.dwMinorVersion);
+        run.osMask =
+            OsMaskFor(version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion);
         run.isNt = version.dwPlatformId == VER_PLATFORM_WIN32_NT;
         run.isNt4 = run.isNt && version.dwMajorVersion == 4;
     } else {
@@ -87,8 +85,9 @@ InitResult InitRuntime(HINSTANCE__* instance) {
     OleInitialize(nullptr);
     run.themeLibrary = LoadSystemLibrary("uxtheme.dll");
     if (run.themeLibrary)
-        run.setThemeAppProperties = reinterpret_cast<SetThemeAppPropertiesFn>(reinterpret_cast<void*>(
-            GetProcAddress(static_cast<HMODULE>(run.themeLibrary), "SetThemeAppProperties")));
+        run.setThemeAppProperties =
+            reinterpret_cast<SetThemeAppPropertiesFn>(reinterpret_cast<void*>(
+                GetProcAddress(static_cast<HMODULE>(run.themeLibrary), "SetThemeAppProperties")));
     InitCommonControls();
     run.richEditLibrary = LoadSystemLibrary("RICHED20.DLL");
     run.richEdit20 = run.richEditLibrary != nullptr;
@@ -122,7 +121,8 @@ void ReleaseRuntime() {
     FreeBlock(engine.errorDetail);
     FreeBlock(engine.uninstallerPath);
     run.packagePath = run.volumePath = run.installFolder = nullptr;
-    engine.destinationPath = engine.tempPath = engine.errorDetail = engine.uninstallerPath = nullptr;
+    engine.destinationPath = engine.tempPath = engine.errorDetail = engine.uninstallerPath =
+        nullptr;
     if (run.richEditLibrary) FreeLibrary(static_cast<HMODULE>(run.richEditLibrary));
     run.richEditLibrary = nullptr;
     if (run.themeLibrary) FreeLibrary(static_cast<HMODULE>(run.themeLibrary));

@@ -25,8 +25,8 @@ HANDLE CreateTempFile(char* buffer, const char* pattern) {
         }
         // CREATE_NEW: a name that another process took in the meantime is
         // passed over rather than overwritten.
-        HANDLE h = CreateFileA(buffer, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileA(buffer, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
         if (h != INVALID_HANDLE_VALUE) return h;
     }
     buffer[0] = 0;

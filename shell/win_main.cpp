@@ -159,8 +159,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         const char* key = ConfigString(g_package.config, config_layout::installedKeyOffset);
         OwnedKey opened;
         if (root != 0 && key &&
-            RegOpenKeyExA(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)), key, 0,
-                          KEY_READ, opened.Receive()) == ERROR_SUCCESS)
+            RegOpenKeyExA(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)), key, 0, KEY_READ,
+                          opened.Receive()) == ERROR_SUCCESS)
             done = true;
     }
     if (!done && !run.deleteSelf && RunsFromRemovableMedia() &&

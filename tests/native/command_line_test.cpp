@@ -62,26 +62,40 @@ const Case kCases[] = {
     {"/DE", {}},
     {"/DX", {}},
     {"/R", With([](Switches& s) { s.continueOnDataError = true; })},
-    {"/R /N", With([](Switches& s) { s.continueOnDataError = true; s.launchChecked = false; })},
+    {"/R /N", With([](Switches& s) {
+         s.continueOnDataError = true;
+         s.launchChecked = false;
+     })},
     {"/RX", {}},
     {"/R/A", With([](Switches& s) { s.checkInstalled = true; })},
-    {"/A/N", With([](Switches& s) { s.checkInstalled = true; s.launchChecked = false; })},
+    {"/A/N", With([](Switches& s) {
+         s.checkInstalled = true;
+         s.launchChecked = false;
+     })},
     {"foo /A", {}},
     {"/A foo /N", With([](Switches& s) { s.checkInstalled = true; })},
-    {"  -f -v", With([](Switches& s) { s.registerKeptFiles = true; s.forceWizard = true; })},
+    {"  -f -v", With([](Switches& s) {
+         s.registerKeptFiles = true;
+         s.forceWizard = true;
+     })},
     {"/Q /Z", {}},
     {"/", {}},
     {"/A /", With([](Switches& s) { s.checkInstalled = true; })},
-    {"/S\"C:\\My Files\\pkg.bin\" /N",
-     With([](Switches& s) { s.packagePath = "C:\\My Files\\pkg.bin"; s.launchChecked = false; })},
-    {"/S C:\\My Files\\pkg.bin /N",
-     With([](Switches& s) { s.packagePath = "C:\\My"; })},
-    {"/SC:\\pkg.bin /N",
-     With([](Switches& s) { s.packagePath = "C:\\pkg.bin"; s.launchChecked = false; })},
+    {"/S\"C:\\My Files\\pkg.bin\" /N", With([](Switches& s) {
+         s.packagePath = "C:\\My Files\\pkg.bin";
+         s.launchChecked = false;
+     })},
+    {"/S C:\\My Files\\pkg.bin /N", With([](Switches& s) { s.packagePath = "C:\\My"; })},
+    {"/SC:\\pkg.bin /N", With([](Switches& s) {
+         s.packagePath = "C:\\pkg.bin";
+         s.launchChecked = false;
+     })},
     {"/S \"D:\\unterminated path",
      With([](Switches& s) { s.packagePath = "D:\\unterminated path"; })},
-    {"/S\"\\\\server\\share\\setup.bin\"/DEL",
-     With([](Switches& s) { s.packagePath = "\\\\server\\share\\setup.bin"; s.deleteSelf = true; })},
+    {"/S\"\\\\server\\share\\setup.bin\"/DEL", With([](Switches& s) {
+         s.packagePath = "\\\\server\\share\\setup.bin";
+         s.deleteSelf = true;
+     })},
 };
 
 class CommandLine : public ::testing::TestWithParam<Case> {};

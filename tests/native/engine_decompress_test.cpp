@@ -153,12 +153,16 @@ TEST_F(DecompressEntryTest, FailuresGiveTheirResultAndDetailCode) {
         {"method 0", Bytes{0, 1, 2, 3}, 4, -1, kEntryBadData, 0},
         {"method 3", Bytes{3, 1, 2, 3}, 4, -1, kEntryBadData, 0},
         {"no method byte", Bytes{}, 10, -1, kEntryBadData, 0},
-        {"zlib header", badHeader, static_cast<uint32_t>(badHeader.size()), -1, kEntryBadData, 0x1100},
-        {"corrupt zlib data", badZlib, static_cast<uint32_t>(badZlib.size()), -1, kEntryBadData, 0x1100},
-        {"corrupt bzip2 data", badBzip, static_cast<uint32_t>(badBzip.size()), -1, kEntryBadData, 0x2100},
+        {"zlib header", badHeader, static_cast<uint32_t>(badHeader.size()), -1, kEntryBadData,
+         0x1100},
+        {"corrupt zlib data", badZlib, static_cast<uint32_t>(badZlib.size()), -1, kEntryBadData,
+         0x1100},
+        {"corrupt bzip2 data", badBzip, static_cast<uint32_t>(badBzip.size()), -1, kEntryBadData,
+         0x2100},
         {"stored size past the file", zlibMember, static_cast<uint32_t>(zlibMember.size()) + 100000,
          -1, kEntryReadError, 0},
-        {"write fails", zlibMember, static_cast<uint32_t>(zlibMember.size()), 1, kEntryWriteError, 0},
+        {"write fails", zlibMember, static_cast<uint32_t>(zlibMember.size()), 1, kEntryWriteError,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,8 +186,8 @@ TEST_F(DecompressEntryTest, AMemberRunningPastTheArchiveVolumeFailsAsARead) {
     Collected out;
     EntryOutput output{Collect, &out, UINT32_MAX};
     uint32_t count = 0;
-    EXPECT_EQ(DecompressEntry(output, &g_archive.volume, static_cast<uint32_t>(member.size()), &count,
-                              nullptr),
+    EXPECT_EQ(DecompressEntry(output, &g_archive.volume, static_cast<uint32_t>(member.size()),
+                              &count, nullptr),
               kEntryReadError);
     EXPECT_LT(count, content.size());
     EXPECT_EQ(g_archive.volumeRemaining, 0u);
@@ -203,7 +207,8 @@ TEST_F(DecompressEntryTest, AMemberThatExpandsPastItsEntrySizeStopsBeforeWriting
         SCOPED_TRACE(static_cast<int>(c.method));
         Bytes member = Member(c.method, bomb);
         ASSERT_LT(member.size(), 64u * 1024);
-        for (uint32_t limit : {uint32_t{27}, uint32_t{kEntryOutputBlock}, uint32_t{kEntryOutputBlock + 1}}) {
+        for (uint32_t limit :
+             {uint32_t{27}, uint32_t{kEntryOutputBlock}, uint32_t{kEntryOutputBlock + 1}}) {
             Outcome r = Decompress(member, static_cast<uint32_t>(member.size()), -1, limit);
             EXPECT_EQ(r.result, kEntryBadData);
             EXPECT_EQ(LastDecompressionError, c.detail);

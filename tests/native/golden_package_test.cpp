@@ -61,7 +61,9 @@ constexpr int64_t kFixedUnixTime = 1087300800;
 constexpr uint64_t kFixedFileTime = (uint64_t(kFixedUnixTime) + 11644473600ull) * 10000000ull;
 
 uint32_t Le16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint64_t Le64(const uint8_t* p) { return Le32(p) | uint64_t(Le32(p + 4)) << 32; }
 
 // ---- An independent walk of a package: marker, chunks, end record, archive ----
@@ -74,10 +76,11 @@ Bytes Decode(uint8_t method, const uint8_t* stream, size_t length, size_t size) 
         out.resize(n);
     } else if (method == 2) {
         unsigned int n = static_cast<unsigned int>(size);
-        EXPECT_EQ(BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &n,
-                                             const_cast<char*>(reinterpret_cast<const char*>(stream)),
-                                             static_cast<unsigned int>(length), 0, 0),
-                  BZ_OK);
+        EXPECT_EQ(
+            BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &n,
+                                       const_cast<char*>(reinterpret_cast<const char*>(stream)),
+                                       static_cast<unsigned int>(length), 0, 0),
+            BZ_OK);
         out.resize(n);
     } else {
         ADD_FAILURE() << "unknown method " << int(method);
@@ -177,7 +180,9 @@ Decompressed DecompressMember(const FileEntry* e) {
 std::string Message(uint32_t section, uint32_t index) { return LookupMessage(section, index); }
 
 // Where an entry's strings start, counted from the record.
-ptrdiff_t StringsAt(const FileEntry* e) { return reinterpret_cast<const uint8_t*>(EntryString(e, 0)) - e; }
+ptrdiff_t StringsAt(const FileEntry* e) {
+    return reinterpret_cast<const uint8_t*>(EntryString(e, 0)) - e;
+}
 
 // ---- Configuration pages, read by the offsets of the WizardPage and PageControl tables ----
 
@@ -186,23 +191,24 @@ struct Control {
     uint32_t style, exStyle, flags;
     int32_t left, top, right, bottom;
     bool operator==(const Control& o) const {
-        return kind == o.kind && id == o.id && style == o.style && exStyle == o.exStyle && flags == o.flags &&
-               left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+        return kind == o.kind && id == o.id && style == o.style && exStyle == o.exStyle &&
+               flags == o.flags && left == o.left && top == o.top && right == o.right &&
+               bottom == o.bottom;
     }
 };
 void PrintTo(const Control& c, std::ostream* os) {
-    *os << "kind " << c.kind << " id " << c.id << " style " << std::hex << c.style << " ex " << c.exStyle
-        << " flags " << c.flags << std::dec << " (" << c.left << "," << c.top << ")-(" << c.right << ","
-        << c.bottom << ")";
+    *os << "kind " << c.kind << " id " << c.id << " style " << std::hex << c.style << " ex "
+        << c.exStyle << " flags " << c.flags << std::dec << " (" << c.left << "," << c.top << ")-("
+        << c.right << "," << c.bottom << ")";
 }
 
 std::vector<Control> Controls(const uint8_t* first, uint32_t count) {
     std::vector<Control> out;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* c = first + 32 * i;
-        out.push_back(Control{uint16_t(Le16(c)), uint16_t(Le16(c + 2)), Le32(c + 4), Le32(c + 8), Le32(c + 12),
-                              int32_t(Le32(c + 16)), int32_t(Le32(c + 20)), int32_t(Le32(c + 24)),
-                              int32_t(Le32(c + 28))});
+        out.push_back(Control{uint16_t(Le16(c)), uint16_t(Le16(c + 2)), Le32(c + 4), Le32(c + 8),
+                              Le32(c + 12), int32_t(Le32(c + 16)), int32_t(Le32(c + 20)),
+                              int32_t(Le32(c + 24)), int32_t(Le32(c + 28))});
     }
     return out;
 }
@@ -217,13 +223,15 @@ const std::vector<Control> kButtonBar = {{3, 1045, 0x50010000, 0, 0, 242, 13, 32
 // ==== The generator reproduces the checked-in files ====
 
 TEST(GoldenFiles, TheGeneratorReproducesTheCheckedInFilesByteForByte) {
-    if (system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is missing: generator not run";
+    if (system("python3 -c '' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is missing: generator not run";
     const fs::path out = fixture::TempFileName("golden");
     fs::create_directories(out);
     const std::string command =
         "python3 '" + (GoldenDir() / "make_golden.py").string() + "' --out '" + out.string() + "'";
     ASSERT_EQ(system(command.c_str()), 0) << command;
-    for (const char* name : {"minimal.pkg", "compressed.pkg", "cut.pkg", "files/readme.txt", "files/bin/tool.exe"})
+    for (const char* name :
+         {"minimal.pkg", "compressed.pkg", "cut.pkg", "files/readme.txt", "files/bin/tool.exe"})
         EXPECT_TRUE(ReadBytes(out / name) == ReadBytes(GoldenDir() / name))
             << name << " differs from the generator's output: rerun tests/golden/make_golden.py";
     fs::remove_all(out);
@@ -253,17 +261,19 @@ TEST(GoldenMinimal, ConfigurationFields) {
     ASSERT_TRUE(g.loaded);
     const SetupConfig& c = g_package.config;
     namespace L = config_layout;
-    EXPECT_EQ(ConfigFlags(c), uint32_t{kRemoveOtherVariants | kGradient | kRestartPromptWhenUnattended});
+    EXPECT_EQ(ConfigFlags(c),
+              uint32_t{kRemoveOtherVariants | kGradient | kRestartPromptWhenUnattended});
     // COLORREF byte order: red, green, blue, unused.
     EXPECT_EQ(ConfigU32(c, L::gradientStart), 0x00563412u);
     EXPECT_EQ(ConfigU32(c, L::gradientEnd), 0x00EFCDABu);
     EXPECT_EQ(ConfigI32(c, L::clientWidth), 500);
     EXPECT_EQ(ConfigI32(c, L::clientHeight), 360);
     EXPECT_EQ(ConfigU32(c, L::barFlags), uint32_t{kBarEtchedLine});
-    EXPECT_EQ(ConfigI32(c, L::wizardFont), -12);            // lfHeight
-    EXPECT_EQ(ConfigI32(c, L::wizardFont + 16), 700);       // lfWeight
-    EXPECT_EQ(c.record[L::wizardFont + 20], 1);             // lfItalic
-    EXPECT_STREQ(reinterpret_cast<const char*>(c.record + L::wizardFont + 28), "Verdana");  // lfFaceName
+    EXPECT_EQ(ConfigI32(c, L::wizardFont), -12);       // lfHeight
+    EXPECT_EQ(ConfigI32(c, L::wizardFont + 16), 700);  // lfWeight
+    EXPECT_EQ(c.record[L::wizardFont + 20], 1);        // lfItalic
+    EXPECT_STREQ(reinterpret_cast<const char*>(c.record + L::wizardFont + 28),
+                 "Verdana");  // lfFaceName
     EXPECT_EQ(ConfigI32(c, L::barColour), 0x00F0E8E0);
     EXPECT_EQ(ConfigI32(c, L::barHeight), 46);
     EXPECT_EQ(ConfigU32(c, L::installedKeyRoot), 0x80000002u);
@@ -281,35 +291,46 @@ TEST(GoldenMinimal, ConfigurationFields) {
         std::vector<Control> controls;
     };
     const PageCase pages[] = {
-        {0, {{15, 1000, kRich, 0, 0, 20, 12, 480, 44}, {15, 1001, kRich, 0, 0, 20, 50, 480, 86},
-             {15, 1002, kRich, 0, 0, 20, 92, 480, 216}, {15, 1003, kRich, 0, 0, 20, 222, 480, 248}}},
-        {5, {{1, 1000, 0x50000000, 0, 0, 20, 16, 70, 32}, {1, 1008, 0x50000000, 0, 0, 74, 16, 480, 32},
-             {12, 1009, 0x50000001, 0, 0, 20, 40, 430, 58}, {1, 1010, 0x50000000, 0, 0, 436, 40, 480, 58},
-             {15, 1001, kRich, 0, 0, 20, 70, 480, 248}}},
-        {6, {{15, 1000, kRich, 0, 0, 20, 10, 480, 56}, {15, 1001, kRich, 0, 0, 20, 60, 480, 86},
-             {15, 1002, kRich, 0, 0, 20, 90, 480, 116}, {3, 1014, 0x40010000, 0, 0, 20, 122, 160, 146},
-             {4, 1015, 0x40010003, 0, 0, 20, 152, 480, 170}, {15, 1003, kRich, 0, 0, 20, 226, 480, 248}}},
+        {0,
+         {{15, 1000, kRich, 0, 0, 20, 12, 480, 44},
+          {15, 1001, kRich, 0, 0, 20, 50, 480, 86},
+          {15, 1002, kRich, 0, 0, 20, 92, 480, 216},
+          {15, 1003, kRich, 0, 0, 20, 222, 480, 248}}},
+        {5,
+         {{1, 1000, 0x50000000, 0, 0, 20, 16, 70, 32},
+          {1, 1008, 0x50000000, 0, 0, 74, 16, 480, 32},
+          {12, 1009, 0x50000001, 0, 0, 20, 40, 430, 58},
+          {1, 1010, 0x50000000, 0, 0, 436, 40, 480, 58},
+          {15, 1001, kRich, 0, 0, 20, 70, 480, 248}}},
+        {6,
+         {{15, 1000, kRich, 0, 0, 20, 10, 480, 56},
+          {15, 1001, kRich, 0, 0, 20, 60, 480, 86},
+          {15, 1002, kRich, 0, 0, 20, 90, 480, 116},
+          {3, 1014, 0x40010000, 0, 0, 20, 122, 160, 146},
+          {4, 1015, 0x40010003, 0, 0, 20, 152, 480, 170},
+          {15, 1003, kRich, 0, 0, 20, 226, 480, 248}}},
     };
-    for (uint32_t type : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u, 11u, 12u}) EXPECT_EQ(ConfigPage(c, type), nullptr) << type;
+    for (uint32_t type : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 10u, 11u, 12u})
+        EXPECT_EQ(ConfigPage(c, type), nullptr) << type;
     for (const PageCase& p : pages) {
         SCOPED_TRACE("page type " + std::to_string(p.type));
         const uint8_t* page = ConfigPage(c, p.type);
         ASSERT_NE(page, nullptr);
         ASSERT_GT(page, c.record);
         ASSERT_LT(page + 56, c.record + c.length);
-        EXPECT_EQ(Le32(page + 0), 0x100u);                  // flags: etched line under the header
-        EXPECT_EQ(int32_t(Le32(page + 4)), -1);             // page colour
-        EXPECT_EQ(Le32(page + 8), 0x00302010u);             // page text colour
-        EXPECT_EQ(int32_t(Le32(page + 12)), -1);            // box colour
-        EXPECT_EQ(Le32(page + 16), 0u);                     // side width
-        EXPECT_EQ(int32_t(Le32(page + 20)), -1);            // side colour
-        EXPECT_EQ(Le32(page + 24), 0u);                     // side picture
-        EXPECT_EQ(Le32(page + 28), 58u);                    // header height
-        EXPECT_EQ(Le32(page + 32), 0x00FFFFFFu);            // header colour
-        EXPECT_EQ(Le32(page + 36), 0x00800000u);            // header text colour
-        EXPECT_EQ(Le32(page + 40), 0u);                     // header picture
-        ASSERT_EQ(Le16(page + 44), p.controls.size());      // page control count
-        ASSERT_EQ(Le16(page + 46), 2u);                     // header control count
+        EXPECT_EQ(Le32(page + 0), 0x100u);              // flags: etched line under the header
+        EXPECT_EQ(int32_t(Le32(page + 4)), -1);         // page colour
+        EXPECT_EQ(Le32(page + 8), 0x00302010u);         // page text colour
+        EXPECT_EQ(int32_t(Le32(page + 12)), -1);        // box colour
+        EXPECT_EQ(Le32(page + 16), 0u);                 // side width
+        EXPECT_EQ(int32_t(Le32(page + 20)), -1);        // side colour
+        EXPECT_EQ(Le32(page + 24), 0u);                 // side picture
+        EXPECT_EQ(Le32(page + 28), 58u);                // header height
+        EXPECT_EQ(Le32(page + 32), 0x00FFFFFFu);        // header colour
+        EXPECT_EQ(Le32(page + 36), 0x00800000u);        // header text colour
+        EXPECT_EQ(Le32(page + 40), 0u);                 // header picture
+        ASSERT_EQ(Le16(page + 44), p.controls.size());  // page control count
+        ASSERT_EQ(Le16(page + 46), 2u);                 // header control count
         EXPECT_EQ(Controls(page + Le32(page + 48), Le16(page + 44)), p.controls);
         EXPECT_EQ(Controls(page + Le32(page + 52), 2), kHeader);
     }
@@ -321,17 +342,23 @@ TEST(GoldenMinimal, VariantFieldsAndMessages) {
     const uint8_t* v = g_package.currentTexts;
     ASSERT_NE(v, nullptr);
     namespace L = variant_layout;
-    EXPECT_EQ(VariantFlags(v), kFolderEditable | kRememberFolderInRegistry | kRegisterUninstall | kDocumentationButton);
+    EXPECT_EQ(VariantFlags(v), kFolderEditable | kRememberFolderInRegistry | kRegisterUninstall |
+                                   kDocumentationButton);
     EXPECT_EQ(VariantWizardFlags(v), uint32_t{kSkipEndPageOnSuccess | kTitleInCaption});
     EXPECT_EQ(VariantFolderRegRoot(v), 1u);
     const struct {
         uint32_t field;
         const char* value;
-    } strings[] = {{L::productName, "Golden Product"}, {L::variantName, "Standard"},
-                   {L::defaultFolder, "C:\\Golden Product"}, {L::folderRegKey, "Software\\Golden"},
-                   {L::folderRegValue, "Folder"}, {L::folderIniFile, "golden.ini"},
-                   {L::folderIniSection, "Setup"}, {L::folderIniKey, "Folder"}};
-    for (const auto& s : strings) EXPECT_STREQ(VariantString(v, s.field), s.value) << "field at " << s.field;
+    } strings[] = {{L::productName, "Golden Product"},
+                   {L::variantName, "Standard"},
+                   {L::defaultFolder, "C:\\Golden Product"},
+                   {L::folderRegKey, "Software\\Golden"},
+                   {L::folderRegValue, "Folder"},
+                   {L::folderIniFile, "golden.ini"},
+                   {L::folderIniSection, "Setup"},
+                   {L::folderIniKey, "Folder"}};
+    for (const auto& s : strings)
+        EXPECT_STREQ(VariantString(v, s.field), s.value) << "field at " << s.field;
     const uint8_t* sequence = VariantPageSequence(v);
     EXPECT_EQ(std::vector<uint8_t>(sequence, sequence + 4), (std::vector<uint8_t>{0, 5, 6, 0xFF}));
 
@@ -343,8 +370,8 @@ TEST(GoldenMinimal, VariantFieldsAndMessages) {
         {0, 1, ""},
         {0, 2, "<fontsize=12><b>Welcome to Golden Product</b></font>"},
         {0, 5, "Click 'Next' to continue."},
-        {0, 6, ""},                                    // past the section's 6 texts
-        {5, 0, ""},                                    // section absent (offset 0)
+        {0, 6, ""},                                         // past the section's 6 texts
+        {5, 0, ""},                                         // section absent (offset 0)
         {6, 2, "Golden Product a \xE9t\xE9 install\xE9."},  // code page 1252 bytes
         {7, 0, "Golden Product 1.0 Setup"},
         {7, 2, ""},
@@ -354,12 +381,13 @@ TEST(GoldenMinimal, VariantFieldsAndMessages) {
         {7, 32, ""},
         {8, 0, "< &Back"},
         {8, 6, "&Restart"},
-        {9, 0, ""},                                    // present with count 0
+        {9, 0, ""},  // present with count 0
         {12, 0, ""},
-        {13, 0, ""},                                   // no such section
+        {13, 0, ""},  // no such section
     };
     for (const auto& m : messages)
-        EXPECT_EQ(Message(m.section, m.index), m.text) << "(" << m.section << ", " << m.index << ")";
+        EXPECT_EQ(Message(m.section, m.index), m.text)
+            << "(" << m.section << ", " << m.index << ")";
 }
 
 TEST(GoldenMinimal, FileEntriesFieldByField) {
@@ -395,8 +423,8 @@ TEST(GoldenMinimal, FileEntriesFieldByField) {
     EXPECT_EQ(EntryStoredSize(tool), 248u);
     EXPECT_EQ(EntryFileSize(tool), 1024u);
     EXPECT_EQ(EntryFileSum(tool), 0xD76E7901u);
-    EXPECT_EQ(EntryFlags(tool), uint32_t{kCompareVersion | kCompareLanguage | kHasFileTimes | kOsAll |
-                                         (1u << kRunStageShift) | kWaitForExit});
+    EXPECT_EQ(EntryFlags(tool), uint32_t{kCompareVersion | kCompareLanguage | kHasFileTimes |
+                                         kOsAll | (1u << kRunStageShift) | kWaitForExit});
     EXPECT_EQ(EntryRunStage(tool), 1u);
     EXPECT_EQ(EntryMoreFlags(tool), 0x4u);  // desktop shortcut minimized
     EXPECT_EQ(EntryDataIndex(tool), 1);
@@ -417,7 +445,8 @@ TEST(GoldenMinimal, FileEntriesFieldByField) {
         EXPECT_STREQ(EntryString(tool, n), expected[1][n]) << "tool string " << n;
     }
     // The record ends right after its last string.
-    EXPECT_EQ(EntryString(tool, 8) + strlen(EntryString(tool, 8)) + 1, reinterpret_cast<char*>(tool) + 133);
+    EXPECT_EQ(EntryString(tool, 8) + strlen(EntryString(tool, 8)) + 1,
+              reinterpret_cast<char*>(tool) + 133);
 }
 
 TEST(GoldenMinimal, MembersDecodeToTheOriginalFiles) {
@@ -426,7 +455,8 @@ TEST(GoldenMinimal, MembersDecodeToTheOriginalFiles) {
     const struct {
         FileEntry* entry;
         const char* file;
-    } cases[] = {{g_package.firstEntry, "readme.txt"}, {NextEntry(g_package.firstEntry), "bin/tool.exe"}};
+    } cases[] = {{g_package.firstEntry, "readme.txt"},
+                 {NextEntry(g_package.firstEntry), "bin/tool.exe"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const Decompressed d = DecompressMember(c.entry);
@@ -462,17 +492,19 @@ TEST(GoldenCompressed, BothVariantsLoadFromTheirFrames) {
     EXPECT_EQ(ConfigString(c, config_layout::installedKeyOffset), nullptr);
     EXPECT_STREQ(ConfigString(c, config_layout::downloadUrlOffset), "http://example.com/parts/");
     for (int i = 0; i < 10; ++i) EXPECT_EQ(ConfigPluginKey(c)[i], i + 1);
-    for (uint32_t type = 0; type < 13; ++type) EXPECT_EQ(ConfigPage(c, type) != nullptr, type == 10) << type;
+    for (uint32_t type = 0; type < 13; ++type)
+        EXPECT_EQ(ConfigPage(c, type) != nullptr, type == 10) << type;
     const uint8_t* page = ConfigPage(c, 10);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Le32(page + 0), 0x820u);
-    EXPECT_EQ(Le32(page + 4), 0x00030201u);  // page colour
-    EXPECT_EQ(Le32(page + 12), 0x00060504u); // box colour
+    EXPECT_EQ(Le32(page + 4), 0x00030201u);   // page colour
+    EXPECT_EQ(Le32(page + 12), 0x00060504u);  // box colour
     EXPECT_EQ(Le32(page + 28), 50u);          // header height
     ASSERT_EQ(Le16(page + 44), 1u);
     EXPECT_EQ(Le16(page + 46), 0u);
     EXPECT_EQ(Le32(page + 52), 0u);  // no header controls: offset 0
-    EXPECT_EQ(Controls(page + Le32(page + 48), 1), (std::vector<Control>{{5, 1021, 0x50000009, 0, 0, 20, 30, 300, 48}}));
+    EXPECT_EQ(Controls(page + Le32(page + 48), 1),
+              (std::vector<Control>{{5, 1021, 0x50000009, 0, 0, 20, 30, 300, 48}}));
 
     const struct {
         int variant;
@@ -513,7 +545,8 @@ TEST(GoldenCompressed, EntriesWithOneBlockSharedDataAndACustomFolder) {
     EXPECT_EQ(EntryFolderKind(shared), uint32_t{kInstallFolderFlat});
     EXPECT_EQ(EntryVersionBlock(shared), nullptr);
     ASSERT_EQ(EntryFileTimes(shared), shared + 44);
-    for (int t = 0; t < 3; ++t) EXPECT_EQ(Le64(shared + 44 + 8 * t), kFixedFileTime + 10000000ull * t) << t;
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(Le64(shared + 44 + 8 * t), kFixedFileTime + 10000000ull * t) << t;
     EXPECT_EQ(StringsAt(shared), 68);
     EXPECT_STREQ(EntryString(shared, 0), "data\\shared.dat");
 
@@ -547,13 +580,16 @@ TEST(GoldenCompressed, EntriesWithOneBlockSharedDataAndACustomFolder) {
     EXPECT_STREQ(EntryString(logOnly, 0), "logs\\golden.log");
 
     Bytes sharedContent(700);
-    for (size_t i = 0; i < sharedContent.size(); ++i) sharedContent[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (size_t i = 0; i < sharedContent.size(); ++i)
+        sharedContent[i] = static_cast<uint8_t>(i * 7 + 3);
     Bytes componentContent;
-    for (int i = 0; i < 40; ++i) for (char ch : std::string("component library ")) componentContent.push_back(ch);
+    for (int i = 0; i < 40; ++i)
+        for (char ch : std::string("component library ")) componentContent.push_back(ch);
     const struct {
         FileEntry* entry;
         const Bytes* content;
-    } members[] = {{shared, &sharedContent}, {component, &componentContent}, {custom, &sharedContent}};
+    } members[] = {
+        {shared, &sharedContent}, {component, &componentContent}, {custom, &sharedContent}};
     for (const auto& m : members) {
         SCOPED_TRACE(EntryString(m.entry, 0));
         const Decompressed d = DecompressMember(m.entry);
@@ -589,59 +625,99 @@ class GoldenInspect : public ::testing::TestWithParam<InspectCase> {};
 
 TEST_P(GoldenInspect, NamesTheValuesTheGeneratorWrote) {
     std::ostringstream out;
-    EXPECT_EQ(kpack::InspectPackage((GoldenDir() / GetParam().file).string(), out), GetParam().result);
+    EXPECT_EQ(kpack::InspectPackage((GoldenDir() / GetParam().file).string(), out),
+              GetParam().result);
     const std::string text = out.str();
     for (const char* expected : GetParam().expected)
-        EXPECT_NE(text.find(expected), std::string::npos) << "missing: " << expected << "\n" << text;
+        EXPECT_NE(text.find(expected), std::string::npos) << "missing: " << expected << "\n"
+                                                          << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GoldenInspect,
     ::testing::Values(
-        InspectCase{"minimal.pkg", 0,
-                    {"marker at offset 1020",
-                     "flags: remove-other-variants gradient restart-prompt-when-unattended\n",
-                     "gradient: #123456 to #ABCDEF", "client size: 500 x 360", "button bar flags: etched-line\n",
-                     "font: \"Verdana\" height -12 weight 700 italic charset 0",
-                     "button bar: height 46, colour #E0E8F0, 3 controls",
-                     "kind 3 id 1 at (324,13)-(404,36) style 0x50010001",
-                     "installed-key check: HKLM\\Software\\Golden Product",
-                     "required file: \"#InstallDir#\\\\base.dat\"", "download URL: none",
-                     "welcome at", "progress at", "end at", "header #FFFFFF",
-                     "kind 12 id 1009 at (20,40)-(430,58) style 0x50000001",
-                     "flags: folder-editable remember-folder-in-registry register-uninstall documentation-button\n",
-                     "wizard flags: skip-end-page-on-success title-in-caption\n",
-                     "folder registry: HKCU key \"Software\\\\Golden\" value \"Folder\"",
-                     "folder INI: file \"golden.ini\" section \"Setup\" key \"Folder\"",
-                     "pages: welcome progress end\n", "messages 5 (progress): absent",
-                     "7.31 \"This file contains invalid data.\"", "8.6 \"&Restart\"", "messages 9 (9): 0 texts",
-                     "[0] \"readme.txt\"", "record 89 bytes", "os: 2000 xp\n",
-                     "more flags: read-only, menu show maximized, desktop show normal",
-                     "size 201, sum 0x8AC2E436, archive offset 248, stored 151",
-                     "menu folders: \"Golden Product;Docs\"", "menu icon index 3",
-                     "[1] \"bin\\\\tool.exe\"", "record 133 bytes",
-                     "flags: compare-version compare-language file-times wait-for-exit\n",
-                     "run: after-install", "size 1024, sum 0xD76E7901, archive offset 0, stored 248",
-                     "version 1.2.3.4, language 0x0409",
-                     "times: created 2004-06-15 12:00:00 UTC, accessed 2004-06-15 12:00:00 UTC, written "
-                     "2004-06-15 12:00:00 UTC",
-                     "desktop arguments: \"-x\"", "run arguments: \"/quiet\"", "archive length 399",
-                     "archive check: 2 stored members decoded, 0 entries with bad data",
-                     "verdict: complete (file 3759 bytes, needs 3759)"}},
-        InspectCase{"compressed.pkg", 0,
-                    {"0x1435 configuration, flags 0x1, stored 140, decoded 292", "flags: full-screen maximized unattended",
-                     "download URL: \"http://example.com/parts/\"", "plug-in key: 01 02 03 04 05 06 07 08 09 0A",
-                     "version at", "1 controls, 0 header controls, header height 50",
-                     "kind 5 id 1021 at (20,30)-(300,48)", "variant 0", "variant 1", "name: \"Deutsch\"",
-                     "7.0 \"Golden Installation\"", "[0] \"data\\\\shared.dat\"", "folder install-flat",
-                     "times: created 2004-06-15 12:00:00 UTC, accessed 2004-06-15 12:00:01 UTC, written "
-                     "2004-06-15 12:00:02 UTC",
-                     "[1] \"comp.dll\"", "folder system-shared", "version 5.6.7.8, language 0x0407", "os: 95\n",
-                     "more flags: type-library", "data: shared with variant 0 entry 0",
-                     "custom folder: \"#Windows#\\\\Golden\"", "flags: log-only", "data: none in the archive",
-                     "archive check: 2 stored members decoded, 0 entries with bad data", "verdict: complete"}},
-        InspectCase{"cut.pkg", 1,
-                    {"\"readme.txt\": its data is cut off", "verdict: INCOMPLETE (file 3752 bytes, needs 3759)"}}),
+        InspectCase{
+            "minimal.pkg",
+            0,
+            {"marker at offset 1020",
+             "flags: remove-other-variants gradient restart-prompt-when-unattended\n",
+             "gradient: #123456 to #ABCDEF",
+             "client size: 500 x 360",
+             "button bar flags: etched-line\n",
+             "font: \"Verdana\" height -12 weight 700 italic charset 0",
+             "button bar: height 46, colour #E0E8F0, 3 controls",
+             "kind 3 id 1 at (324,13)-(404,36) style 0x50010001",
+             "installed-key check: HKLM\\Software\\Golden Product",
+             "required file: \"#InstallDir#\\\\base.dat\"",
+             "download URL: none",
+             "welcome at",
+             "progress at",
+             "end at",
+             "header #FFFFFF",
+             "kind 12 id 1009 at (20,40)-(430,58) style 0x50000001",
+             "flags: folder-editable remember-folder-in-registry register-uninstall "
+             "documentation-button\n",
+             "wizard flags: skip-end-page-on-success title-in-caption\n",
+             "folder registry: HKCU key \"Software\\\\Golden\" value \"Folder\"",
+             "folder INI: file \"golden.ini\" section \"Setup\" key \"Folder\"",
+             "pages: welcome progress end\n",
+             "messages 5 (progress): absent",
+             "7.31 \"This file contains invalid data.\"",
+             "8.6 \"&Restart\"",
+             "messages 9 (9): 0 texts",
+             "[0] \"readme.txt\"",
+             "record 89 bytes",
+             "os: 2000 xp\n",
+             "more flags: read-only, menu show maximized, desktop show normal",
+             "size 201, sum 0x8AC2E436, archive offset 248, stored 151",
+             "menu folders: \"Golden Product;Docs\"",
+             "menu icon index 3",
+             "[1] \"bin\\\\tool.exe\"",
+             "record 133 bytes",
+             "flags: compare-version compare-language file-times wait-for-exit\n",
+             "run: after-install",
+             "size 1024, sum 0xD76E7901, archive offset 0, stored 248",
+             "version 1.2.3.4, language 0x0409",
+             "times: created 2004-06-15 12:00:00 UTC, accessed 2004-06-15 12:00:00 UTC, written "
+             "2004-06-15 12:00:00 UTC",
+             "desktop arguments: \"-x\"",
+             "run arguments: \"/quiet\"",
+             "archive length 399",
+             "archive check: 2 stored members decoded, 0 entries with bad data",
+             "verdict: complete (file 3759 bytes, needs 3759)"}},
+        InspectCase{
+            "compressed.pkg",
+            0,
+            {"0x1435 configuration, flags 0x1, stored 140, decoded 292",
+             "flags: full-screen maximized unattended",
+             "download URL: \"http://example.com/parts/\"",
+             "plug-in key: 01 02 03 04 05 06 07 08 09 0A",
+             "version at",
+             "1 controls, 0 header controls, header height 50",
+             "kind 5 id 1021 at (20,30)-(300,48)",
+             "variant 0",
+             "variant 1",
+             "name: \"Deutsch\"",
+             "7.0 \"Golden Installation\"",
+             "[0] \"data\\\\shared.dat\"",
+             "folder install-flat",
+             "times: created 2004-06-15 12:00:00 UTC, accessed 2004-06-15 12:00:01 UTC, written "
+             "2004-06-15 12:00:02 UTC",
+             "[1] \"comp.dll\"",
+             "folder system-shared",
+             "version 5.6.7.8, language 0x0407",
+             "os: 95\n",
+             "more flags: type-library",
+             "data: shared with variant 0 entry 0",
+             "custom folder: \"#Windows#\\\\Golden\"",
+             "flags: log-only",
+             "data: none in the archive",
+             "archive check: 2 stored members decoded, 0 entries with bad data",
+             "verdict: complete"}},
+        InspectCase{"cut.pkg",
+                    1,
+                    {"\"readme.txt\": its data is cut off",
+                     "verdict: INCOMPLETE (file 3752 bytes, needs 3759)"}}),
     [](const ::testing::TestParamInfo<InspectCase>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
@@ -695,7 +771,8 @@ void CompareConfig(const Bytes& g, const Bytes& k) {
     for (uint32_t t = 0; t < 13; ++t) offsets.push_back(126 + 4 * t);
     ExpectSameFixedPart(g, k, 178, offsets, "configuration");
     for (uint32_t field : {104u, 108u, 112u})
-        EXPECT_EQ(StringAt(g, Le32(&g[field])), StringAt(k, Le32(&k[field]))) << "configuration string at " << field;
+        EXPECT_EQ(StringAt(g, Le32(&g[field])), StringAt(k, Le32(&k[field])))
+            << "configuration string at " << field;
     const uint32_t bar = Le32(&g[92]);
     ASSERT_LE(Le32(&k[96]) + 32 * bar, k.size());
     EXPECT_EQ(Controls(&g[Le32(&g[96])], bar), Controls(&k[Le32(&k[96])], bar)) << "button bar";
@@ -705,7 +782,8 @@ void CompareConfig(const Bytes& g, const Bytes& k) {
         ASSERT_EQ(gp == 0, kp == 0);
         if (!gp) continue;
         ASSERT_LE(kp + 56, k.size());
-        const Bytes gPage(g.begin() + gp, g.begin() + gp + 56), kPage(k.begin() + kp, k.begin() + kp + 56);
+        const Bytes gPage(g.begin() + gp, g.begin() + gp + 56),
+            kPage(k.begin() + kp, k.begin() + kp + 56);
         ExpectSameFixedPart(gPage, kPage, 56, {48, 52}, "page record");
         for (uint32_t list : {48u, 52u}) {
             const uint32_t count = Le16(&g[gp + (list == 48 ? 44 : 46)]);
@@ -713,7 +791,8 @@ void CompareConfig(const Bytes& g, const Bytes& k) {
             ASSERT_EQ(gAt == 0, kAt == 0);
             if (!count) continue;
             ASSERT_LE(kp + kAt + 32 * count, k.size());
-            EXPECT_EQ(Controls(&g[gp + gAt], count), Controls(&k[kp + kAt], count)) << "controls at " << list;
+            EXPECT_EQ(Controls(&g[gp + gAt], count), Controls(&k[kp + kAt], count))
+                << "controls at " << list;
         }
     }
 }
@@ -729,11 +808,13 @@ void CompareVariant(const Bytes& g, const Bytes& k) {
     for (uint32_t s = 0; s < 13; ++s) offsets.push_back(86 + 4 * s);
     ExpectSameFixedPart(g, k, 138, offsets, "variant texts");
     for (uint32_t field : strings)
-        EXPECT_EQ(StringAt(g, Le32(&g[field])), StringAt(k, Le32(&k[field]))) << "variant string at " << field;
+        EXPECT_EQ(StringAt(g, Le32(&g[field])), StringAt(k, Le32(&k[field])))
+            << "variant string at " << field;
     const kpack::MessageSections defaults = kpack::DefaultTexts("Golden Product", "1.0");
     for (uint32_t s = 0; s < 13; ++s) {
         bool gPresent, kPresent;
-        const std::vector<std::string> gTexts = Section(g, s, &gPresent), kTexts = Section(k, s, &kPresent);
+        const std::vector<std::string> gTexts = Section(g, s, &gPresent),
+                                       kTexts = Section(k, s, &kPresent);
         // An absent section and one with count 0 both read as "no texts"; only
         // texts are compared.
         ASSERT_GE(kTexts.size(), gTexts.size()) << "section " << s;
@@ -742,7 +823,8 @@ void CompareVariant(const Bytes& g, const Bytes& k) {
                 EXPECT_EQ(kTexts[i], gTexts[i]) << "message (" << s << ", " << i << ")";
             else
                 EXPECT_TRUE(i < defaults[s].size() && kTexts[i] == defaults[s][i])
-                    << "message (" << s << ", " << i << ") is neither golden nor a default text: " << kTexts[i];
+                    << "message (" << s << ", " << i
+                    << ") is neither golden nor a default text: " << kTexts[i];
         }
     }
 }
@@ -781,17 +863,19 @@ TEST(GoldenVersusPack, KestrelPackWritesTheSameRecordsAsTheMinimalPackage) {
     fs::create_directories(folder / "files" / "bin");
     fs::copy_file(GoldenDir() / "minimal.toml", folder / "minimal.toml");
     fs::copy_file(GoldenDir() / "files" / "readme.txt", folder / "files" / "readme.txt");
-    fs::copy_file(GoldenDir() / "files" / "bin" / "tool.exe", folder / "files" / "bin" / "tool.exe");
+    fs::copy_file(GoldenDir() / "files" / "bin" / "tool.exe",
+                  folder / "files" / "bin" / "tool.exe");
     const struct timespec times[2] = {{kFixedUnixTime, 0}, {kFixedUnixTime, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (folder / "files" / "bin" / "tool.exe").c_str(), times, 0), 0);
-    const Bytes packed =
-        kpack::PackageFileBytes(kpack::BuildPackage(kpack::ReadManifestFile((folder / "minimal.toml").string())));
+    const Bytes packed = kpack::PackageFileBytes(
+        kpack::BuildPackage(kpack::ReadManifestFile((folder / "minimal.toml").string())));
     fs::remove_all(folder);
 
     const Bytes golden = Golden("minimal.pkg");
     const Walked gw = Walk(golden), kw = Walk(packed);
     EXPECT_EQ(kw.marker, gw.marker);
-    EXPECT_TRUE(std::all_of(packed.begin(), packed.begin() + kw.marker, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(packed.begin(), packed.begin() + kw.marker, [](uint8_t b) { return b == 0; }));
     ASSERT_EQ(kw.chunks.size(), gw.chunks.size());
     for (size_t i = 0; i < gw.chunks.size(); ++i) {
         const WalkedChunk &g = gw.chunks[i], &k = kw.chunks[i];
@@ -799,10 +883,10 @@ TEST(GoldenVersusPack, KestrelPackWritesTheSameRecordsAsTheMinimalPackage) {
         ASSERT_EQ(k.id, g.id);
         EXPECT_EQ(k.flags, g.flags);  // both plain: the manifest asks for no chunk compression
         switch (g.id) {
-            case 0x1435: CompareConfig(g.record, k.record); break;
-            case 0x143E: CompareVariant(g.record, k.record); break;
-            case 0x143A: CompareFileList(g.record, k.record, gw, kw); break;
-            default: EXPECT_TRUE(g.record == k.record); break;
+        case 0x1435: CompareConfig(g.record, k.record); break;
+        case 0x143E: CompareVariant(g.record, k.record); break;
+        case 0x143A: CompareFileList(g.record, k.record, gw, kw); break;
+        default: EXPECT_TRUE(g.record == k.record); break;
         }
     }
     EXPECT_EQ(kw.endFlags, gw.endFlags);

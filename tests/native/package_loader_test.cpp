@@ -293,25 +293,26 @@ const Bytes kText = Text("A title that is long enough to compress into a real st
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, DamagedFrame,
-    ::testing::Values(
-        FrameCase{"zlib_longer_than_announced",
-                  Frame(10, 1, kpack::CompressStream(Method::kZlib, kText)), 0x31FB},
-        FrameCase{"zlib_corrupt", Frame(static_cast<uint32_t>(kText.size()), 1,
-                                        Corrupted(kpack::CompressStream(Method::kZlib, kText))),
-                  0x31FD},
-        FrameCase{"zlib_short_of_announced",
-                  Frame(static_cast<uint32_t>(kText.size()) + 10, 1,
-                        kpack::CompressStream(Method::kZlib, kText)),
-                  0x31FB},
-        FrameCase{"bzip2_longer_than_announced",
-                  Frame(10, 2, kpack::CompressStream(Method::kBzip2, kText)), 0x41F8},
-        FrameCase{"bzip2_corrupt",
-                  Frame(static_cast<uint32_t>(kText.size()), 2,
-                        Corrupted(kpack::CompressStream(Method::kBzip2, kText))),
-                  0x41FC},
-        FrameCase{"unknown_method", Frame(static_cast<uint32_t>(kText.size()), 3,
-                                          kpack::CompressStream(Method::kZlib, kText)),
-                  0}),
+    ::testing::Values(FrameCase{"zlib_longer_than_announced",
+                                Frame(10, 1, kpack::CompressStream(Method::kZlib, kText)), 0x31FB},
+                      FrameCase{"zlib_corrupt",
+                                Frame(static_cast<uint32_t>(kText.size()), 1,
+                                      Corrupted(kpack::CompressStream(Method::kZlib, kText))),
+                                0x31FD},
+                      FrameCase{"zlib_short_of_announced",
+                                Frame(static_cast<uint32_t>(kText.size()) + 10, 1,
+                                      kpack::CompressStream(Method::kZlib, kText)),
+                                0x31FB},
+                      FrameCase{"bzip2_longer_than_announced",
+                                Frame(10, 2, kpack::CompressStream(Method::kBzip2, kText)), 0x41F8},
+                      FrameCase{"bzip2_corrupt",
+                                Frame(static_cast<uint32_t>(kText.size()), 2,
+                                      Corrupted(kpack::CompressStream(Method::kBzip2, kText))),
+                                0x41FC},
+                      FrameCase{"unknown_method",
+                                Frame(static_cast<uint32_t>(kText.size()), 3,
+                                      kpack::CompressStream(Method::kZlib, kText)),
+                                0}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
 
 TEST(PackageLoader, ASuccessfulLoadClearsTheDetailCode) {
@@ -354,8 +355,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"absurd_uncompressed_size",
                    [] {
                        PackageBuilder b = MinimalPackage();
-                       b.RawChunk(kChunkTitleText, kChunkFlagCompressed,
-                                  Frame(0xFFFFFFF0u, 1, kpack::CompressStream(Method::kZlib, kText)));
+                       b.RawChunk(
+                           kChunkTitleText, kChunkFlagCompressed,
+                           Frame(0xFFFFFFF0u, 1, kpack::CompressStream(Method::kZlib, kText)));
                        return b.Build();
                    }},
         DamageCase{"no_end_record",
@@ -448,8 +450,10 @@ INSTANTIATE_TEST_SUITE_P(
                        // The first record is replaced, and freed, before the
                        // second turns out to be unreadable.
                        PackageBuilder b = MinimalPackage();
-                       b.RawChunk(kChunkConfig, kChunkFlagCompressed,
-                                  Frame(500, 1, Corrupted(kpack::CompressStream(Method::kZlib, Bytes(500, 7)))));
+                       b.RawChunk(
+                           kChunkConfig, kChunkFlagCompressed,
+                           Frame(500, 1,
+                                 Corrupted(kpack::CompressStream(Method::kZlib, Bytes(500, 7)))));
                        return b.Build();
                    }},
         DamageCase{"empty_file", [] { return Bytes(); }}),
@@ -476,7 +480,8 @@ TEST(PackageLoader, PluginImageIsKeptOnlyWithTheRightCheckWord) {
     } cases[] = {{true, true, 0x11}, {false, true, 0x22}, {false, false, 0}, {true, false, 0x11}};
     for (const Case& c : cases) {
         PackageBuilder b;
-        b.Config(config).Variant(fixture::MinimalVariant())
+        b.Config(config)
+            .Variant(fixture::MinimalVariant())
             .Chunk(kChunkPluginImage, PluginChunk(first, config.pluginKey.data(), c.firstValid))
             .Chunk(kChunkPluginImage, PluginChunk(second, config.pluginKey.data(), c.secondValid),
                    Method::kZlib);

@@ -23,10 +23,10 @@ kpack::ConfigRecordInput MinimalConfig(uint32_t configFlags = 0);
 
 // Builds a whole package file around a chunk stream.
 struct PackageBuilder {
-    Bytes stub;               // bytes before the marker (zero padding by default)
+    Bytes stub;  // bytes before the marker (zero padding by default)
     uint32_t markerOffset = 1020;
-    Bytes chunks;             // the chunk stream without the end record
-    Bytes archive;            // the archive after the end record
+    Bytes chunks;   // the chunk stream without the end record
+    Bytes archive;  // the archive after the end record
 
     PackageBuilder& Config(const kpack::ConfigRecordInput& config,
                            kpack::Method method = kpack::Method::kZlib);

@@ -37,7 +37,8 @@ std::string RunOnceName(int n) {
 std::string RunOnceValue(const std::string& name) {
     HKEY key;
     std::string value;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return value;
     char data[1024] = "";
     DWORD size = sizeof data - 1, type = 0;
     if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
@@ -51,8 +52,8 @@ std::string RunOnceValue(const std::string& name) {
 
 void SetRunOnceValue(const std::string& name, const char* value) {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                    lstrlenA(value) + 1);
@@ -61,7 +62,8 @@ void SetRunOnceValue(const std::string& name, const char* value) {
 
 void DeleteRunOnceValue(const std::string& name) {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
     RegDeleteValueA(key, name.c_str());
     RegCloseKey(key);
 }
@@ -93,7 +95,8 @@ std::string Upper(std::string s) {
 
 Bytes ReadBytes(const std::string& path) {
     Bytes bytes;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return bytes;
     bytes.resize(GetFileSize(h, nullptr));
     DWORD got = 0;
@@ -112,7 +115,9 @@ Bytes Join(Bytes a, const Bytes& b) {
     return a;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Waits until a started copy has ended and its file could be removed.
 bool RemoveWhenEnded(const std::string& path) {
@@ -193,7 +198,8 @@ TEST(Relaunch, TheCopyForAfterTheRestartHoldsNoArchiveAndIsRegisteredOnce) {
     EXPECT_EQ(copy.find(temp.folder + "_inst"), 0u);
     // The path is quoted: the temp folder has a blank.
     EXPECT_EQ(RunOnceValue("VellLaunch002"), "\"" + copy + "\" /B1 /DEL /N");
-    EXPECT_EQ(ReadBytes(copy), Slice(ReadBytes(installer.path), 0, installer.builder.ArchiveLengthOffset() + 4));
+    EXPECT_EQ(ReadBytes(copy),
+              Slice(ReadBytes(installer.path), 0, installer.builder.ArchiveLengthOffset() + 4));
 
     // The copy is a complete installer in continuation mode, and only there.
     EXPECT_EQ(RunToEnd(copy, "/B1 /N"), 0u);
@@ -316,18 +322,18 @@ TEST(Relaunch, TheStartedCopyKeepsTheSwitchesOfThisRun) {
     struct Switches {
         bool forceWizard, continueOnDataError, registerKeptFiles, launchChecked, checkInstalled;
     } cases[] = {
-        {false, false, false, true, false},  // none given
-        {true, false, false, true, false},   // /V
-        {false, true, false, true, false},   // /R, which counts only before a blank or the end
-        {false, false, true, true, false},   // /F
-        {false, false, false, false, false}, // /N
-        {false, false, false, true, true},   // /A
-        {true, true, true, false, true},     // all of them
+        {false, false, false, true, false},   // none given
+        {true, false, false, true, false},    // /V
+        {false, true, false, true, false},    // /R, which counts only before a blank or the end
+        {false, false, true, true, false},    // /F
+        {false, false, false, false, false},  // /N
+        {false, false, false, true, true},    // /A
+        {true, true, true, false, true},      // all of them
     };
     for (const Switches& s : cases) {
-        SCOPED_TRACE(testing::Message() << "V" << s.forceWizard << " R" << s.continueOnDataError << " F"
-                                        << s.registerKeptFiles << " N" << !s.launchChecked << " A"
-                                        << s.checkInstalled);
+        SCOPED_TRACE(testing::Message() << "V" << s.forceWizard << " R" << s.continueOnDataError
+                                        << " F" << s.registerKeptFiles << " N" << !s.launchChecked
+                                        << " A" << s.checkInstalled);
         RunState& run = g_runState;
         run.forceWizard = s.forceWizard;
         run.continueOnDataError = s.continueOnDataError;
@@ -343,7 +349,8 @@ TEST(Relaunch, TheStartedCopyKeepsTheSwitchesOfThisRun) {
         EXPECT_EQ(g_started.find("\"" + copy + "\" "), 0u);
         const size_t pathEnd = g_started.find(copy) + copy.size();
         ASSERT_LE(pathEnd, g_started.size()) << g_started;
-        const std::string tail = g_started.substr(g_started[pathEnd] == '"' ? pathEnd + 1 : pathEnd);
+        const std::string tail =
+            g_started.substr(g_started[pathEnd] == '"' ? pathEnd + 1 : pathEnd);
         char path[kPathCapacity] = "";
         RunState seen = {};
         seen.packagePath = path;

@@ -23,8 +23,8 @@ PackageBuilder UnattendedPackage() { return MinimalPackage(kUnattended); }
 bool CutFileEnd(const std::string& path, LONG bytes) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
-    bool cut = SetFilePointer(h, -bytes, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
-               SetEndOfFile(h);
+    bool cut =
+        SetFilePointer(h, -bytes, nullptr, FILE_END) != INVALID_SET_FILE_POINTER && SetEndOfFile(h);
     CloseHandle(h);
     return cut;
 }
@@ -155,7 +155,8 @@ TEST(Startup, CheckInstalledLeavesAtOnceWhenTheProductKeyExists) {
         b.archive = fixture::Text("x");
         return b;
     };
-    std::string installed = WriteSetup("installed.exe", withKey("Software\\KestrelTests\\Installed"));
+    std::string installed =
+        WriteSetup("installed.exe", withKey("Software\\KestrelTests\\Installed"));
     Process p;
     ASSERT_TRUE(Start(p, installed, "/A"));
     EXPECT_EQ(p.Wait(), 0u);

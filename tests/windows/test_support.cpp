@@ -22,7 +22,8 @@ kpack::Bytes ReadAll(const std::string& path) {
     kpack::Bytes bytes;
     unsigned char buffer[65536];
     size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     fclose(f);
     return bytes;
 }
@@ -110,8 +111,8 @@ bool Start(Process& process, const std::string& exe, const std::string& argument
     PROCESS_INFORMATION pi = {};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
-    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi))
+    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
         return false;
     CloseHandle(pi.hThread);
     process.handle = pi.hProcess;
@@ -143,8 +144,7 @@ BOOL CALLBACK CollectWindow(HWND w, LPARAM p) {
     char cls[64] = "";
     GetClassNameA(w, cls, sizeof cls);
     // Only a shown window counts: its texts are set by then.
-    if (pid == s->pid && lstrcmpA(cls, s->cls) == 0 && IsWindowVisible(w))
-        s->found.push_back(w);
+    if (pid == s->pid && lstrcmpA(cls, s->cls) == 0 && IsWindowVisible(w)) s->found.push_back(w);
     return TRUE;
 }
 }  // namespace

@@ -51,10 +51,10 @@ PageControl Text(uint16_t id, int32_t l, int32_t t, int32_t r, int32_t b) {
 
 // A scrolling, focusable box for long texts (information, licence).
 PageControl TextBox(uint16_t id, int32_t l, int32_t t, int32_t r, int32_t b) {
-    PageControl c = Control(kControlRichText, id,
-                            kVisibleChild | kWsTabStop | kWsVScroll | kEsMultiLine |
-                                kEsAutoVScroll | kEsReadOnly,
-                            l, t, r, b);
+    PageControl c = Control(
+        kControlRichText, id,
+        kVisibleChild | kWsTabStop | kWsVScroll | kEsMultiLine | kEsAutoVScroll | kEsReadOnly, l, t,
+        r, b);
     c.exStyle = kWsExClientEdge;
     c.flags = 1;
     return c;
@@ -108,7 +108,8 @@ uint32_t AppendPage(RecordBuffer& record, const WizardPage& page) {
 
 Bytes BuildConfigRecord(const ConfigRecordInput& in) {
     namespace L = config_layout;
-    if (in.font.face.size() > 31) throw std::invalid_argument("font face name longer than 31 characters");
+    if (in.font.face.size() > 31)
+        throw std::invalid_argument("font face name longer than 31 characters");
     RecordBuffer record(L::fixedSize);
     record.PutU32(L::configFlags, in.configFlags);
     record.PutU32(L::gradientStart, in.gradientStart);
@@ -123,9 +124,9 @@ Bytes BuildConfigRecord(const ConfigRecordInput& in) {
     record.PutI32(f + 8, in.font.escapement);
     record.PutI32(f + 12, in.font.orientation);
     record.PutI32(f + 16, in.font.weight);
-    const uint8_t fontBytes[8] = {in.font.italic,       in.font.underline,     in.font.strikeOut,
-                                  in.font.charSet,      in.font.outPrecision,  in.font.clipPrecision,
-                                  in.font.quality,      in.font.pitchAndFamily};
+    const uint8_t fontBytes[8] = {in.font.italic,  in.font.underline,     in.font.strikeOut,
+                                  in.font.charSet, in.font.outPrecision,  in.font.clipPrecision,
+                                  in.font.quality, in.font.pitchAndFamily};
     for (int i = 0; i < 8; ++i) record.PutU8(f + 20 + i, fontBytes[i]);
     for (size_t i = 0; i < in.font.face.size(); ++i)
         record.PutU8(f + 28 + i, static_cast<uint8_t>(in.font.face[i]));
@@ -139,7 +140,8 @@ Bytes BuildConfigRecord(const ConfigRecordInput& in) {
     record.PutU32(L::installedKeyOffset, record.OptionalString(in.installedKey));
     record.PutU32(L::requiredFileOffset, record.OptionalString(in.requiredFile));
     record.PutU32(L::downloadUrlOffset, record.OptionalString(in.downloadUrl));
-    for (size_t i = 0; i < in.pluginKey.size(); ++i) record.PutU8(L::pluginKey + i, in.pluginKey[i]);
+    for (size_t i = 0; i < in.pluginKey.size(); ++i)
+        record.PutU8(L::pluginKey + i, in.pluginKey[i]);
     for (size_t type = 0; type < in.pages.size(); ++type) {
         if (!in.pages[type]) continue;
         record.PutU32(L::pageOffsets + 4 * type, AppendPage(record, *in.pages[type]));
@@ -150,10 +152,12 @@ Bytes BuildConfigRecord(const ConfigRecordInput& in) {
 std::vector<PageControl> StandardButtonBar(int32_t w, int32_t barHeight) {
     const int32_t top = (barHeight - 23) / 2 + 2;
     std::vector<PageControl> bar;
-    bar.push_back(Control(kControlPushButton, 1045, kVisibleChild | kWsTabStop, w - 258, top, w - 178, top + 23));
-    bar.push_back(Control(kControlPushButton, 1, kVisibleChild | kWsTabStop | kBsDefPushButton, w - 176, top,
-                          w - 96, top + 23));
-    bar.push_back(Control(kControlPushButton, 2, kVisibleChild | kWsTabStop, w - 86, top, w - 10, top + 23));
+    bar.push_back(Control(kControlPushButton, 1045, kVisibleChild | kWsTabStop, w - 258, top,
+                          w - 178, top + 23));
+    bar.push_back(Control(kControlPushButton, 1, kVisibleChild | kWsTabStop | kBsDefPushButton,
+                          w - 176, top, w - 96, top + 23));
+    bar.push_back(
+        Control(kControlPushButton, 2, kVisibleChild | kWsTabStop, w - 86, top, w - 10, top + 23));
     return bar;
 }
 
@@ -165,81 +169,86 @@ WizardPage StandardPage(uint8_t type, int32_t w, int32_t h, int32_t barHeight, i
     page.headerControls.push_back(Text(1046, 15, 8, w - 15, 28));
     page.headerControls.push_back(Text(1047, 25, 30, w - 15, 54));
 
-    const int32_t r = w - kMargin;                      // right edge of full-width texts
+    const int32_t r = w - kMargin;                     // right edge of full-width texts
     const int32_t ph = h - barHeight - kHeaderHeight;  // height of the page area
     auto& c = page.pageControls;
     switch (type) {
-        case kPageWelcome:
-            c.push_back(Text(1000, kMargin, 12, r, 44));
-            c.push_back(Text(1001, kMargin, 50, r, 86));
-            c.push_back(Text(1002, kMargin, 92, r, ph - 40));
-            c.push_back(Text(1003, kMargin, ph - 34, r, ph - 8));
-            break;
-        case kPageInformation:
-            c.push_back(TextBox(1000, kMargin, 10, r, ph - 32));
-            c.push_back(Text(1001, kMargin, ph - 26, r, ph - 6));
-            break;
-        case kPageLicence:
-            c.push_back(Text(1000, kMargin, 6, r, 24));
-            c.push_back(TextBox(1001, kMargin, 26, r, ph - 52));
-            c.push_back(Control(kControlRadioButton, 1002, kVisibleChild | kWsTabStop | kWsGroup | kBsAutoRadioButton,
-                                kMargin, ph - 48, r, ph - 30));
-            c.push_back(Control(kControlRadioButton, 1003, kVisibleChild | kBsAutoRadioButton, kMargin, ph - 28, r,
-                                ph - 10));
-            break;
-        case kPageFolder: {
-            PageControl edit = Control(kControlEdit, 1004, kVisibleChild | kWsTabStop | kEsAutoHScroll, kMargin, 46,
-                                       r - 40, 68);
-            edit.exStyle = kWsExClientEdge;
-            c.push_back(Text(1000, kMargin, 10, r, 40));
-            c.push_back(edit);
-            c.push_back(Control(kControlPushButton, 1005, kVisibleChild | kWsTabStop, r - 34, 46, r, 68));
-            c.push_back(Control(kControlStatic, 1017, kVisibleChild, kMargin, 80, kMargin + 170, 96));
-            c.push_back(Control(kControlStatic, 1016, kVisibleChild, kMargin + 175, 80, r, 96));
-            c.push_back(Control(kControlStatic, 1018, kVisibleChild, kMargin, 100, kMargin + 170, 116));
-            c.push_back(Control(kControlStatic, 1019, kVisibleChild, kMargin + 175, 100, r, 116));
-            c.push_back(Text(1001, kMargin, 124, r, 146));
-            c.push_back(Text(1002, kMargin, 148, r, ph - 34));
-            c.push_back(Text(1003, kMargin, ph - 30, r, ph - 8));
-            break;
+    case kPageWelcome:
+        c.push_back(Text(1000, kMargin, 12, r, 44));
+        c.push_back(Text(1001, kMargin, 50, r, 86));
+        c.push_back(Text(1002, kMargin, 92, r, ph - 40));
+        c.push_back(Text(1003, kMargin, ph - 34, r, ph - 8));
+        break;
+    case kPageInformation:
+        c.push_back(TextBox(1000, kMargin, 10, r, ph - 32));
+        c.push_back(Text(1001, kMargin, ph - 26, r, ph - 6));
+        break;
+    case kPageLicence:
+        c.push_back(Text(1000, kMargin, 6, r, 24));
+        c.push_back(TextBox(1001, kMargin, 26, r, ph - 52));
+        c.push_back(Control(kControlRadioButton, 1002,
+                            kVisibleChild | kWsTabStop | kWsGroup | kBsAutoRadioButton, kMargin,
+                            ph - 48, r, ph - 30));
+        c.push_back(Control(kControlRadioButton, 1003, kVisibleChild | kBsAutoRadioButton, kMargin,
+                            ph - 28, r, ph - 10));
+        break;
+    case kPageFolder: {
+        PageControl edit = Control(kControlEdit, 1004, kVisibleChild | kWsTabStop | kEsAutoHScroll,
+                                   kMargin, 46, r - 40, 68);
+        edit.exStyle = kWsExClientEdge;
+        c.push_back(Text(1000, kMargin, 10, r, 40));
+        c.push_back(edit);
+        c.push_back(
+            Control(kControlPushButton, 1005, kVisibleChild | kWsTabStop, r - 34, 46, r, 68));
+        c.push_back(Control(kControlStatic, 1017, kVisibleChild, kMargin, 80, kMargin + 170, 96));
+        c.push_back(Control(kControlStatic, 1016, kVisibleChild, kMargin + 175, 80, r, 96));
+        c.push_back(Control(kControlStatic, 1018, kVisibleChild, kMargin, 100, kMargin + 170, 116));
+        c.push_back(Control(kControlStatic, 1019, kVisibleChild, kMargin + 175, 100, r, 116));
+        c.push_back(Text(1001, kMargin, 124, r, 146));
+        c.push_back(Text(1002, kMargin, 148, r, ph - 34));
+        c.push_back(Text(1003, kMargin, ph - 30, r, ph - 8));
+        break;
+    }
+    case kPageConfirmation:
+        c.push_back(Text(1000, kMargin, 12, r, 40));
+        c.push_back(Text(1001, kMargin, 44, r, 90));
+        c.push_back(Text(1002, kMargin, 94, r, ph - 40));
+        c.push_back(Text(1003, kMargin, ph - 34, r, ph - 8));
+        break;
+    case kPageProgress:
+        c.push_back(Control(kControlStatic, 1000, kVisibleChild, kMargin, 16, kMargin + 50, 32));
+        c.push_back(Control(kControlStatic, 1008, kVisibleChild, kMargin + 54, 16, r, 32));
+        c.push_back(Control(kControlProgressBar, 1009, kVisibleChild | kPbsSmooth, kMargin, 40,
+                            r - 50, 58));
+        c.push_back(Control(kControlStatic, 1010, kVisibleChild, r - 44, 40, r, 58));
+        c.push_back(Text(1001, kMargin, 70, r, ph - 8));
+        break;
+    case kPageEnd:
+        c.push_back(Text(1000, kMargin, 10, r, 56));
+        c.push_back(Text(1001, kMargin, 60, r, 86));
+        c.push_back(Text(1002, kMargin, 90, r, 116));
+        c.push_back(Control(kControlPushButton, 1014, kWsChild | kWsTabStop, kMargin, 122,
+                            kMargin + 140, 146));
+        c.push_back(Control(kControlCheckBox, 1015, kWsChild | kWsTabStop | kBsAutoCheckBox,
+                            kMargin, 152, r, 170));
+        c.push_back(Text(1003, kMargin, ph - 30, r, ph - 8));
+        break;
+    case kPageVersionChoice: {
+        c.push_back(Text(1000, kMargin, 8, r, 26));
+        // Up to 16 variants in two columns of eight.
+        const int32_t columnWidth = (r - kMargin) / 2;
+        for (int i = 0; i < variantCount && i < 16; ++i) {
+            const int32_t left = kMargin + (i / 8) * columnWidth;
+            const int32_t top = 30 + (i % 8) * 19;
+            uint32_t style =
+                kVisibleChild | kBsAutoRadioButton | (i == 0 ? kWsGroup | kWsTabStop : 0);
+            c.push_back(Control(kControlRadioButton, static_cast<uint16_t>(1021 + i), style, left,
+                                top, left + columnWidth - 6, top + 18));
         }
-        case kPageConfirmation:
-            c.push_back(Text(1000, kMargin, 12, r, 40));
-            c.push_back(Text(1001, kMargin, 44, r, 90));
-            c.push_back(Text(1002, kMargin, 94, r, ph - 40));
-            c.push_back(Text(1003, kMargin, ph - 34, r, ph - 8));
-            break;
-        case kPageProgress:
-            c.push_back(Control(kControlStatic, 1000, kVisibleChild, kMargin, 16, kMargin + 50, 32));
-            c.push_back(Control(kControlStatic, 1008, kVisibleChild, kMargin + 54, 16, r, 32));
-            c.push_back(Control(kControlProgressBar, 1009, kVisibleChild | kPbsSmooth, kMargin, 40, r - 50, 58));
-            c.push_back(Control(kControlStatic, 1010, kVisibleChild, r - 44, 40, r, 58));
-            c.push_back(Text(1001, kMargin, 70, r, ph - 8));
-            break;
-        case kPageEnd:
-            c.push_back(Text(1000, kMargin, 10, r, 56));
-            c.push_back(Text(1001, kMargin, 60, r, 86));
-            c.push_back(Text(1002, kMargin, 90, r, 116));
-            c.push_back(Control(kControlPushButton, 1014, kWsChild | kWsTabStop, kMargin, 122, kMargin + 140, 146));
-            c.push_back(Control(kControlCheckBox, 1015, kWsChild | kWsTabStop | kBsAutoCheckBox, kMargin, 152, r, 170));
-            c.push_back(Text(1003, kMargin, ph - 30, r, ph - 8));
-            break;
-        case kPageVersionChoice: {
-            c.push_back(Text(1000, kMargin, 8, r, 26));
-            // Up to 16 variants in two columns of eight.
-            const int32_t columnWidth = (r - kMargin) / 2;
-            for (int i = 0; i < variantCount && i < 16; ++i) {
-                const int32_t left = kMargin + (i / 8) * columnWidth;
-                const int32_t top = 30 + (i % 8) * 19;
-                uint32_t style = kVisibleChild | kBsAutoRadioButton | (i == 0 ? kWsGroup | kWsTabStop : 0);
-                c.push_back(Control(kControlRadioButton, static_cast<uint16_t>(1021 + i), style, left, top,
-                                    left + columnWidth - 6, top + 18));
-            }
-            c.push_back(Text(1001, kMargin, ph - 30, r, ph - 8));
-            break;
-        }
-        default:
-            break;
+        c.push_back(Text(1001, kMargin, ph - 30, r, ph - 8));
+        break;
+    }
+    default: break;
     }
     return page;
 }

@@ -17,7 +17,8 @@ Bytes ZlibStream(const Bytes& data) {
     Bytes out(capacity);
     int rc = compress2(out.data(), &capacity, data.data(), static_cast<uLong>(data.size()),
                        Z_BEST_COMPRESSION);
-    if (rc != Z_OK) throw std::runtime_error("zlib compression failed (code " + std::to_string(rc) + ")");
+    if (rc != Z_OK)
+        throw std::runtime_error("zlib compression failed (code " + std::to_string(rc) + ")");
     out.resize(capacity);
     return out;
 }
@@ -30,10 +31,12 @@ Bytes Bzip2Stream(const Bytes& data) {
     unsigned int length = static_cast<unsigned int>(bound);
     // bzip2 refuses a null source even for zero bytes, which an empty vector may give.
     char empty = 0;
-    char* source = data.empty() ? &empty : const_cast<char*>(reinterpret_cast<const char*>(data.data()));
+    char* source =
+        data.empty() ? &empty : const_cast<char*>(reinterpret_cast<const char*>(data.data()));
     int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length, source,
                                       static_cast<unsigned int>(data.size()), 9, 0, 0);
-    if (rc != BZ_OK) throw std::runtime_error("bzip2 compression failed (code " + std::to_string(rc) + ")");
+    if (rc != BZ_OK)
+        throw std::runtime_error("bzip2 compression failed (code " + std::to_string(rc) + ")");
     out.resize(length);
     return out;
 }
@@ -42,9 +45,9 @@ Bytes Bzip2Stream(const Bytes& data) {
 
 Bytes CompressStream(Method method, const Bytes& data) {
     switch (method) {
-        case Method::kZlib: return ZlibStream(data);
-        case Method::kBzip2: return Bzip2Stream(data);
-        case Method::kStored: return data;
+    case Method::kZlib: return ZlibStream(data);
+    case Method::kBzip2: return Bzip2Stream(data);
+    case Method::kStored: return data;
     }
     throw std::logic_error("unknown compression method");
 }
@@ -83,7 +86,9 @@ void AppendEndRecord(Bytes& out, const Bytes& archive) {
     out.insert(out.end(), archive.begin(), archive.end());
 }
 
-void AppendMarker(Bytes& out) { out.insert(out.end(), kPackageMarker, kPackageMarker + kMarkerLength); }
+void AppendMarker(Bytes& out) {
+    out.insert(out.end(), kPackageMarker, kPackageMarker + kMarkerLength);
+}
 
 Bytes PaddedStub(const Bytes& stub, uint32_t markerOffset) {
     Bytes out = stub;

@@ -26,11 +26,13 @@ bool ReadFileTimes(const std::string& path, FileTimes* times) {
 #ifdef _WIN32
     WIN32_FILE_ATTRIBUTE_DATA info;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &info)) return false;
-    uint64_t t = info.ftLastWriteTime.dwLowDateTime | uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32;
+    uint64_t t = info.ftLastWriteTime.dwLowDateTime | uint64_t{info.ftLastWriteTime.dwHighDateTime}
+                                                          << 32;
 #else
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return false;
-    uint64_t t = UnixTimeToFileTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
+    uint64_t t =
+        UnixTimeToFileTime(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
 #endif
     times->creation = times->lastAccess = times->lastWrite = t;
     return true;
@@ -52,8 +54,9 @@ std::string FormatFileTime(uint64_t fileTime) {
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
     char text[48];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld UTC", static_cast<long long>(year),
-                  static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld UTC",
+                  static_cast<long long>(year), static_cast<long long>(month),
+                  static_cast<long long>(day), static_cast<long long>(rest / 3600),
                   static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
     return text;
 }

@@ -31,19 +31,30 @@ struct Damaged : std::runtime_error {
 
 // Bounds-checked reads over one decoded record.
 class RecordView {
-public:
+  public:
     RecordView(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     size_t size() const { return size_; }
-    uint8_t U8(size_t at) const { Need(at, 1); return data_[at]; }
-    uint16_t U16(size_t at) const { Need(at, 2); return ReadU16(data_ + at); }
-    uint32_t U32(size_t at) const { Need(at, 4); return ReadU32(data_ + at); }
+    uint8_t U8(size_t at) const {
+        Need(at, 1);
+        return data_[at];
+    }
+    uint16_t U16(size_t at) const {
+        Need(at, 2);
+        return ReadU16(data_ + at);
+    }
+    uint32_t U32(size_t at) const {
+        Need(at, 4);
+        return ReadU32(data_ + at);
+    }
     int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
     uint64_t U64(size_t at) const { return U32(at) | static_cast<uint64_t>(U32(at + 4)) << 32; }
     // The NUL-terminated string at `at`.
     std::string String(size_t at) const {
         for (size_t i = at; i < size_; ++i)
-            if (data_[i] == 0) return std::string(reinterpret_cast<const char*>(data_ + at), i - at);
-        throw Damaged("string at offset " + std::to_string(at) + " runs past the end of its record");
+            if (data_[i] == 0)
+                return std::string(reinterpret_cast<const char*>(data_ + at), i - at);
+        throw Damaged("string at offset " + std::to_string(at) +
+                      " runs past the end of its record");
     }
     // The string named by the offset field at `field`; "(absent)" for 0.
     std::string StringField(size_t field) const {
@@ -55,7 +66,7 @@ public:
         return RecordView(data_ + at, size);
     }
 
-private:
+  private:
     void Need(size_t at, size_t n) const {
         if (at > size_ || n > size_ - at)
             throw Damaged("field at offset " + std::to_string(at) + " lies outside the record of " +
@@ -69,19 +80,19 @@ std::string Quote(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    out += hex;
-                } else {
-                    out += static_cast<char>(c);
-                }
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                out += hex;
+            } else {
+                out += static_cast<char>(c);
+            }
         }
     }
     return out + "\"";
@@ -103,47 +114,49 @@ std::string Colour(int32_t value) {
 
 const char* ChunkName(uint16_t id) {
     switch (id) {
-        case kChunkConfig: return "configuration";
-        case kChunkPictureTable: return "picture table";
-        case kChunkBackgroundPicture: return "background picture";
-        case kChunkTitleText: return "title text";
-        case kChunkPluginImage: return "plug-in library";
-        case kChunkFileList: return "file list";
-        case kChunkPagePreview: return "page preview";
-        case kChunkTitleStyle: return "title style";
-        case kChunkVariantTexts: return "variant texts";
-        case kChunkUninstaller: return "uninstaller program";
-        case kChunkIniList: return "INI list";
-        case kChunkRegistryList: return "registry list";
-        case kChunkFileEditList: return "file edit list";
-        case kChunkScreenSizes: return "screen sizes";
-        case kChunkUninstallData: return "uninstall data";
-        case kChunkPluginData: return "plug-in data";
-        case kChunkEnd: return "end record";
-        default: return "unknown (skipped by the installer)";
+    case kChunkConfig: return "configuration";
+    case kChunkPictureTable: return "picture table";
+    case kChunkBackgroundPicture: return "background picture";
+    case kChunkTitleText: return "title text";
+    case kChunkPluginImage: return "plug-in library";
+    case kChunkFileList: return "file list";
+    case kChunkPagePreview: return "page preview";
+    case kChunkTitleStyle: return "title style";
+    case kChunkVariantTexts: return "variant texts";
+    case kChunkUninstaller: return "uninstaller program";
+    case kChunkIniList: return "INI list";
+    case kChunkRegistryList: return "registry list";
+    case kChunkFileEditList: return "file edit list";
+    case kChunkScreenSizes: return "screen sizes";
+    case kChunkUninstallData: return "uninstall data";
+    case kChunkPluginData: return "plug-in data";
+    case kChunkEnd: return "end record";
+    default: return "unknown (skipped by the installer)";
     }
 }
 
 std::string RootName(uint32_t root) {
     switch (root) {
-        case 0x80000000u: return "HKCR";
-        case 0x80000001u: return "HKCU";
-        case 0x80000002u: return "HKLM";
-        case 0x80000003u: return "HKU";
-        default: return Hex(root);
+    case 0x80000000u: return "HKCR";
+    case 0x80000001u: return "HKCU";
+    case 0x80000002u: return "HKLM";
+    case 0x80000003u: return "HKU";
+    default: return Hex(root);
     }
 }
 
 std::string ControlLine(const RecordView& c) {
     char text[160];
-    std::snprintf(text, sizeof text, "kind %u id %u at (%d,%d)-(%d,%d) style 0x%08X ex 0x%X flags 0x%X", c.U16(0),
-                  c.U16(2), c.I32(16), c.I32(20), c.I32(24), c.I32(28), c.U32(4), c.U32(8), c.U32(12));
+    std::snprintf(text, sizeof text,
+                  "kind %u id %u at (%d,%d)-(%d,%d) style 0x%08X ex 0x%X flags 0x%X", c.U16(0),
+                  c.U16(2), c.I32(16), c.I32(20), c.I32(24), c.I32(28), c.U32(4), c.U32(8),
+                  c.U32(12));
     return text;
 }
 
 std::string VersionText(uint32_t ms, uint32_t ls) {
-    return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) + "." +
-           std::to_string(ls & 0xFFFF);
+    return std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." +
+           std::to_string(ls >> 16) + "." + std::to_string(ls & 0xFFFF);
 }
 
 struct EntrySummary {
@@ -152,7 +165,7 @@ struct EntrySummary {
 };
 
 class Inspector {
-public:
+  public:
     Inspector(std::ostream& out) : out_(out) {}
 
     int Run(const std::string& path) {
@@ -163,7 +176,7 @@ public:
         return result;
     }
 
-private:
+  private:
     int Fail(const std::string& problem) {
         out_ << "DAMAGED: " << problem << "\n";
         return 1;
@@ -178,9 +191,10 @@ private:
         out_ << "file " << path << " (" << fileSize << " bytes)\n";
         ChunkWalk walk;
         if (!StartChunkWalk(&walk, file))
-            return Fail("no package marker between offsets " + std::to_string(kMarkerFirstOffset) + " and " +
-                        std::to_string(kMaxStubSize));
-        out_ << "marker at offset " << walk.next - kMarkerLength << ", chunk stream at " << walk.next << "\n\n";
+            return Fail("no package marker between offsets " + std::to_string(kMarkerFirstOffset) +
+                        " and " + std::to_string(kMaxStubSize));
+        out_ << "marker at offset " << walk.next - kMarkerLength << ", chunk stream at "
+             << walk.next << "\n\n";
 
         for (;;) {
             const uint32_t position = walk.next;
@@ -188,17 +202,19 @@ private:
             uint32_t body = 0;
             const ChunkStep step = NextChunk(&walk, &header, &body);
             if (step == kStepCut)
-                return Fail("the chunk stream ends at offset " + std::to_string(position) + " without an end record");
-            out_ << "chunk at " << position << ": " << Hex(header.id, 4) << " " << ChunkName(header.id) << ", flags "
-                 << Hex(header.flags) << ", stored " << header.size;
+                return Fail("the chunk stream ends at offset " + std::to_string(position) +
+                            " without an end record");
+            out_ << "chunk at " << position << ": " << Hex(header.id, 4) << " "
+                 << ChunkName(header.id) << ", flags " << Hex(header.flags) << ", stored "
+                 << header.size;
             if (step == kStepEnd) {
                 out_ << "\n";
                 return EndRecord(file, header, body, fileSize);
             }
             if (step == kStepOverrun) {
                 out_ << "\n";
-                return Fail("the chunk claims " + std::to_string(header.size) + " bytes but the file ends after " +
-                            std::to_string(fileSize - body));
+                return Fail("the chunk claims " + std::to_string(header.size) +
+                            " bytes but the file ends after " + std::to_string(fileSize - body));
             }
             if (IsPassedOver(header)) {
                 out_ << " (empty, passed over)\n";
@@ -217,9 +233,7 @@ private:
                 out_ << ", decoded " << length << "\n";
                 try {
                     Describe(header.id, RecordView(data, length));
-                } catch (const Damaged& error) {
-                    Problem(error.what());
-                }
+                } catch (const Damaged& error) { Problem(error.what()); }
                 FreeBlock(data);
             }
             out_ << "\n";
@@ -228,15 +242,16 @@ private:
 
     void Describe(uint16_t id, const RecordView& r) {
         switch (id) {
-            case kChunkConfig: Config(r); break;
-            case kChunkVariantTexts: Variant(r); break;
-            case kChunkFileList: FileList(r); break;
-            case kChunkUninstaller: out_ << "  uninstaller program, " << r.size() << " bytes\n"; break;
-            case kChunkPluginImage:
-                if (r.size() >= 4)
-                    out_ << "  check word " << Hex(r.U32(0), 8) << ", library image " << r.size() - 4 << " bytes\n";
-                break;
-            default: break;
+        case kChunkConfig: Config(r); break;
+        case kChunkVariantTexts: Variant(r); break;
+        case kChunkFileList: FileList(r); break;
+        case kChunkUninstaller: out_ << "  uninstaller program, " << r.size() << " bytes\n"; break;
+        case kChunkPluginImage:
+            if (r.size() >= 4)
+                out_ << "  check word " << Hex(r.U32(0), 8) << ", library image " << r.size() - 4
+                     << " bytes\n";
+            break;
+        default: break;
         }
     }
 
@@ -246,25 +261,32 @@ private:
         out_ << "    flags: " << FlagNames(ConfigFlagNames(), r.U32(L::configFlags)) << "\n";
         out_ << "    gradient: " << Colour(r.I32(L::gradientStart) & 0xFFFFFF) << " to "
              << Colour(r.I32(L::gradientEnd) & 0xFFFFFF) << "\n";
-        out_ << "    client size: " << r.I32(L::clientWidth) << " x " << r.I32(L::clientHeight) << "\n";
+        out_ << "    client size: " << r.I32(L::clientWidth) << " x " << r.I32(L::clientHeight)
+             << "\n";
         const uint32_t bar = r.U32(L::barFlags);
         out_ << "    button bar flags: "
-             << FlagNames({{"etched-line", kBarEtchedLine}, {"visual-styles", kBarKeepVisualStyles}}, bar) << "\n";
+             << FlagNames(
+                    {{"etched-line", kBarEtchedLine}, {"visual-styles", kBarKeepVisualStyles}}, bar)
+             << "\n";
         const RecordView font = r.Sub(L::wizardFont, L::wizardFontSize);
         std::string face;
         for (size_t i = 28; i < 60 && font.U8(i); ++i) face += static_cast<char>(font.U8(i));
-        out_ << "    font: " << Quote(face) << " height " << font.I32(0) << " weight " << font.I32(16)
-             << (font.U8(20) ? " italic" : "") << (font.U8(21) ? " underline" : "") << " charset " << int(font.U8(23))
-             << "\n";
-        out_ << "    button bar: height " << r.I32(L::barHeight) << ", colour " << Colour(r.I32(L::barColour)) << ", "
-             << r.I32(L::barControlCount) << " controls\n";
+        out_ << "    font: " << Quote(face) << " height " << font.I32(0) << " weight "
+             << font.I32(16) << (font.U8(20) ? " italic" : "") << (font.U8(21) ? " underline" : "")
+             << " charset " << int(font.U8(23)) << "\n";
+        out_ << "    button bar: height " << r.I32(L::barHeight) << ", colour "
+             << Colour(r.I32(L::barColour)) << ", " << r.I32(L::barControlCount) << " controls\n";
         const int32_t count = r.I32(L::barControlCount);
-        if (count < 0 || count > 1000) throw Damaged("button bar control count " + std::to_string(count));
+        if (count < 0 || count > 1000)
+            throw Damaged("button bar control count " + std::to_string(count));
         for (int32_t i = 0; i < count; ++i)
-            out_ << "      " << ControlLine(r.Sub(r.U32(L::barControlsOffset) + 32u * i, 32)) << "\n";
+            out_ << "      " << ControlLine(r.Sub(r.U32(L::barControlsOffset) + 32u * i, 32))
+                 << "\n";
         const uint32_t root = r.U32(L::installedKeyRoot);
         out_ << "    installed-key check: "
-             << (root == 0 ? std::string("none") : RootName(root) + "\\" + r.StringField(L::installedKeyOffset)) << "\n";
+             << (root == 0 ? std::string("none")
+                           : RootName(root) + "\\" + r.StringField(L::installedKeyOffset))
+             << "\n";
         out_ << "    required file: " << OrNone(r.StringField(L::requiredFileOffset)) << "\n";
         out_ << "    download URL: " << OrNone(r.StringField(L::downloadUrlOffset)) << "\n";
         out_ << "    plug-in key:";
@@ -273,21 +295,27 @@ private:
         for (uint32_t type = 0; type < kPageTypeCount; ++type) {
             const uint32_t at = r.U32(L::pageOffsets + 4 * type);
             if (at == 0) continue;
-            if (at >= r.size()) throw Damaged("the page record of type " + std::to_string(type) + " lies outside the record");
+            if (at >= r.size())
+                throw Damaged("the page record of type " + std::to_string(type) +
+                              " lies outside the record");
             const RecordView page = r.Sub(at, r.size() - at);
             const uint16_t controls = page.U16(44), headerControls = page.U16(46);
-            out_ << "      " << NameOf(PageTypeNames(), type) << " at " << at << ": " << controls << " controls, "
-                 << headerControls << " header controls, header height " << page.I32(28) << ", side width "
-                 << page.I32(16) << ", flags " << Hex(page.U32(0)) << ", colours page " << Colour(page.I32(4))
-                 << " header " << Colour(page.I32(32)) << "\n";
+            out_ << "      " << NameOf(PageTypeNames(), type) << " at " << at << ": " << controls
+                 << " controls, " << headerControls << " header controls, header height "
+                 << page.I32(28) << ", side width " << page.I32(16) << ", flags "
+                 << Hex(page.U32(0)) << ", colours page " << Colour(page.I32(4)) << " header "
+                 << Colour(page.I32(32)) << "\n";
             for (uint32_t i = 0; i < controls; ++i)
                 out_ << "        " << ControlLine(page.Sub(page.U32(48) + 32u * i, 32)) << "\n";
             for (uint32_t i = 0; i < headerControls; ++i)
-                out_ << "        header " << ControlLine(page.Sub(page.U32(52) + 32u * i, 32)) << "\n";
+                out_ << "        header " << ControlLine(page.Sub(page.U32(52) + 32u * i, 32))
+                     << "\n";
         }
     }
 
-    static std::string OrNone(const std::string& text) { return text.empty() ? "none" : Quote(text); }
+    static std::string OrNone(const std::string& text) {
+        return text.empty() ? "none" : Quote(text);
+    }
 
     void Variant(const RecordView& r) {
         namespace L = variant_layout;
@@ -299,10 +327,12 @@ private:
         out_ << "    product: " << OrNone(r.StringField(L::productName)) << "\n";
         out_ << "    name: " << OrNone(r.StringField(L::variantName)) << "\n";
         out_ << "    default folder: " << OrNone(r.StringField(L::defaultFolder)) << "\n";
-        out_ << "    folder registry: " << NameOf(RegistryRootNames(), r.U32(L::folderRegRoot)) << " key "
-             << OrNone(r.StringField(L::folderRegKey)) << " value " << OrNone(r.StringField(L::folderRegValue)) << "\n";
+        out_ << "    folder registry: " << NameOf(RegistryRootNames(), r.U32(L::folderRegRoot))
+             << " key " << OrNone(r.StringField(L::folderRegKey)) << " value "
+             << OrNone(r.StringField(L::folderRegValue)) << "\n";
         out_ << "    folder INI: file " << OrNone(r.StringField(L::folderIniFile)) << " section "
-             << OrNone(r.StringField(L::folderIniSection)) << " key " << OrNone(r.StringField(L::folderIniKey)) << "\n";
+             << OrNone(r.StringField(L::folderIniSection)) << " key "
+             << OrNone(r.StringField(L::folderIniKey)) << "\n";
         out_ << "    pages:";
         bool ended = false;
         for (uint32_t i = 0; i < L::pageSequenceCapacity; ++i) {
@@ -316,7 +346,8 @@ private:
         out_ << (ended ? "\n" : " (no end mark)\n");
         for (uint32_t section = 0; section < kMessageSectionCount; ++section) {
             const uint32_t at = r.U32(L::sectionOffsets + 4 * section);
-            out_ << "    messages " << section << " (" << NameOf(MessageSectionNames(), section) << ")";
+            out_ << "    messages " << section << " (" << NameOf(MessageSectionNames(), section)
+                 << ")";
             if (at == 0) {
                 out_ << ": absent\n";
                 continue;
@@ -343,8 +374,9 @@ private:
         size_t at = 4;
         for (uint32_t i = 0; i < count; ++i) {
             const uint16_t size = r.U16(at);
-            if (size < L::fixedSize) throw Damaged("entry " + std::to_string(i) + " has a record size of " +
-                                                   std::to_string(size));
+            if (size < L::fixedSize)
+                throw Damaged("entry " + std::to_string(i) + " has a record size of " +
+                              std::to_string(size));
             const RecordView e = r.Sub(at, size);
             Entry(e, i);
             at += size;
@@ -354,7 +386,8 @@ private:
 
     void Entry(const RecordView& e, uint32_t index) {
         namespace L = entry_layout;
-        const uint32_t flags = e.U32(L::flags), more = e.U32(L::moreFlags), kind = e.U32(L::folderKind);
+        const uint32_t flags = e.U32(L::flags), more = e.U32(L::moreFlags),
+                       kind = e.U32(L::folderKind);
         size_t p = L::fixedSize;
         std::string version, times;
         if (flags & kHasVersionBlock) {
@@ -362,8 +395,8 @@ private:
             p += L::versionBlockSize;
         }
         if (flags & kHasFileTimes) {
-            times = "created " + FormatFileTime(e.U64(p)) + ", accessed " + FormatFileTime(e.U64(p + 8)) +
-                    ", written " + FormatFileTime(e.U64(p + 16));
+            times = "created " + FormatFileTime(e.U64(p)) + ", accessed " +
+                    FormatFileTime(e.U64(p + 8)) + ", written " + FormatFileTime(e.U64(p + 16));
             p += L::fileTimesSize;
         }
         std::string strings[L::stringCount];
@@ -372,37 +405,52 @@ private:
             strings[s] = e.String(p);
             p += strings[s].size() + 1;
         }
-        if (p != e.size()) Problem("entry " + std::to_string(index) + " ends " + std::to_string(e.size() - p) +
-                                   " bytes after its last string");
+        if (p != e.size())
+            Problem("entry " + std::to_string(index) + " ends " + std::to_string(e.size() - p) +
+                    " bytes after its last string");
         const uint16_t entryKind = e.U16(L::kindStatus);
         const uint32_t archiveOffset = e.U32(L::archiveOffset), storedSize = e.U32(L::storedSize);
         const uint16_t dataVariant = e.U16(L::dataVariant);
         const int32_t dataIndex = e.I32(L::dataIndex);
         out_ << "    [" << index << "] " << Quote(strings[kRelativePath]) << "\n";
-        out_ << "        kind " << (entryKind == kKindFile ? "file" : entryKind == kKindPatch ? "patch"
-                                    : entryKind == kKindUninstaller ? "uninstaller" : Hex(entryKind))
-             << ", folder " << NameOf(FolderKindNames(), kind) << ", record " << e.size() << " bytes\n";
-        out_ << "        flags: " << FlagNames(EntryFlagNames(), flags & ~(kOsAll | kRunStageMask)) << "\n";
+        out_ << "        kind "
+             << (entryKind == kKindFile          ? "file"
+                 : entryKind == kKindPatch       ? "patch"
+                 : entryKind == kKindUninstaller ? "uninstaller"
+                                                 : Hex(entryKind))
+             << ", folder " << NameOf(FolderKindNames(), kind) << ", record " << e.size()
+             << " bytes\n";
+        out_ << "        flags: " << FlagNames(EntryFlagNames(), flags & ~(kOsAll | kRunStageMask))
+             << "\n";
         out_ << "        os: " << FlagNames(OsNames(), flags & kOsAll) << "\n";
-        out_ << "        run: " << NameOf(RunStageNames(), (flags & kRunStageMask) >> kRunStageShift) << "\n";
-        out_ << "        more flags: " << FlagNames(MoreFlagNames(), more & ~(kMenuShowModeMask | kDesktopShowModeMask))
-             << ", menu show " << NameOf(ShowModeNames(), more & kMenuShowModeMask) << ", desktop show "
-             << NameOf(ShowModeNames(), (more & kDesktopShowModeMask) >> 2) << "\n";
-        out_ << "        size " << e.U32(L::fileSize) << ", sum " << Hex(e.U32(L::fileSum), 8) << ", archive offset "
-             << archiveOffset << ", stored " << storedSize << "\n";
+        out_ << "        run: "
+             << NameOf(RunStageNames(), (flags & kRunStageMask) >> kRunStageShift) << "\n";
+        out_ << "        more flags: "
+             << FlagNames(MoreFlagNames(), more & ~(kMenuShowModeMask | kDesktopShowModeMask))
+             << ", menu show " << NameOf(ShowModeNames(), more & kMenuShowModeMask)
+             << ", desktop show " << NameOf(ShowModeNames(), (more & kDesktopShowModeMask) >> 2)
+             << "\n";
+        out_ << "        size " << e.U32(L::fileSize) << ", sum " << Hex(e.U32(L::fileSum), 8)
+             << ", archive offset " << archiveOffset << ", stored " << storedSize << "\n";
         out_ << "        data: ";
-        if (storedSize == 0) out_ << "none in the archive";
-        else if (dataVariant == variant_ && dataIndex == static_cast<int32_t>(index)) out_ << "stored here";
-        else out_ << "shared with variant " << dataVariant << " entry " << dataIndex;
+        if (storedSize == 0)
+            out_ << "none in the archive";
+        else if (dataVariant == variant_ && dataIndex == static_cast<int32_t>(index))
+            out_ << "stored here";
+        else
+            out_ << "shared with variant " << dataVariant << " entry " << dataIndex;
         out_ << "\n";
         if (!version.empty()) out_ << "        version " << version << "\n";
         if (!times.empty()) out_ << "        times: " << times << "\n";
         static const char* const labels[L::stringCount] = {
-            "path", "menu folders", "menu shortcut", "menu arguments", "menu icon", "desktop shortcut",
-            "desktop arguments", "desktop icon", "run arguments", "custom folder"};
+            "path",          "menu folders",     "menu shortcut",     "menu arguments",
+            "menu icon",     "desktop shortcut", "desktop arguments", "desktop icon",
+            "run arguments", "custom folder"};
         for (size_t s = 1; s < stringCount; ++s)
-            if (!strings[s].empty()) out_ << "        " << labels[s] << ": " << Quote(strings[s]) << "\n";
-        if (!strings[kMenuShortcutName].empty()) out_ << "        menu icon index " << e.U16(L::iconIndex) << "\n";
+            if (!strings[s].empty())
+                out_ << "        " << labels[s] << ": " << Quote(strings[s]) << "\n";
+        if (!strings[kMenuShortcutName].empty())
+            out_ << "        menu icon index " << e.U16(L::iconIndex) << "\n";
         entries_.back().push_back(EntrySummary{strings[kRelativePath], archiveOffset, storedSize,
                                                e.U32(L::fileSize), e.U32(L::fileSum)});
     }
@@ -416,8 +464,8 @@ private:
         out_ << "  archive length " << length << ", archive at " << body + 4 << "\n\n";
         CheckArchive(file, body + 4, length, fileSize);
         const bool complete = fileSize >= needed;
-        out_ << "verdict: " << (complete ? "complete" : "INCOMPLETE") << " (file " << fileSize << " bytes, needs "
-             << needed << ")";
+        out_ << "verdict: " << (complete ? "complete" : "INCOMPLETE") << " (file " << fileSize
+             << " bytes, needs " << needed << ")";
         if (damaged_) out_ << ", with damage reported above";
         out_ << "\n";
         return complete && !damaged_ ? 0 : 1;
@@ -447,21 +495,26 @@ private:
                 }
             }
         }
-        out_ << "archive check: " << members << " stored members decoded, " << bad << " entries with bad data\n";
+        out_ << "archive check: " << members << " stored members decoded, " << bad
+             << " entries with bad data\n";
     }
 
-    std::string CheckMember(PackageFile file, uint32_t archiveStart, uint32_t length, uint32_t fileSize,
-                            const EntrySummary& e) {
-        if (uint64_t{e.archiveOffset} + e.storedSize > length) return "its data lies beyond the archive in this file";
-        if (uint64_t{archiveStart} + e.archiveOffset + e.storedSize > fileSize) return "its data is cut off";
+    std::string CheckMember(PackageFile file, uint32_t archiveStart, uint32_t length,
+                            uint32_t fileSize, const EntrySummary& e) {
+        if (uint64_t{e.archiveOffset} + e.storedSize > length)
+            return "its data lies beyond the archive in this file";
+        if (uint64_t{archiveStart} + e.archiveOffset + e.storedSize > fileSize)
+            return "its data is cut off";
         std::vector<uint8_t> stored(e.storedSize);
-        if (!SeekPackageFile(file, archiveStart + e.archiveOffset) || !ReadPackageFile(file, stored.data(), e.storedSize))
+        if (!SeekPackageFile(file, archiveStart + e.archiveOffset) ||
+            !ReadPackageFile(file, stored.data(), e.storedSize))
             return "its data cannot be read";
         std::vector<uint8_t> plain(static_cast<size_t>(e.fileSize) + 1);
         size_t produced = 0;
         if (stored[0] == kMethodZlib) {
             uLongf size = static_cast<uLongf>(plain.size());
-            int rc = uncompress(plain.data(), &size, stored.data() + 1, static_cast<uLong>(stored.size() - 1));
+            int rc = uncompress(plain.data(), &size, stored.data() + 1,
+                                static_cast<uLong>(stored.size() - 1));
             if (rc != Z_OK) return "zlib data cannot be decoded (code " + std::to_string(rc) + ")";
             produced = size;
         } else if (stored[0] == kMethodBzip2) {
@@ -469,14 +522,17 @@ private:
             int rc = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(plain.data()), &size,
                                                 reinterpret_cast<char*>(stored.data() + 1),
                                                 static_cast<unsigned int>(stored.size() - 1), 0, 0);
-            if (rc != BZ_OK) return "bzip2 data cannot be decoded (code " + std::to_string(rc) + ")";
+            if (rc != BZ_OK)
+                return "bzip2 data cannot be decoded (code " + std::to_string(rc) + ")";
             produced = size;
         } else {
             return "unknown compression method " + std::to_string(stored[0]);
         }
         if (produced != e.fileSize)
-            return "decodes to " + std::to_string(produced) + " bytes, expected " + std::to_string(e.fileSize);
-        if (RotateSum(plain.data(), produced, 0) != e.fileSum) return "its sum differs from the entry's";
+            return "decodes to " + std::to_string(produced) + " bytes, expected " +
+                   std::to_string(e.fileSize);
+        if (RotateSum(plain.data(), produced, 0) != e.fileSum)
+            return "its sum differs from the entry's";
         return "";
     }
 

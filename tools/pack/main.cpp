@@ -54,9 +54,12 @@ int Build(const BuildArguments& args) {
     using namespace kpack;
     Manifest manifest = ReadManifestFile(args.manifest);
     std::string output;
-    if (args.output) output = *args.output;
-    else if (!manifest.output.empty()) output = manifest.output.path;
-    else output = manifest.baseFolder + "/" + (args.packageOnly ? "setup.pkg" : "setup.exe");
+    if (args.output)
+        output = *args.output;
+    else if (!manifest.output.empty())
+        output = manifest.output.path;
+    else
+        output = manifest.baseFolder + "/" + (args.packageOnly ? "setup.pkg" : "setup.exe");
 
     // The stub is checked before the package is built: a wrong one is a quick
     // mistake to report, and a build can take long.
@@ -70,13 +73,13 @@ int Build(const BuildArguments& args) {
             stubPath = manifest.stub.path;
             where = Where(manifest.stub.where);
         } else {
-            throw PackError(args.manifest + ": no stub given: pass --stub STUB, set 'stub' in [build], or use --package-only");
+            throw PackError(
+                args.manifest +
+                ": no stub given: pass --stub STUB, set 'stub' in [build], or use --package-only");
         }
         try {
             stub = ReadWholeFile(stubPath, "stub");
-        } catch (const PackError& error) {
-            throw PackError(where + error.what());
-        }
+        } catch (const PackError& error) { throw PackError(where + error.what()); }
         std::string problem = CheckStub(stub);
         if (!problem.empty()) throw PackError(where + "stub '" + stubPath + "' " + problem);
     }
@@ -88,8 +91,10 @@ int Build(const BuildArguments& args) {
         options.progress = [&progress](size_t done, size_t total) { progress.Update(done, total); };
         package = BuildPackage(manifest, options);
     }
-    if (args.packageOnly) WritePackageFile(output, package);
-    else WriteSetupExe(output, stub, package);
+    if (args.packageOnly)
+        WritePackageFile(output, package);
+    else
+        WriteSetupExe(output, stub, package);
     return kOk;
 }
 
@@ -117,15 +122,23 @@ int main(int argc, char** argv) {
             for (size_t i = 1; i < args.size(); ++i) {
                 const std::string& a = args[i];
                 auto value = [&](const char* option) -> std::string {
-                    if (i + 1 >= args.size()) throw std::invalid_argument(std::string(option) + " needs a value");
+                    if (i + 1 >= args.size())
+                        throw std::invalid_argument(std::string(option) + " needs a value");
                     return args[++i];
                 };
-                if (a == "-o" || a == "--output") build.output = value("-o");
-                else if (a == "--stub") build.stub = value("--stub");
-                else if (a == "--package-only") build.packageOnly = true;
-                else if (!a.empty() && a[0] == '-') return UsageError("unknown option '" + a + "'");
-                else if (build.manifest.empty()) build.manifest = a;
-                else return UsageError("more than one MANIFEST given ('" + build.manifest + "' and '" + a + "')");
+                if (a == "-o" || a == "--output")
+                    build.output = value("-o");
+                else if (a == "--stub")
+                    build.stub = value("--stub");
+                else if (a == "--package-only")
+                    build.packageOnly = true;
+                else if (!a.empty() && a[0] == '-')
+                    return UsageError("unknown option '" + a + "'");
+                else if (build.manifest.empty())
+                    build.manifest = a;
+                else
+                    return UsageError("more than one MANIFEST given ('" + build.manifest +
+                                      "' and '" + a + "')");
             }
             if (build.manifest.empty()) return UsageError("build needs a MANIFEST");
             return Build(build);
@@ -137,7 +150,5 @@ int main(int argc, char** argv) {
         return InputError(error.what());
     } catch (const std::bad_alloc&) {
         return InputError("out of memory");
-    } catch (const std::exception& error) {
-        return InputError(error.what());
-    }
+    } catch (const std::exception& error) { return InputError(error.what()); }
 }

@@ -33,30 +33,31 @@ bool AllDigits(const std::string& text) {
 
 const char* TypeName(toml::node_type type) {
     switch (type) {
-        case toml::node_type::table: return "a table";
-        case toml::node_type::array: return "an array";
-        case toml::node_type::string: return "a string";
-        case toml::node_type::integer: return "an integer";
-        case toml::node_type::floating_point: return "a number";
-        case toml::node_type::boolean: return "true or false";
-        case toml::node_type::date: return "a date";
-        case toml::node_type::time: return "a time";
-        case toml::node_type::date_time: return "a date-time";
-        default: return "nothing";
+    case toml::node_type::table: return "a table";
+    case toml::node_type::array: return "an array";
+    case toml::node_type::string: return "a string";
+    case toml::node_type::integer: return "an integer";
+    case toml::node_type::floating_point: return "a number";
+    case toml::node_type::boolean: return "true or false";
+    case toml::node_type::date: return "a date";
+    case toml::node_type::time: return "a time";
+    case toml::node_type::date_time: return "a date-time";
+    default: return "nothing";
     }
 }
 
 // Reads one TOML table: typed getters that remember which keys were used, so
 // that Finish() can reject the keys nobody asked for.
 class TableReader {
-public:
+  public:
     TableReader(const toml::table& table, std::string name, const std::string& file,
                 SourcePos fallback)
         : table_(table), name_(std::move(name)), file_(file), fallback_(std::move(fallback)) {}
 
     SourcePos Pos(const toml::source_region& region) const {
         if (region.begin.line == 0) return fallback_;
-        return SourcePos{file_, static_cast<int>(region.begin.line), static_cast<int>(region.begin.column)};
+        return SourcePos{file_, static_cast<int>(region.begin.line),
+                         static_cast<int>(region.begin.column)};
     }
     SourcePos Pos(const toml::node& node) const { return Pos(node.source()); }
     SourcePos TablePos() const { return Pos(table_); }
@@ -73,11 +74,14 @@ public:
     const toml::node& Expect(const toml::node& node, const std::string& key, toml::node_type type,
                              const char* want) const {
         if (node.type() != type)
-            Fail(Pos(node), "'" + Qualified(key) + "' must be " + want + ", not " + TypeName(node.type()));
+            Fail(Pos(node),
+                 "'" + Qualified(key) + "' must be " + want + ", not " + TypeName(node.type()));
         return node;
     }
 
-    std::string Qualified(const std::string& key) const { return name_.empty() ? key : name_ + "." + key; }
+    std::string Qualified(const std::string& key) const {
+        return name_.empty() ? key : name_ + "." + key;
+    }
 
     std::optional<std::string> OptString(const std::string& key) {
         const toml::node* node = Take(key);
@@ -95,10 +99,11 @@ public:
     int64_t Integer(const std::string& key, int64_t fallback, int64_t low, int64_t high) {
         const toml::node* node = Take(key);
         if (!node) return fallback;
-        int64_t value = Expect(*node, key, toml::node_type::integer, "an integer").as_integer()->get();
+        int64_t value =
+            Expect(*node, key, toml::node_type::integer, "an integer").as_integer()->get();
         if (value < low || value > high)
-            Fail(Pos(*node), "'" + Qualified(key) + "' must lie between " + std::to_string(low) + " and " +
-                                 std::to_string(high) + ", not " + std::to_string(value));
+            Fail(Pos(*node), "'" + Qualified(key) + "' must lie between " + std::to_string(low) +
+                                 " and " + std::to_string(high) + ", not " + std::to_string(value));
         return value;
     }
     // A single name from `table`.
@@ -117,15 +122,18 @@ public:
         const toml::node* node = Take(key);
         if (!node) return std::nullopt;
         uint32_t bits = 0;
-        for (const std::string& name : StringList(*node, key)) bits |= Lookup(*node, key, name, names);
+        for (const std::string& name : StringList(*node, key))
+            bits |= Lookup(*node, key, name, names);
         return bits;
     }
     std::vector<std::string> StringList(const toml::node& node, const std::string& key) const {
-        const toml::array* array = Expect(node, key, toml::node_type::array, "a list of strings").as_array();
+        const toml::array* array =
+            Expect(node, key, toml::node_type::array, "a list of strings").as_array();
         std::vector<std::string> out;
         for (const toml::node& element : *array) {
             if (!element.is_string())
-                Fail(Pos(element), "'" + Qualified(key) + "' must hold strings, not " + TypeName(element.type()));
+                Fail(Pos(element),
+                     "'" + Qualified(key) + "' must hold strings, not " + TypeName(element.type()));
             out.push_back(element.as_string()->get());
         }
         return out;
@@ -145,12 +153,14 @@ public:
         return Colour(*node, key, systemAllowed);
     }
     int32_t Colour(const toml::node& node, const std::string& key, bool systemAllowed) const {
-        const char* want = systemAllowed ? "a colour \"#RRGGBB\" or \"system\"" : "a colour \"#RRGGBB\"";
+        const char* want =
+            systemAllowed ? "a colour \"#RRGGBB\" or \"system\"" : "a colour \"#RRGGBB\"";
         if (!node.is_string()) Fail(Pos(node), "'" + Qualified(key) + "' must be " + want);
         const std::string text = node.as_string()->get();
         if (systemAllowed && text == "system") return -1;
         if (text.size() != 7 || text[0] != '#' ||
-            !std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            !std::all_of(text.begin() + 1, text.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             Fail(Pos(node), "'" + Qualified(key) + "' must be " + want + ", not \"" + text + "\"");
         uint32_t rgb = static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16));
         uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
@@ -171,7 +181,8 @@ public:
             const std::string name(key.str());
             if (known_.count(name)) continue;
             std::string message = "unknown key '" + Qualified(name) + "'";
-            std::string nearest = NearestName(std::vector<std::string>(known_.begin(), known_.end()), name);
+            std::string nearest =
+                NearestName(std::vector<std::string>(known_.begin(), known_.end()), name);
             if (!nearest.empty()) message += " (did you mean '" + nearest + "'?)";
             std::string allowed;
             for (const std::string& k : known_) allowed += (allowed.empty() ? "" : ", ") + k;
@@ -182,7 +193,7 @@ public:
 
     const toml::table& TableForIteration() const { return table_; }
 
-private:
+  private:
     const toml::table& table_;
     std::string name_;
     const std::string& file_;
@@ -191,8 +202,9 @@ private:
 };
 
 class ManifestParser {
-public:
-    ManifestParser(std::string base, std::string path) : base_(std::move(base)), path_(std::move(path)) {
+  public:
+    ManifestParser(std::string base, std::string path)
+        : base_(std::move(base)), path_(std::move(path)) {
         manifest_.config.barFlags = kBarEtchedLine | kBarKeepVisualStyles;
         manifest_.pageLook.flags = 0x100;  // etched line under the header band
         manifest_.pageLook.headerColour = 0x00FFFFFF;
@@ -211,35 +223,41 @@ public:
         manifest_.baseFolder = base_;
         TableReader top(root, "", path_, SourcePos{path_, 1, 1});
         const toml::table* product = top.OptTable("product");
-        if (!product) throw PackError(Where(SourcePos{path_, 1, 1}) + "the manifest needs a [product] table with a name");
+        if (!product)
+            throw PackError(Where(SourcePos{path_, 1, 1}) +
+                            "the manifest needs a [product] table with a name");
         ReadProduct(top.Sub(*product, "product"));
         if (const toml::table* build = top.OptTable("build")) ReadBuild(top.Sub(*build, "build"));
         if (const toml::table* setup = top.OptTable("setup")) ReadSetup(top.Sub(*setup, "setup"));
         const toml::node* variants = top.Take("variant");
         if (!variants)
             throw PackError(Where(SourcePos{path_, 1, 1}) +
-                            "the manifest needs at least one [[variant]] table (with its [[variant.file]] entries)");
+                            "the manifest needs at least one [[variant]] table (with its "
+                            "[[variant.file]] entries)");
         const toml::array* list = top.Expect(*variants, "variant", toml::node_type::array,
-                                             "a list of tables ([[variant]])").as_array();
+                                             "a list of tables ([[variant]])")
+                                      .as_array();
         for (const toml::node& node : *list) {
             if (!node.is_table()) top.Fail(top.Pos(node), "each [[variant]] must be a table");
             ReadVariant(top.Sub(*node.as_table(), "variant"));
         }
         if (manifest_.variants.size() > kMaxVariants)
-            throw PackError(Where(manifest_.variants[kMaxVariants].where) + "a package holds at most " +
-                            std::to_string(kMaxVariants) + " variants");
+            throw PackError(Where(manifest_.variants[kMaxVariants].where) +
+                            "a package holds at most " + std::to_string(kMaxVariants) +
+                            " variants");
         top.Finish();
         FillDefaultPageSequences();
         return std::move(manifest_);
     }
 
-private:
+  private:
     FileRef Path(TableReader& table, const std::string& key) {
         const toml::node* node = table.Take(key);
         if (!node) return {};
         table.Expect(*node, key, toml::node_type::string, "a path (string)");
         std::string written = node->as_string()->get();
-        if (written.empty()) table.Fail(table.Pos(*node), "'" + table.Qualified(key) + "' must not be empty");
+        if (written.empty())
+            table.Fail(table.Pos(*node), "'" + table.Qualified(key) + "' must not be empty");
         std::filesystem::path path(written);
         if (path.is_relative() && !base_.empty()) path = std::filesystem::path(base_) / path;
         return FileRef{path.lexically_normal().string(), table.Pos(*node)};
@@ -267,15 +285,19 @@ private:
         if (t.Bool("restart-prompt", false)) c.configFlags |= kRestartPromptWhenUnattended;
         if (t.Bool("remove-other-variants", false)) c.configFlags |= kRemoveOtherVariants;
         if (const toml::node* node = t.Take("installed-key")) {
-            t.Expect(*node, "installed-key", toml::node_type::string, "a registry key such as \"HKLM\\\\Software\\\\Product\"");
+            t.Expect(*node, "installed-key", toml::node_type::string,
+                     "a registry key such as \"HKLM\\\\Software\\\\Product\"");
             ReadInstalledKey(t, *node, node->as_string()->get());
         }
         if (const toml::node* node = t.Take("code-page")) {
-            t.Expect(*node, "code-page", toml::node_type::integer, "a Windows code page number such as 1252");
+            t.Expect(*node, "code-page", toml::node_type::integer,
+                     "a Windows code page number such as 1252");
             int64_t page = node->as_integer()->get();
-            if (page <= 0 || page > 65535 || page == 65001 || !IsKnownCodePage(static_cast<uint32_t>(page)))
+            if (page <= 0 || page > 65535 || page == 65001 ||
+                !IsKnownCodePage(static_cast<uint32_t>(page)))
                 throw PackError(Where(t.Pos(*node)) + "code-page " + std::to_string(page) +
-                                " is not an 8-bit Windows code page this tool can write (such as 1250, 1251, 1252, 932)");
+                                " is not an 8-bit Windows code page this tool can write (such as "
+                                "1250, 1251, 1252, 932)");
             manifest_.codePage = static_cast<uint32_t>(page);
         }
         c.requiredFile = t.String("required-file");
@@ -283,28 +305,34 @@ private:
         manifest_.uninstaller = Path(t, "uninstaller");
         if (const toml::node* name = t.Take("uninstaller-name")) {
             manifest_.uninstallerName =
-                t.Expect(*name, "uninstaller-name", toml::node_type::string, "a string").as_string()->get();
+                t.Expect(*name, "uninstaller-name", toml::node_type::string, "a string")
+                    .as_string()
+                    ->get();
             CheckRelativePath(t, *name, "'uninstaller-name'", manifest_.uninstallerName);
         }
         manifest_.plugin = Path(t, "plugin");
         if (const toml::table* window = t.OptTable("window")) ReadWindow(t.Sub(*window, "window"));
         if (const toml::table* font = t.OptTable("font")) ReadFont(t.Sub(*font, "font"));
-        if (const toml::table* bar = t.OptTable("button-bar")) ReadButtonBar(t.Sub(*bar, "button-bar"));
-        if (const toml::table* style = t.OptTable("page-style")) ReadPageStyle(t.Sub(*style, "page-style"));
+        if (const toml::table* bar = t.OptTable("button-bar"))
+            ReadButtonBar(t.Sub(*bar, "button-bar"));
+        if (const toml::table* style = t.OptTable("page-style"))
+            ReadPageStyle(t.Sub(*style, "page-style"));
         t.Finish();
     }
 
     void ReadInstalledKey(TableReader& t, const toml::node& node, const std::string& text) {
-        static const NameTable roots = {
-            {"HKCR", 0x80000000u}, {"HKEY_CLASSES_ROOT", 0x80000000u}, {"HKCU", 0x80000001u},
-            {"HKEY_CURRENT_USER", 0x80000001u}, {"HKLM", 0x80000002u}, {"HKEY_LOCAL_MACHINE", 0x80000002u},
-            {"HKU", 0x80000003u}, {"HKEY_USERS", 0x80000003u}};
+        static const NameTable roots = {{"HKCR", 0x80000000u}, {"HKEY_CLASSES_ROOT", 0x80000000u},
+                                        {"HKCU", 0x80000001u}, {"HKEY_CURRENT_USER", 0x80000001u},
+                                        {"HKLM", 0x80000002u}, {"HKEY_LOCAL_MACHINE", 0x80000002u},
+                                        {"HKU", 0x80000003u},  {"HKEY_USERS", 0x80000003u}};
         size_t slash = text.find('\\');
         std::string root = text.substr(0, slash);
         auto value = FindValue(roots, root);
         if (!value || slash == std::string::npos || slash + 1 == text.size())
-            t.Fail(t.Pos(node), "'setup.installed-key' must be a root (HKCR, HKCU, HKLM or HKU) followed by a "
-                                "backslash and the key, not \"" + text + "\"");
+            t.Fail(t.Pos(node),
+                   "'setup.installed-key' must be a root (HKCR, HKCU, HKLM or HKU) followed by a "
+                   "backslash and the key, not \"" +
+                       text + "\"");
         manifest_.config.installedKeyRoot = *value;
         manifest_.config.installedKey = text.substr(slash + 1);
     }
@@ -320,14 +348,17 @@ private:
         if (const toml::node* node = t.Take("gradient")) {
             const toml::array* colours = node->as_array();
             if (!colours || colours->size() != 2)
-                t.Fail(t.Pos(*node), "'setup.window.gradient' must be two colours, top and bottom: [\"#RRGGBB\", \"#RRGGBB\"]");
+                t.Fail(t.Pos(*node),
+                       "'setup.window.gradient' must be two colours, top and bottom: [\"#RRGGBB\", "
+                       "\"#RRGGBB\"]");
             c.gradientStart = static_cast<uint32_t>(t.Colour(*colours->get(0), "gradient", false));
             c.gradientEnd = static_cast<uint32_t>(t.Colour(*colours->get(1), "gradient", false));
             c.configFlags |= kGradient;
         }
         static const NameTable layout = {
-            {"stretch", kStretchPicture}, {"tile", kTilePicture},   {"centre-x", kCentrePictureX},
-            {"right", kAlignPictureRight}, {"centre-y", kCentrePictureY}, {"bottom", kAlignPictureBottom}};
+            {"stretch", kStretchPicture},  {"tile", kTilePicture},
+            {"centre-x", kCentrePictureX}, {"right", kAlignPictureRight},
+            {"centre-y", kCentrePictureY}, {"bottom", kAlignPictureBottom}};
         c.configFlags |= t.OptNameSet("picture-layout", layout).value_or(0);
         t.Finish();
     }
@@ -375,15 +406,16 @@ private:
         r.productName = manifest_.productName;
         r.variantName = t.String("name", manifest_.productName);
         r.defaultFolder = t.String("folder", "#Program Files#\\" + manifest_.productName);
-        r.variantFlags = static_cast<uint16_t>(
-            t.OptNameSet("flags", VariantFlagNames()).value_or(kFolderEditable | kRegisterUninstall));
+        r.variantFlags = static_cast<uint16_t>(t.OptNameSet("flags", VariantFlagNames())
+                                                   .value_or(kFolderEditable | kRegisterUninstall));
         r.wizardFlags = t.OptNameSet("wizard", WizardFlagNames()).value_or(0);
         if (const toml::table* reg = t.OptTable("folder-registry")) {
             TableReader s = t.Sub(*reg, "folder-registry");
             r.folderRegRoot = s.Name("root", RegistryRootNames(), 2);
             r.folderRegKey = s.String("key");
             r.folderRegValue = s.String("value");
-            if (r.folderRegKey.empty()) s.Fail(s.TablePos(), "'variant.folder-registry' needs a 'key'");
+            if (r.folderRegKey.empty())
+                s.Fail(s.TablePos(), "'variant.folder-registry' needs a 'key'");
             s.Finish();
         }
         if (const toml::table* ini = t.OptTable("folder-ini")) {
@@ -397,20 +429,24 @@ private:
         }
         if (const toml::node* pages = t.Take("pages")) {
             for (const std::string& name : t.StringList(*pages, "pages"))
-                r.pageSequence.push_back(static_cast<uint8_t>(t.Lookup(*pages, "pages", name, PageTypeNames())));
+                r.pageSequence.push_back(
+                    static_cast<uint8_t>(t.Lookup(*pages, "pages", name, PageTypeNames())));
             if (r.pageSequence.size() > kMaxPageSequence)
-                t.Fail(t.Pos(*pages), "'variant.pages' lists " + std::to_string(r.pageSequence.size()) +
-                                          " pages; at most " + std::to_string(kMaxPageSequence) + " fit");
+                t.Fail(t.Pos(*pages),
+                       "'variant.pages' lists " + std::to_string(r.pageSequence.size()) +
+                           " pages; at most " + std::to_string(kMaxPageSequence) + " fit");
             explicitPages_.push_back(true);
         } else {
             explicitPages_.push_back(false);
         }
         v.informationFile = Path(t, "information");
         v.licenceFile = Path(t, "licence");
-        if (const toml::table* messages = t.OptTable("messages")) ReadMessages(t.Sub(*messages, "messages"), v);
+        if (const toml::table* messages = t.OptTable("messages"))
+            ReadMessages(t.Sub(*messages, "messages"), v);
         if (const toml::node* files = t.Take("file")) {
             const toml::array* list = t.Expect(*files, "file", toml::node_type::array,
-                                               "a list of tables ([[variant.file]])").as_array();
+                                               "a list of tables ([[variant.file]])")
+                                          .as_array();
             for (const toml::node& node : *list) {
                 if (!node.is_table()) t.Fail(t.Pos(node), "each [[variant.file]] must be a table");
                 v.files.push_back(ReadFile(t.Sub(*node.as_table(), "file")));
@@ -429,37 +465,40 @@ private:
             uint32_t section;
             if (auto named = FindValue(MessageSectionNames(), sectionName)) {
                 section = *named;
-            } else if (!sectionName.empty() && sectionName.size() <= 2 &&
-                       AllDigits(sectionName) &&
+            } else if (!sectionName.empty() && sectionName.size() <= 2 && AllDigits(sectionName) &&
                        std::stoul(sectionName) < kMessageSectionCount) {
                 section = static_cast<uint32_t>(std::stoul(sectionName));
             } else {
                 std::string nearest = NearestName(Names(MessageSectionNames()), sectionName);
                 t.Fail(t.Pos(key.source().begin.line ? key.source() : node.source()),
                        "unknown message section '" + sectionName + "'" +
-                           (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)") + "; allowed: " +
-                           ListNames(MessageSectionNames()) + " or a number from 0 to 12");
+                           (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)") +
+                           "; allowed: " + ListNames(MessageSectionNames()) +
+                           " or a number from 0 to 12");
             }
-            if (!node.is_table()) t.Fail(t.Pos(node), "'messages." + sectionName + "' must be a table of texts");
+            if (!node.is_table())
+                t.Fail(t.Pos(node), "'messages." + sectionName + "' must be a table of texts");
             for (auto&& [textKey, text] : *node.as_table()) {
                 const std::string indexName(textKey.str());
-                SourcePos pos = t.Pos(textKey.source().begin.line ? textKey.source() : text.source());
+                SourcePos pos =
+                    t.Pos(textKey.source().begin.line ? textKey.source() : text.source());
                 uint32_t index;
                 if (auto role = FindValue(MessageRoleNames(section), indexName)) {
                     index = *role;
-                } else if (!indexName.empty() && indexName.size() <= 3 &&
-                           AllDigits(indexName)) {
+                } else if (!indexName.empty() && indexName.size() <= 3 && AllDigits(indexName)) {
                     index = static_cast<uint32_t>(std::stoul(indexName));
                 } else {
                     const NameTable& roles = MessageRoleNames(section);
                     std::string nearest = NearestName(Names(roles), indexName);
-                    t.Fail(pos, "unknown message '" + indexName + "' in section '" + sectionName + "'" +
-                                    (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)") +
-                                    "; give an index from 0 to 999" +
-                                    (roles.empty() ? std::string() : " or one of " + ListNames(roles)));
+                    t.Fail(pos,
+                           "unknown message '" + indexName + "' in section '" + sectionName + "'" +
+                               (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)") +
+                               "; give an index from 0 to 999" +
+                               (roles.empty() ? std::string() : " or one of " + ListNames(roles)));
                 }
                 if (!text.is_string())
-                    t.Fail(pos, "the message 'messages." + sectionName + "." + indexName + "' must be a string");
+                    t.Fail(pos, "the message 'messages." + sectionName + "." + indexName +
+                                    "' must be a string");
                 v.messages.push_back(MessageOverride{section, index, text.as_string()->get()});
             }
         }
@@ -477,38 +516,49 @@ private:
             NameTable all = EntryFlagNames();
             all.insert(all.end(), MoreFlagNames().begin(), MoreFlagNames().end());
             for (const std::string& name : t.StringList(*flags, "flags")) {
-                if (auto more = FindValue(MoreFlagNames(), name)) listedMore |= *more;
-                else listed |= t.Lookup(*flags, "flags", name, all);
+                if (auto more = FindValue(MoreFlagNames(), name))
+                    listedMore |= *more;
+                else
+                    listed |= t.Lookup(*flags, "flags", name, all);
             }
         }
         f.flags = listed;
         f.moreFlags = listedMore;
         f.flags |= t.OptNameSet("os", OsNames()).value_or(kOsAll);
-        if ((f.flags & kOsAll) == 0) t.Fail(t.TablePos(), "'file.os' must name at least one system");
-        if (t.Bool("file-times", true)) f.flags |= kHasFileTimes;
-        else f.flags &= ~static_cast<uint32_t>(kHasFileTimes);
+        if ((f.flags & kOsAll) == 0)
+            t.Fail(t.TablePos(), "'file.os' must name at least one system");
+        if (t.Bool("file-times", true))
+            f.flags |= kHasFileTimes;
+        else
+            f.flags &= ~static_cast<uint32_t>(kHasFileTimes);
         f.folderKind = t.Name("folder", FolderKindNames(), kInstallFolderKeep);
         static const NameTable compressions = {{"auto", 0}, {"zlib", 1}, {"bzip2", 2}};
         f.compression = static_cast<Compression>(t.Name("compression", compressions, 0));
 
-        const bool needsNoData = (f.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)) != 0;
+        const bool needsNoData =
+            (f.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)) != 0;
         if (f.source.empty() && !needsNoData)
-            t.Fail(t.TablePos(), "this [[variant.file]] needs a 'source' (only log-only, stay-in-setup-folder "
-                                 "and copy-from-setup-folder entries may go without one)");
+            t.Fail(t.TablePos(),
+                   "this [[variant.file]] needs a 'source' (only log-only, stay-in-setup-folder "
+                   "and copy-from-setup-folder entries may go without one)");
         // The destination is where the file lands below its folder: given, or
         // the source path as written (just the name for an absolute source).
         std::string destination;
         const char* named = "'destination'";
         const toml::node* destinationNode = t.Take("destination");
         if (destinationNode) {
-            destination = t.Expect(*destinationNode, "destination", toml::node_type::string, "a string")
-                              .as_string()->get();
+            destination =
+                t.Expect(*destinationNode, "destination", toml::node_type::string, "a string")
+                    .as_string()
+                    ->get();
         } else if ((destinationNode = table_source(t))) {
             std::filesystem::path written(destinationNode->as_string()->get());
-            destination = written.is_absolute() ? written.filename().string() : written.generic_string();
+            destination =
+                written.is_absolute() ? written.filename().string() : written.generic_string();
             named = "the destination taken from 'source'";
         } else {
-            t.Fail(t.TablePos(), "this [[variant.file]] needs a 'destination' path ending in a file name");
+            t.Fail(t.TablePos(),
+                   "this [[variant.file]] needs a 'destination' path ending in a file name");
         }
         std::replace(destination.begin(), destination.end(), '/', '\\');
         while (destination.rfind(".\\", 0) == 0) destination.erase(0, 2);
@@ -520,12 +570,15 @@ private:
                 t.Fail(t.TablePos(), "'custom-folder' is only used with folder = \"custom\"");
             f.strings[kCustomFolder] = *custom;
         } else if (f.folderKind == kCustomFolderKind) {
-            t.Fail(t.TablePos(), "folder = \"custom\" needs a 'custom-folder' path, such as \"#Windows#\\\\Fonts\"");
+            t.Fail(
+                t.TablePos(),
+                "folder = \"custom\" needs a 'custom-folder' path, such as \"#Windows#\\\\Fonts\"");
         }
         if (const toml::table* menu = t.OptTable("menu-shortcut")) {
             TableReader s = t.Sub(*menu, "menu-shortcut");
             f.strings[kMenuShortcutName] = s.String("name");
-            if (f.strings[kMenuShortcutName].empty()) s.Fail(s.TablePos(), "'menu-shortcut' needs a 'name'");
+            if (f.strings[kMenuShortcutName].empty())
+                s.Fail(s.TablePos(), "'menu-shortcut' needs a 'name'");
             if (const toml::node* folders = s.Take("folders")) {
                 if (folders->is_string()) {
                     f.strings[kMenuFolders] = folders->as_string()->get();
@@ -548,7 +601,8 @@ private:
         if (const toml::table* desktop = t.OptTable("desktop-shortcut")) {
             TableReader s = t.Sub(*desktop, "desktop-shortcut");
             f.strings[kDesktopShortcutName] = s.String("name");
-            if (f.strings[kDesktopShortcutName].empty()) s.Fail(s.TablePos(), "'desktop-shortcut' needs a 'name'");
+            if (f.strings[kDesktopShortcutName].empty())
+                s.Fail(s.TablePos(), "'desktop-shortcut' needs a 'name'");
             f.strings[kDesktopArguments] = s.String("arguments");
             f.strings[kDesktopIconFile] = s.String("icon");
             f.moreFlags |= s.Name("show", ShowModeNames(), 0) << 2;
@@ -572,10 +626,11 @@ private:
     }
 
     // Installed paths must stay inside the folder the installer puts them in.
-    static void CheckRelativePath(const TableReader& t, const toml::node& node, const std::string& named,
-                                  const std::string& path) {
+    static void CheckRelativePath(const TableReader& t, const toml::node& node,
+                                  const std::string& named, const std::string& path) {
         if (const char* problem = RelativePathProblem(path.c_str()))
-            t.Fail(t.Pos(node), named + " \"" + path + "\" must be a path inside the target folder, but " + problem);
+            t.Fail(t.Pos(node), named + " \"" + path +
+                                    "\" must be a path inside the target folder, but " + problem);
     }
 
     // The 'source' node as written (for the default destination).
@@ -593,7 +648,8 @@ private:
             if (manifest_.variants.size() > 1) s.push_back(kPageVersionChoice);
             if (!v.informationFile.empty()) s.push_back(kPageInformation);
             if (!v.licenceFile.empty()) s.push_back(kPageLicence);
-            for (uint8_t page : {kPageFolder, kPageConfirmation, kPageProgress, kPageEnd}) s.push_back(page);
+            for (uint8_t page : {kPageFolder, kPageConfirmation, kPageProgress, kPageEnd})
+                s.push_back(page);
         }
     }
 
@@ -605,7 +661,8 @@ private:
 
 }  // namespace
 
-Manifest ParseManifest(const std::string& text, const std::string& baseFolder, const std::string& manifestPath) {
+Manifest ParseManifest(const std::string& text, const std::string& baseFolder,
+                       const std::string& manifestPath) {
     return ManifestParser(baseFolder, manifestPath).Parse(text);
 }
 

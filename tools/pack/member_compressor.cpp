@@ -16,9 +16,9 @@ Bytes CompressMember(const Bytes& data, Compression compression) {
         return out;
     };
     switch (compression) {
-        case Compression::kZlib: return stored(Method::kZlib);
-        case Compression::kBzip2: return stored(Method::kBzip2);
-        case Compression::kAuto: break;
+    case Compression::kZlib: return stored(Method::kZlib);
+    case Compression::kBzip2: return stored(Method::kBzip2);
+    case Compression::kAuto: break;
     }
     Bytes zlib = stored(Method::kZlib);
     Bytes bzip2 = stored(Method::kBzip2);
@@ -48,9 +48,7 @@ std::vector<Bytes> CompressMembers(const std::vector<CompressionJob>& jobs, unsi
             std::exception_ptr error;
             try {
                 member = CompressMember(*jobs[i].data, jobs[i].compression);
-            } catch (...) {
-                error = std::current_exception();
-            }
+            } catch (...) { error = std::current_exception(); }
             std::lock_guard<std::mutex> lock(mutex);
             if (error) {
                 if (!failure) failure = error;

@@ -21,13 +21,13 @@ const NameTable& VariantFlagNames();
 const NameTable& WizardFlagNames();
 const NameTable& PageTypeNames();
 const NameTable& FolderKindNames();
-const NameTable& EntryFlagNames();      // the flags word without OS bits and run fields
-const NameTable& MoreFlagNames();       // the bits of moreFlags outside the show modes
+const NameTable& EntryFlagNames();  // the flags word without OS bits and run fields
+const NameTable& MoreFlagNames();   // the bits of moreFlags outside the show modes
 const NameTable& OsNames();
 const NameTable& RunStageNames();
 const NameTable& ShowModeNames();
 const NameTable& MessageSectionNames();
-const NameTable& RegistryRootNames();   // HKCR.. as the variant record's index 0..3
+const NameTable& RegistryRootNames();  // HKCR.. as the variant record's index 0..3
 // Roles (readable names of message indexes) of one message section.
 const NameTable& MessageRoleNames(uint32_t section);
 

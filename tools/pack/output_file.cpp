@@ -28,7 +28,8 @@ const uint64_t kLargestPackageFile = 0xFFFFFFFFull;
 
 std::string TempNameBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
-    return path + ".kpack-" + std::to_string(KPACK_GETPID()) + "-" + std::to_string(counter++) + ".tmp";
+    return path + ".kpack-" + std::to_string(KPACK_GETPID()) + "-" + std::to_string(counter++) +
+           ".tmp";
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void WriteFileAtomically(const std::string& path, const Bytes& data) {
 
 Bytes ReadWholeFile(const std::string& path, const std::string& what) {
     std::error_code error;
-    if (fs::is_directory(path, error)) throw PackError(what + " '" + path + "' is a folder, not a file");
+    if (fs::is_directory(path, error))
+        throw PackError(what + " '" + path + "' is a folder, not a file");
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw PackError(what + " '" + path + "' cannot be opened: " + std::strerror(errno));
     Bytes data;
@@ -81,7 +83,8 @@ Bytes ReadWholeFile(const std::string& path, const std::string& what) {
         data.insert(data.end(), buffer, buffer + got);
         if (static_cast<uint64_t>(data.size()) > kLargestPackageFile) {
             std::fclose(file);
-            throw PackError(what + " '" + path + "' is larger than 4 GiB, which a package cannot hold");
+            throw PackError(what + " '" + path +
+                            "' is larger than 4 GiB, which a package cannot hold");
         }
     }
     bool failed = std::ferror(file) != 0;

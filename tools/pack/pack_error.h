@@ -8,7 +8,7 @@
 namespace kpack {
 
 class PackError : public std::runtime_error {
-public:
+  public:
     explicit PackError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -31,15 +31,15 @@ constexpr uint32_t kMebibyte = 1024 * 1024;
 Bytes ReadReferencedFile(const FileRef& ref, const std::string& what) {
     try {
         return ReadWholeFile(ref.path, what);
-    } catch (const PackError& error) {
-        throw PackError(Where(ref.where) + error.what());
-    }
+    } catch (const PackError& error) { throw PackError(Where(ref.where) + error.what()); }
 }
 
 std::string TextFile(const FileRef& ref, const std::string& what) {
     Bytes data = ReadReferencedFile(ref, what);
     for (uint8_t b : data)
-        if (b == 0) throw PackError(Where(ref.where) + what + " '" + ref.path + "' holds a NUL byte; it must be text");
+        if (b == 0)
+            throw PackError(Where(ref.where) + what + " '" + ref.path +
+                            "' holds a NUL byte; it must be text");
     return std::string(data.begin(), data.end());
 }
 
@@ -54,7 +54,7 @@ struct Member {
 };
 
 class PackageAssembler {
-public:
+  public:
     PackageAssembler(const Manifest& manifest, const BuildOptions& options)
         : manifest_(manifest), options_(options) {}
 
@@ -71,13 +71,15 @@ public:
         Bytes uninstaller;
         if (!manifest_.uninstaller.empty()) {
             uninstaller = ReadReferencedFile(manifest_.uninstaller, "uninstaller");
-            CheckChunkSize(uninstaller.size(), Where(manifest_.uninstaller.where) + "the uninstaller '" +
+            CheckChunkSize(uninstaller.size(), Where(manifest_.uninstaller.where) +
+                                                   "the uninstaller '" +
                                                    manifest_.uninstaller.path + "'");
         }
         AddPages(config);
         EncodeConfigTexts(config);
         const Bytes configRecord = BuildConfigRecord(config);
-        CheckChunkSize(configRecord.size(), Where(SourcePos{manifest_.manifestPath, 0, 0}) + "the configuration record");
+        CheckChunkSize(configRecord.size(),
+                       Where(SourcePos{manifest_.manifestPath, 0, 0}) + "the configuration record");
         std::vector<Bytes> variantRecords;
         for (size_t v = 0; v < manifest_.variants.size(); ++v) {
             const VariantSpec& spec = manifest_.variants[v];
@@ -85,12 +87,13 @@ public:
             record.sections = VariantTexts(manifest_, spec);
             EncodeVariantTexts(record);
             variantRecords.push_back(BuildVariantRecord(record));
-            CheckChunkSize(variantRecords.back().size(), Where(spec.where) + "the text record of " + VariantName(v));
+            CheckChunkSize(variantRecords.back().size(),
+                           Where(spec.where) + "the text record of " + VariantName(v));
         }
         for (size_t v = 0; v < manifest_.variants.size(); ++v) AddVariantEntries(v);
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
-            CheckChunkSize(FileListRecordSize(v),
-                           Where(manifest_.variants[v].where) + "the file list of " + VariantName(v));
+            CheckChunkSize(FileListRecordSize(v), Where(manifest_.variants[v].where) +
+                                                      "the file list of " + VariantName(v));
 
         CompressAndPlace();
         Bytes out;
@@ -106,15 +109,16 @@ public:
         return out;
     }
 
-private:
+  private:
     // The runtime refuses a larger chunk as damaged; better to say so here, naming it.
     static void CheckChunkSize(size_t size, const std::string& what) {
         if (size <= kMaxChunkBody) return;
         char mebibytes[32];
         std::snprintf(mebibytes, sizeof mebibytes, "%.1f", static_cast<double>(size) / kMebibyte);
         throw PackError(what + " is " + std::to_string(size) + " bytes (" + mebibytes +
-                        " MiB); a package chunk may hold at most " + std::to_string(kMaxChunkBody / kMebibyte) +
-                        " MiB (" + std::to_string(kMaxChunkBody) + " bytes)");
+                        " MiB); a package chunk may hold at most " +
+                        std::to_string(kMaxChunkBody / kMebibyte) + " MiB (" +
+                        std::to_string(kMaxChunkBody) + " bytes)");
     }
 
     // Variants as the author counts them: the first [[variant]] is variant 1.
@@ -155,7 +159,8 @@ private:
     }
 
     std::string Encode(const std::string& text, const std::string& what) const {
-        return EncodeText(text, manifest_.codePage, Where(SourcePos{manifest_.manifestPath, 0, 0}) + what);
+        return EncodeText(text, manifest_.codePage,
+                          Where(SourcePos{manifest_.manifestPath, 0, 0}) + what);
     }
 
     void EncodeConfigTexts(ConfigRecordInput& config) const {
@@ -173,8 +178,8 @@ private:
         for (size_t section = 0; section < record.sections.size(); ++section)
             for (size_t index = 0; index < record.sections[section].size(); ++index)
                 record.sections[section][index] =
-                    Encode(record.sections[section][index],
-                           "message (" + std::to_string(section) + ", " + std::to_string(index) + ")");
+                    Encode(record.sections[section][index], "message (" + std::to_string(section) +
+                                                                ", " + std::to_string(index) + ")");
     }
 
     // The plug-in image with its check word in front; the key block comes from
@@ -189,7 +194,8 @@ private:
             config.pluginKey[i] = static_cast<uint8_t>((word >> (8 * (i % 4))) ^ (i * 0x3B));
         }
         Bytes body(4);
-        WriteU32(body.data(), PluginCheckWord(static_cast<uint32_t>(image.size()), config.pluginKey.data()));
+        WriteU32(body.data(),
+                 PluginCheckWord(static_cast<uint32_t>(image.size()), config.pluginKey.data()));
         body.insert(body.end(), image.begin(), image.end());
         return body;
     }
@@ -217,14 +223,17 @@ private:
             r.moreFlags = file.moreFlags;
             r.folderKind = file.folderKind;
             r.strings = file.strings;
-            const bool hasData = (file.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)) == 0;
+            const bool hasData =
+                (file.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)) == 0;
             if (!file.source.empty()) {
-                auto content = std::make_shared<const Bytes>(ReadReferencedFile(file.source, "source file"));
+                auto content =
+                    std::make_shared<const Bytes>(ReadReferencedFile(file.source, "source file"));
                 r.fileSize = static_cast<uint32_t>(content->size());
                 r.fileSum = RotateSum(content->data(), content->size(), 0);
                 if (r.flags & kHasVersionBlock) r.version = ReadPeVersion(*content);
                 if ((r.flags & kHasFileTimes) && !ReadFileTimes(file.source.path, &r.times))
-                    throw PackError(Where(file.source.where) + "cannot read the times of '" + file.source.path + "'");
+                    throw PackError(Where(file.source.where) + "cannot read the times of '" +
+                                    file.source.path + "'");
                 if (hasData) member = MemberFor(content, file.compression, v);
             } else {
                 // Nothing to take times from; the runtime then leaves the times alone.
@@ -260,14 +269,16 @@ private:
 
     void CompressAndPlace() {
         std::vector<CompressionJob> jobs;
-        for (const Member& m : members_) jobs.push_back(CompressionJob{m.content.get(), m.compression});
+        for (const Member& m : members_)
+            jobs.push_back(CompressionJob{m.content.get(), m.compression});
         std::vector<Bytes> stored = CompressMembers(jobs, options_.threads, options_.progress);
         uint64_t offset = 0;
         for (size_t i = 0; i < members_.size(); ++i) {
             members_[i].stored = std::move(stored[i]);
             members_[i].content.reset();  // the original bytes are no longer needed
             if (offset + members_[i].stored.size() > 0xFFFFFFFFull)
-                throw PackError(manifest_.manifestPath + ": the compressed files exceed the 4 GiB a package can address");
+                throw PackError(manifest_.manifestPath +
+                                ": the compressed files exceed the 4 GiB a package can address");
             members_[i].archiveOffset = static_cast<uint32_t>(offset);
             archive_.insert(archive_.end(), members_[i].stored.begin(), members_[i].stored.end());
             offset += members_[i].stored.size();
@@ -280,8 +291,8 @@ private:
         for (const VariantSpec& v : manifest_.variants) {
             for (uint8_t type : v.record.pageSequence) {
                 if (config.pages[type]) continue;
-                WizardPage page = StandardPage(type, config.clientWidth, config.clientHeight, config.barHeight,
-                                               variantCount);
+                WizardPage page = StandardPage(type, config.clientWidth, config.clientHeight,
+                                               config.barHeight, variantCount);
                 const WizardPage& look = manifest_.pageLook;
                 page.flags = look.flags;
                 page.pageColour = look.pageColour;
@@ -330,7 +341,8 @@ MessageSections VariantTexts(const Manifest& manifest, const VariantSpec& varian
         if (texts.size() <= index) texts.resize(index + 1);
         texts[index] = text;
     };
-    if (!variant.informationFile.empty()) set(1, 2, TextFile(variant.informationFile, "information file"));
+    if (!variant.informationFile.empty())
+        set(1, 2, TextFile(variant.informationFile, "information file"));
     if (!variant.licenceFile.empty()) set(2, 3, TextFile(variant.licenceFile, "licence file"));
     for (const MessageOverride& m : variant.messages) set(m.section, m.index, m.text);
     return sections;

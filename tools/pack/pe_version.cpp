@@ -15,7 +15,7 @@ constexpr uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 
 // Bounds-checked little-endian reads over the image.
 class View {
-public:
+  public:
     explicit View(const Bytes& data) : data_(data) {}
     bool Has(uint64_t at, uint64_t n) const { return at <= data_.size() && n <= data_.size() - at; }
     std::optional<uint16_t> U16(uint64_t at) const {
@@ -27,7 +27,7 @@ public:
         return ReadU32(&data_[at]);
     }
 
-private:
+  private:
     const Bytes& data_;
 };
 
@@ -134,7 +134,8 @@ struct VersionNode {
 
 std::optional<VersionNode> ReadNode(const View& v, uint64_t base, uint64_t at, uint64_t limit) {
     auto length = v.U16(at), valueLength = v.U16(at + 2), type = v.U16(at + 4);
-    if (!length || !valueLength || !type || *length < 6 || at + *length > limit) return std::nullopt;
+    if (!length || !valueLength || !type || *length < 6 || at + *length > limit)
+        return std::nullopt;
     VersionNode node;
     node.start = at;
     node.end = at + *length;
@@ -206,7 +207,8 @@ void AppendUtf8(std::string& out, uint32_t c) {
 // A text value: UTF-16 up to its NUL or the end of its node, whichever comes
 // first; a lone surrogate becomes U+FFFD.
 std::string TextValue(const View& v, const VersionNode& node) {
-    const uint64_t end = node.value + std::min(node.valueBytes, node.end - std::min(node.end, node.value));
+    const uint64_t end =
+        node.value + std::min(node.valueBytes, node.end - std::min(node.end, node.value));
     std::string out;
     for (uint64_t at = node.value; at + 2 <= end; at += 2) {
         uint32_t c = v.U16(at).value_or(0);
@@ -240,7 +242,8 @@ VersionBlock ReadPeVersion(const Bytes& data) {
     ForEachChild(v, tree->base, root, [&](const VersionNode& block) {
         if (block.key == u"VarFileInfo") {
             ForEachChild(v, tree->base, block, [&](const VersionNode& var) {
-                if (var.key == u"Translation" && var.valueBytes >= 4) result.language = v.U16(var.value).value_or(0);
+                if (var.key == u"Translation" && var.valueBytes >= 4)
+                    result.language = v.U16(var.value).value_or(0);
                 return false;
             });
         }

@@ -5,14 +5,14 @@
 namespace kpack {
 
 class ProgressLine {
-public:
+  public:
     // Shows nothing unless stderr is a terminal: logs and pipes get no
     // carriage-return noise.
     ProgressLine();
     ~ProgressLine();
     void Update(size_t done, size_t total);
 
-private:
+  private:
     bool enabled_;
     bool shown_ = false;
 };

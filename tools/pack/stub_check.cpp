@@ -21,10 +21,11 @@ std::string PeProblem(const Bytes& stub) {
         return notAProgram + "it ends inside its DOS header" + kPassTheRuntime;
     const uint32_t peOffset = ReadU32(&stub[kPeHeaderOffsetField]);
     if (peOffset > stub.size() - 4)
-        return notAProgram + "its PE header offset (" + std::to_string(peOffset) + ") lies outside the file" +
-               kPassTheRuntime;
+        return notAProgram + "its PE header offset (" + std::to_string(peOffset) +
+               ") lies outside the file" + kPassTheRuntime;
     if (ReadU32(&stub[peOffset]) != kPeSignature)
-        return notAProgram + "there is no \"PE\" signature at offset " + std::to_string(peOffset) + kPassTheRuntime;
+        return notAProgram + "there is no \"PE\" signature at offset " + std::to_string(peOffset) +
+               kPassTheRuntime;
     return "";
 }
 
@@ -36,12 +37,14 @@ std::string MarkerProblem(const Bytes& stub) {
                              kPackageMarker + kMarkerLength);
     if (found == stub.end()) return "";
     return "holds the package marker at offset " + std::to_string(found - stub.begin()) +
-           ", where the installer would take it for the start of its package and never find the real one";
+           ", where the installer would take it for the start of its package and never find the "
+           "real one";
 }
 
 std::string SizeProblem(size_t stubSize) {
     if (stubSize < kMaxStubSize) return "";
-    return "is " + std::to_string(stubSize) + " bytes; it must be smaller than " + std::to_string(kMaxStubSize) +
+    return "is " + std::to_string(stubSize) + " bytes; it must be smaller than " +
+           std::to_string(kMaxStubSize) +
            " bytes, or the installer cannot find the package appended after it";
 }
 
@@ -55,7 +58,9 @@ std::string CheckStubSize(size_t stubSize) {
 std::string CheckStub(const Bytes& stub) {
     std::string problem = PeProblem(stub);
     if (problem.empty() && !ReadPeVersionString(stub, KESTREL_RUNTIME_MARK))
-        problem = std::string("is a Windows program but not the Kestrel setup runtime: its version resource has no \"") +
+        problem = std::string(
+                      "is a Windows program but not the Kestrel setup runtime: its version "
+                      "resource has no \"") +
                   KESTREL_RUNTIME_MARK + "\" value" + kPassTheRuntime;
     if (problem.empty()) problem = SizeProblem(stub.size());
     if (problem.empty()) problem = MarkerProblem(stub);

@@ -10,7 +10,8 @@ namespace kpack {
 Bytes BuildVariantRecord(const VariantRecordInput& in) {
     namespace L = variant_layout;
     if (in.pageSequence.size() > kMaxPageSequence)
-        throw std::invalid_argument("a page sequence holds at most " + std::to_string(kMaxPageSequence) + " pages");
+        throw std::invalid_argument("a page sequence holds at most " +
+                                    std::to_string(kMaxPageSequence) + " pages");
     RecordBuffer record(L::fixedSize);
     record.PutU16(L::variantFlags, in.variantFlags);
     record.PutU32(L::wizardFlags, in.wizardFlags);
@@ -28,7 +29,8 @@ Bytes BuildVariantRecord(const VariantRecordInput& in) {
     record.PutU8(L::pageSequence + i, kPageSequenceEnd);
     for (size_t section = 0; section < in.sections.size(); ++section) {
         const auto& texts = in.sections[section];
-        if (texts.size() > 0xFFFF) throw std::invalid_argument("too many texts in one message section");
+        if (texts.size() > 0xFFFF)
+            throw std::invalid_argument("too many texts in one message section");
         uint32_t at = record.AppendBytes(Bytes(2, 0));
         record.PutU16(at, static_cast<uint16_t>(texts.size()));
         for (const std::string& text : texts) record.AppendString(text);

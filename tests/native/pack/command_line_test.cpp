@@ -22,10 +22,11 @@ struct RunResult {
 };
 
 class CommandLine : public ::testing::Test {
-protected:
+  protected:
     RunResult Run(const std::string& arguments) {
         const std::string out = folder_.Path("stdout.txt"), err = folder_.Path("stderr.txt");
-        const std::string command = std::string("'") + KPACK_TOOL + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+        const std::string command =
+            std::string("'") + KPACK_TOOL + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
         int status = std::system(command.c_str());
         RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
         std::filesystem::remove(out);
@@ -68,7 +69,8 @@ TEST_F(CommandLine, UsageAndExitCodes) {
 }
 
 TEST_F(CommandLine, ManifestErrorsAreOneLineWithPlace) {
-    const std::string manifest = Manifest("[[variant.file]]\nsource = \"x\"\nfolder = \"nowhere\"\n");
+    const std::string manifest =
+        Manifest("[[variant.file]]\nsource = \"x\"\nfolder = \"nowhere\"\n");
     RunResult r = Run("build '" + manifest + "' --package-only");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("kestrel-pack: error: " + manifest + ":6:10: ", 0), 0u) << r.err;
@@ -109,7 +111,8 @@ TEST_F(CommandLine, OversizedStubIsRefusedAndNothingIsWritten) {
     const std::string manifest = Manifest("[[variant.file]]\nsource = \"f.txt\"\n");
     const std::string stub = folder_.WriteBytes("big-stub.exe", RuntimeLikeStub(kMaxStubSize));
     const std::string before = folder_.Listing();
-    RunResult r = Run("build '" + manifest + "' --stub '" + stub + "' -o '" + folder_.Path("setup.exe") + "'");
+    RunResult r = Run("build '" + manifest + "' --stub '" + stub + "' -o '" +
+                      folder_.Path("setup.exe") + "'");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("must be smaller than 199994 bytes"), std::string::npos) << r.err;
     EXPECT_EQ(folder_.Listing(), before);
@@ -121,7 +124,8 @@ TEST_F(CommandLine, AStubThatIsNotTheRuntimeIsRefusedAndNothingIsWritten) {
     const std::string program = folder_.WriteBytes("tool.exe", MinimalPe(PeFixture{}));
     const std::string manifest = Manifest("[[variant.file]]\nsource = \"f.txt\"\n");
     const std::string withStub =
-        folder_.Write("with-stub.toml", "[product]\nname = \"Cli\"\n[build]\nstub = \"notes.txt\"\n[[variant]]\n");
+        folder_.Write("with-stub.toml",
+                      "[product]\nname = \"Cli\"\n[build]\nstub = \"notes.txt\"\n[[variant]]\n");
     const std::string output = folder_.Path("setup.exe");
     struct Case {
         std::string arguments;

@@ -15,11 +15,12 @@ namespace {
 using kpack::Bytes;
 
 class Inspector : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_.Write("readme.txt", std::string(3000, 'r'));
         folder_.Write("tool.exe", "MZ tool");
-        package_ = kpack::PackageFileBytes(kpack::BuildPackage(kpack::ParseManifest(R"(
+        package_ =
+            kpack::PackageFileBytes(kpack::BuildPackage(kpack::ParseManifest(R"(
 [product]
 name = "Inspected"
 [setup]
@@ -40,7 +41,8 @@ custom-folder = "#Windows#\\Tools"
 name = "Copy"
 [[variant.file]]
 source = "readme.txt"
-)", folder_.path())));
+)",
+                                                                             folder_.path())));
     }
     int Inspect(const Bytes& bytes, std::string* output) {
         const std::string path = folder_.WriteBytes("inspected.pkg", bytes);
@@ -87,14 +89,43 @@ TEST_F(Inspector, ReportsDamageWithoutCrashing) {
         std::function<Bytes(Bytes)> damage;
         const char* says;
     } cases[] = {
-        {"cut inside the archive", [&](Bytes b) { b.resize(archiveEnd - 5); return b; }, "verdict: INCOMPLETE"},
-        {"cut inside the chunk stream", [](Bytes b) { b.resize(1300); return b; }, "DAMAGED"},
-        {"no marker", [](Bytes b) { b[1020] = 'x'; return b; }, "DAMAGED: no package marker"},
-        {"empty file", [](Bytes) { return Bytes{}; }, "DAMAGED: no package marker"},
-        {"corrupt compressed chunk", [](Bytes b) { for (int i = 0; i < 40; ++i) b[1026 + 20 + i] ^= 0x5A; return b; },
+        {"cut inside the archive",
+         [&](Bytes b) {
+             b.resize(archiveEnd - 5);
+             return b;
+         },
+         "verdict: INCOMPLETE"},
+        {"cut inside the chunk stream",
+         [](Bytes b) {
+             b.resize(1300);
+             return b;
+         },
          "DAMAGED"},
-        {"corrupt archive member", [&](Bytes b) { b[archiveEnd - 3] ^= 0xFF; return b; }, "DAMAGED: variant"},
-        {"huge chunk size", [](Bytes b) { WriteU32(&b[1026 + 4], 0x7FFFFFF0u); return b; }, "DAMAGED"},
+        {"no marker",
+         [](Bytes b) {
+             b[1020] = 'x';
+             return b;
+         },
+         "DAMAGED: no package marker"},
+        {"empty file", [](Bytes) { return Bytes{}; }, "DAMAGED: no package marker"},
+        {"corrupt compressed chunk",
+         [](Bytes b) {
+             for (int i = 0; i < 40; ++i) b[1026 + 20 + i] ^= 0x5A;
+             return b;
+         },
+         "DAMAGED"},
+        {"corrupt archive member",
+         [&](Bytes b) {
+             b[archiveEnd - 3] ^= 0xFF;
+             return b;
+         },
+         "DAMAGED: variant"},
+        {"huge chunk size",
+         [](Bytes b) {
+             WriteU32(&b[1026 + 4], 0x7FFFFFF0u);
+             return b;
+         },
+         "DAMAGED"},
     };
     for (const Case& c : cases) {
         std::string out;

@@ -11,14 +11,14 @@ namespace {
 
 using kpack::Manifest;
 
-Manifest Parse(const std::string& text) { return kpack::ParseManifest(text, "/base", "kestrel.toml"); }
+Manifest Parse(const std::string& text) {
+    return kpack::ParseManifest(text, "/base", "kestrel.toml");
+}
 
 std::string ErrorOf(const std::string& text) {
     try {
         Parse(text);
-    } catch (const kpack::PackError& error) {
-        return error.what();
-    }
+    } catch (const kpack::PackError& error) { return error.what(); }
     return "(no error)";
 }
 
@@ -40,12 +40,14 @@ TEST(ManifestReader, AShortManifestGetsUsableDefaults) {
     EXPECT_EQ(v.record.variantName, "Tiny");
     EXPECT_EQ(v.record.defaultFolder, "#Program Files#\\Tiny");
     EXPECT_EQ(v.record.pageSequence,
-              (std::vector<uint8_t>{kPageWelcome, kPageFolder, kPageConfirmation, kPageProgress, kPageEnd}));
+              (std::vector<uint8_t>{kPageWelcome, kPageFolder, kPageConfirmation, kPageProgress,
+                                    kPageEnd}));
     ASSERT_EQ(v.files.size(), 1u);
     const kpack::FileSpec& f = v.files[0];
     EXPECT_EQ(f.source.path, "/base/bin/tiny.exe");
     EXPECT_EQ(f.source.where.line, 7);
-    EXPECT_EQ(f.strings[kRelativePath], "bin\\tiny.exe") << "destination defaults to the source path";
+    EXPECT_EQ(f.strings[kRelativePath], "bin\\tiny.exe")
+        << "destination defaults to the source path";
     EXPECT_EQ(f.folderKind, uint32_t{kInstallFolderKeep});
     EXPECT_EQ(f.flags, uint32_t{kOsAll | kHasFileTimes});
     EXPECT_EQ(m.config.configFlags & kUnattended, 0u);
@@ -91,8 +93,8 @@ flags = ["log-only"]
 folder = "custom"
 custom-folder = "#Windows#\\Named"
 )");
-    EXPECT_EQ(m.config.configFlags,
-              uint32_t{kUnattended | kRestartPromptWhenUnattended | kFullScreen | kMaximized | kGradient});
+    EXPECT_EQ(m.config.configFlags, uint32_t{kUnattended | kRestartPromptWhenUnattended |
+                                             kFullScreen | kMaximized | kGradient});
     EXPECT_EQ(m.config.installedKeyRoot, 0x80000001u);
     EXPECT_EQ(m.config.installedKey, "Software\\Named");
     EXPECT_EQ(m.config.gradientStart, 0x00302010u) << "colours are stored blue-green-red";
@@ -114,9 +116,9 @@ custom-folder = "#Windows#\\Named"
     const kpack::FileSpec& f = v.files[0];
     EXPECT_EQ(f.folderKind, uint32_t{kFontsFolder});
     EXPECT_EQ(f.strings[kRelativePath], "fonts\\x.ttf");
-    EXPECT_EQ(f.flags, uint32_t{kSharedCount | kSelfRegister | kCompareVersion | kOsWindowsNt4 | kOsWindowsXp |
-                                kMenuAllUsers | (3u << kRunStageShift) | kWaitForExit | kDeleteAfterRun |
-                                kAskBeforeRun | kRunCondition});
+    EXPECT_EQ(f.flags, uint32_t{kSharedCount | kSelfRegister | kCompareVersion | kOsWindowsNt4 |
+                                kOsWindowsXp | kMenuAllUsers | (3u << kRunStageShift) |
+                                kWaitForExit | kDeleteAfterRun | kAskBeforeRun | kRunCondition});
     EXPECT_EQ(f.moreFlags, uint32_t{kSetReadOnly | kRegistryFile | 2u | (1u << 2)});
     EXPECT_EQ(f.compression, kpack::Compression::kBzip2);
     EXPECT_EQ(f.strings[kMenuFolders], "A;B");
@@ -154,31 +156,38 @@ TEST(ManifestReader, ErrorsNameLineColumnAndTheFix) {
         std::string where;
         std::string says;
     } cases[] = {
-        {"[product]\nnmae = \"P\"\n", "kestrel.toml:2:1: ", "unknown key 'product.nmae' (did you mean 'name'?)"},
-        {product + "[[variant]]\n[[variant.file]]\nsource = \"a\"\nfolder = \"instal\"\n", "kestrel.toml:6:10: ",
+        {"[product]\nnmae = \"P\"\n",
+         "kestrel.toml:2:1: ", "unknown key 'product.nmae' (did you mean 'name'?)"},
+        {product + "[[variant]]\n[[variant.file]]\nsource = \"a\"\nfolder = \"instal\"\n",
+         "kestrel.toml:6:10: ",
          "\"instal\" (did you mean \"install\"?); allowed: \"install\", \"windows\""},
-        {product + "[[variant]]\n[[variant.file]]\nsource = \"a\"\nflags = [\"check-in-us\"]\n", "kestrel.toml:6:9: ",
-         "did you mean \"check-in-use\"?"},
-        {product + "[setup]\nunattended = \"yes\"\n", "kestrel.toml:4:14: ",
-         "'setup.unattended' must be true or false, not a string"},
+        {product + "[[variant]]\n[[variant.file]]\nsource = \"a\"\nflags = [\"check-in-us\"]\n",
+         "kestrel.toml:6:9: ", "did you mean \"check-in-use\"?"},
+        {product + "[setup]\nunattended = \"yes\"\n",
+         "kestrel.toml:4:14: ", "'setup.unattended' must be true or false, not a string"},
         {product + "[setup\n", "kestrel.toml:3:", "invalid TOML"},
         {"[[variant]]\n", "kestrel.toml:1:1: ", "needs a [product] table"},
         {product, "kestrel.toml:1:1: ", "at least one [[variant]]"},
-        {product + "[[variant]]\n[[variant.file]]\ndestination = \"x\"\n", "kestrel.toml:4:1: ", "needs a 'source'"},
-        {product + "[[variant]]\n[[variant.file]]\nsource = \"a\"\nfolder = \"custom\"\n", "kestrel.toml:4:1: ",
-         "needs a 'custom-folder'"},
-        {product + "[[variant]]\npages = [\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\","
-                   "\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\","
+        {product + "[[variant]]\n[[variant.file]]\ndestination = \"x\"\n",
+         "kestrel.toml:4:1: ", "needs a 'source'"},
+        {product + "[[variant]]\n[[variant.file]]\nsource = \"a\"\nfolder = \"custom\"\n",
+         "kestrel.toml:4:1: ", "needs a 'custom-folder'"},
+        {product + "[[variant]]\npages = "
+                   "[\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\","
+                   "\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\",\"welcome\","
+                   "\"welcome\",\"welcome\","
                    "\"end\"]\n",
          "kestrel.toml:4:9: ", "lists 15 pages; at most 14 fit"},
-        {product + "[[variant]]\nmessages.genral.3 = \"x\"\n", "kestrel.toml:4:10: ",
-         "unknown message section 'genral' (did you mean 'general'?)"},
-        {product + "[[variant]]\nmessages.buttons.nxt = \"x\"\n", "kestrel.toml:4:18: ", "did you mean 'next'?"},
-        {product + "[setup.button-bar]\ncolour = \"red\"\n", "kestrel.toml:4:10: ",
-         "must be a colour \"#RRGGBB\" or \"system\", not \"red\""},
-        {product + "[setup]\ninstalled-key = \"HKXX\\\\Software\"\n", "kestrel.toml:4:17: ",
-         "must be a root (HKCR, HKCU, HKLM or HKU)"},
-        {product + "[setup.window]\nwidth = 10\n", "kestrel.toml:4:9: ", "between 320 and 4096, not 10"},
+        {product + "[[variant]]\nmessages.genral.3 = \"x\"\n",
+         "kestrel.toml:4:10: ", "unknown message section 'genral' (did you mean 'general'?)"},
+        {product + "[[variant]]\nmessages.buttons.nxt = \"x\"\n",
+         "kestrel.toml:4:18: ", "did you mean 'next'?"},
+        {product + "[setup.button-bar]\ncolour = \"red\"\n",
+         "kestrel.toml:4:10: ", "must be a colour \"#RRGGBB\" or \"system\", not \"red\""},
+        {product + "[setup]\ninstalled-key = \"HKXX\\\\Software\"\n",
+         "kestrel.toml:4:17: ", "must be a root (HKCR, HKCU, HKLM or HKU)"},
+        {product + "[setup.window]\nwidth = 10\n",
+         "kestrel.toml:4:9: ", "between 320 and 4096, not 10"},
     };
     for (const Case& c : cases) {
         const std::string message = ErrorOf(c.text);
@@ -203,7 +212,8 @@ TEST(ManifestReader, DestinationsStayInsideTheirFolder) {
         {"source = \"a.txt\"\ndestination = \"\"\n", "kestrel.toml:6:15: "},
         {"source = \"a.txt\"\ndestination = \"dir\\\\\"\n", "kestrel.toml:6:15: "},
         {"destination = \"logs/../../x.log\"\nflags = [\"log-only\"]\n", "kestrel.toml:5:15: "},
-        {"destination = \"\\\\x.pdf\"\nflags = [\"stay-in-setup-folder\"]\n", "kestrel.toml:5:15: "},
+        {"destination = \"\\\\x.pdf\"\nflags = [\"stay-in-setup-folder\"]\n",
+         "kestrel.toml:5:15: "},
         {"source = \"a.txt\"\nflags = [\"copy-from-setup-folder\"]\ndestination = \"a\\\\\\\\b\"\n",
          "kestrel.toml:7:15: "},
         {"source = \"a.txt\"\ndestination = \"a\\\\ ..\\\\b\"\n", "kestrel.toml:6:15: "},
@@ -219,10 +229,12 @@ TEST(ManifestReader, DestinationsStayInsideTheirFolder) {
             continue;
         }
         EXPECT_EQ(message.rfind(c.where, 0), 0u) << message;
-        EXPECT_NE(message.find("must be a path inside the target folder"), std::string::npos) << message;
+        EXPECT_NE(message.find("must be a path inside the target folder"), std::string::npos)
+            << message;
     }
-    const std::string uninstaller =
-        ErrorOf("[product]\nname = \"P\"\n[setup]\nuninstaller-name = \"..\\\\Uninstall.exe\"\n[[variant]]\n");
+    const std::string uninstaller = ErrorOf(
+        "[product]\nname = \"P\"\n[setup]\nuninstaller-name = "
+        "\"..\\\\Uninstall.exe\"\n[[variant]]\n");
     EXPECT_EQ(uninstaller.rfind("kestrel.toml:4:20: 'uninstaller-name'", 0), 0u) << uninstaller;
 }
 

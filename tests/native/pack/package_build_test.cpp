@@ -21,7 +21,7 @@ namespace {
 using kpack::Bytes;
 
 class PackageBuild : public ::testing::Test {
-protected:
+  protected:
     // Builds `manifest` (relative paths in `folder_`) into a package file and
     // reads it back through the runtime's chunk reader.
     ReadPackage BuildAndRead(const std::string& manifest, unsigned threads = 0) {
@@ -67,13 +67,15 @@ destination = "tool.dat"
     EXPECT_EQ(p.chunks[0].id, kChunkConfig);
     EXPECT_EQ(p.chunks[1].id, kChunkVariantTexts);
     EXPECT_EQ(p.chunks[2].id, kChunkFileList);
-    for (const ReadChunk& c : p.chunks) EXPECT_EQ(c.flags, kChunkFlagCompressed) << "records are compressed";
+    for (const ReadChunk& c : p.chunks)
+        EXPECT_EQ(c.flags, kChunkFlagCompressed) << "records are compressed";
 
     // Texts: the defaults name the product; the manifest's override wins.
     const Bytes& texts = p.chunks[1].body;
     const uint32_t general = ReadU32(&texts[variant_layout::sectionOffsets + 4 * 7]);
     ASSERT_EQ(ReadU16(&texts[general]), 36) << "section 7 holds indexes 0 to 35";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&texts[general + 2])), "Round Trip 3.0 Setup");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&texts[general + 2])),
+              "Round Trip 3.0 Setup");
     std::string all(texts.begin(), texts.end());
     EXPECT_NE(all.find(std::string("Broken package.\0", 16)), std::string::npos);
     EXPECT_EQ(all.find("This file contains invalid data."), std::string::npos);
@@ -89,7 +91,8 @@ destination = "tool.dat"
     EXPECT_EQ(list[1].archiveOffset + list[1].storedSize, p.archiveLength);
     const Bytes decoded = p.Member(list[0].archiveOffset, list[0].storedSize);
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), text);
-    EXPECT_EQ(p.Member(list[1].archiveOffset, list[1].storedSize), (Bytes{'b', 'i', 'n', 'a', 'r', 'y', 1, 2}));
+    EXPECT_EQ(p.Member(list[1].archiveOffset, list[1].storedSize),
+              (Bytes{'b', 'i', 'n', 'a', 'r', 'y', 1, 2}));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(list[i].dataVariant, 0);
         EXPECT_EQ(list[i].dataIndex, i) << "an entry with its own data names itself";
@@ -119,8 +122,8 @@ compression = "bzip2"
     // Chunk order: each variant's texts come before its file list.
     std::vector<uint16_t> ids;
     for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
-    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkVariantTexts, kChunkFileList, kChunkVariantTexts,
-                                          kChunkFileList}));
+    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkVariantTexts, kChunkFileList,
+                                          kChunkVariantTexts, kChunkFileList}));
     std::vector<ListEntry> first = List(p, 0), second = List(p, 1);
     ASSERT_EQ(first.size(), 3u);
     ASSERT_EQ(second.size(), 1u);
@@ -133,7 +136,8 @@ compression = "bzip2"
         EXPECT_EQ(later->dataIndex, 1);
         EXPECT_EQ(later->fileSum, a.fileSum);
     }
-    EXPECT_EQ(p.archiveLength, first[0].storedSize + a.storedSize) << "two distinct contents, two members";
+    EXPECT_EQ(p.archiveLength, first[0].storedSize + a.storedSize)
+        << "two distinct contents, two members";
 }
 
 TEST_F(PackageBuild, EntriesWithoutArchiveDataAndEmptyFiles) {
@@ -164,14 +168,16 @@ flags = ["stay-in-setup-folder"]
         EXPECT_EQ(list[i].archiveOffset, 0u) << i;
         EXPECT_EQ(list[i].storedSize, 0u) << i;
     }
-    EXPECT_EQ(list[2].fileSize, 29u) << "a named source still gives the size for the disk-space check";
+    EXPECT_EQ(list[2].fileSize, 29u)
+        << "a named source still gives the size for the disk-space check";
     EXPECT_TRUE(list[1].fileTimes.empty()) << "no source, no times";
     EXPECT_EQ(p.archiveLength, list[0].storedSize);
 }
 
 TEST_F(PackageBuild, CompressionChoiceIsHonouredAndAutoTakesTheSmaller) {
     std::string repetitive;
-    for (int i = 0; i < 4000; ++i) repetitive += "line " + std::to_string(i % 97) + " of the same text\n";
+    for (int i = 0; i < 4000; ++i)
+        repetitive += "line " + std::to_string(i % 97) + " of the same text\n";
     folder_.Write("text.txt", repetitive);
     ReadPackage p = BuildAndRead(kHeader + R"(
 [[variant]]
@@ -193,8 +199,10 @@ compression = "zlib"
     EXPECT_EQ(p.archive[0], zlib <= bzip2 ? kMethodZlib : kMethodBzip2);
 
     for (const char* method : {"zlib", "bzip2"}) {
-        ReadPackage forced = BuildAndRead(kHeader + "[[variant]]\n[[variant.file]]\nsource = \"text.txt\"\n"
-                                                    "compression = \"" + method + "\"\n");
+        ReadPackage forced = BuildAndRead(kHeader +
+                                          "[[variant]]\n[[variant.file]]\nsource = \"text.txt\"\n"
+                                          "compression = \"" +
+                                          method + "\"\n");
         EXPECT_EQ(forced.archive[0], std::string(method) == "zlib" ? kMethodZlib : kMethodBzip2);
         const ListEntry e = List(forced, 0)[0];
         EXPECT_EQ(e.storedSize, (std::string(method) == "zlib" ? zlib : bzip2));
@@ -232,7 +240,8 @@ file-times = false
     ASSERT_EQ(list[0].fileTimes.size(), 24u);
     const uint64_t expected = (1000000000ull + 11644473600ull) * 10000000ull;
     for (int t = 0; t < 3; ++t) {
-        uint64_t value = ReadU32(&list[0].fileTimes[8 * t]) | uint64_t{ReadU32(&list[0].fileTimes[8 * t + 4])} << 32;
+        uint64_t value = ReadU32(&list[0].fileTimes[8 * t]) |
+                         uint64_t{ReadU32(&list[0].fileTimes[8 * t + 4])} << 32;
         EXPECT_EQ(value, expected) << "time " << t;
     }
     EXPECT_EQ(list[0].strings[0], "prog.exe") << "strings after both blocks (offset 88)";
@@ -260,7 +269,8 @@ source = "f.txt"
 )");
     const ReadChunk* program = p.Find(kChunkUninstaller);
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(std::string(program->body.begin(), program->body.end()), "MZ the uninstaller program");
+    EXPECT_EQ(std::string(program->body.begin(), program->body.end()),
+              "MZ the uninstaller program");
     // Every variant installs it first; its archive data is the section stream
     // the log is appended to, ending with an end record of flags 0.
     for (int v = 0; v < 2; ++v) {
@@ -268,7 +278,8 @@ source = "f.txt"
         ASSERT_EQ(list.size(), 2u);
         EXPECT_EQ(list[0].kind, kKindUninstaller);
         EXPECT_EQ(list[0].strings[0], "Uninstall.exe");
-        EXPECT_EQ(p.Member(list[0].archiveOffset, list[0].storedSize), (Bytes{0x7F, 0x7F, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(p.Member(list[0].archiveOffset, list[0].storedSize),
+                  (Bytes{0x7F, 0x7F, 0, 0, 0, 0, 0, 0}));
         EXPECT_EQ(list[0].dataVariant, 0);
         EXPECT_EQ(list[0].dataIndex, 0);
         EXPECT_EQ(list[1].kind, kKindFile);
@@ -279,7 +290,8 @@ source = "f.txt"
     ASSERT_EQ(plugin->body.size(), image.size() + 4);
     EXPECT_EQ(std::string(plugin->body.begin() + 4, plugin->body.end()), image);
     const uint8_t* key = &p.chunks[0].body[config_layout::pluginKey];
-    EXPECT_EQ(ReadU32(plugin->body.data()), PluginCheckWord(static_cast<uint32_t>(image.size()), key));
+    EXPECT_EQ(ReadU32(plugin->body.data()),
+              PluginCheckWord(static_cast<uint32_t>(image.size()), key));
 }
 
 TEST_F(PackageBuild, PagesExistForEveryPageTypeTheVariantsUse) {
@@ -294,15 +306,18 @@ pages = ["version", "progress"]
     const Bytes& config = p.chunks[0].body;
     for (uint32_t type = 0; type < 13; ++type) {
         const bool used = type == 0 || type == 2 || type == 6 || type == 10 || type == 5;
-        EXPECT_EQ(ReadU32(&config[config_layout::pageOffsets + 4 * type]) != 0, used) << "type " << type;
+        EXPECT_EQ(ReadU32(&config[config_layout::pageOffsets + 4 * type]) != 0, used)
+            << "type " << type;
     }
     EXPECT_EQ(ReadI32(&config[config_layout::barControlCount]), 3);
 }
 
 TEST_F(PackageBuild, OutputIsTheSameWhateverTheThreadCount) {
-    for (int i = 0; i < 12; ++i) folder_.Write("f" + std::to_string(i), std::string(1000 + 37 * i, char('a' + i)));
+    for (int i = 0; i < 12; ++i)
+        folder_.Write("f" + std::to_string(i), std::string(1000 + 37 * i, char('a' + i)));
     std::string manifest = kHeader + "[[variant]]\n";
-    for (int i = 0; i < 12; ++i) manifest += "[[variant.file]]\nsource = \"f" + std::to_string(i) + "\"\n";
+    for (int i = 0; i < 12; ++i)
+        manifest += "[[variant.file]]\nsource = \"f" + std::to_string(i) + "\"\n";
     EXPECT_EQ(Build(manifest, 1), Build(manifest, 2));
     EXPECT_EQ(Build(manifest, 2), Build(manifest, 7));
 }
@@ -313,10 +328,13 @@ TEST_F(PackageBuild, MissingFilesAreReportedWhereTheManifestNamesThem) {
         std::string manifest;
         std::string starts;
     } cases[] = {
-        {kHeader + "[[variant]]\n[[variant.file]]\nsource = \"here.txt\"\n[[variant.file]]\nsource = \"gone.txt\"\n",
+        {kHeader + "[[variant]]\n[[variant.file]]\nsource = \"here.txt\"\n[[variant.file]]\nsource "
+                   "= \"gone.txt\"\n",
          "kestrel.toml:8:10: source file '"},
-        {kHeader + "[[variant]]\nlicence = \"no-licence.txt\"\n", "kestrel.toml:5:11: licence file '"},
-        {kHeader + "[setup]\nuninstaller = \"no-uninst.exe\"\n[[variant]]\n", "kestrel.toml:5:15: uninstaller '"},
+        {kHeader + "[[variant]]\nlicence = \"no-licence.txt\"\n",
+         "kestrel.toml:5:11: licence file '"},
+        {kHeader + "[setup]\nuninstaller = \"no-uninst.exe\"\n[[variant]]\n",
+         "kestrel.toml:5:15: uninstaller '"},
     };
     for (const Case& c : cases) {
         try {
@@ -355,16 +373,16 @@ namespace {
 TEST_F(PackageBuild, TextsAreStoredInThePackagesCodePage) {
     folder_.Write("a.txt", "a");
     struct Case {
-        const char* setup;         // extra [setup] lines
-        const char* text;          // UTF-8 in the manifest
-        std::string stored;        // bytes in the package; empty = refused
+        const char* setup;   // extra [setup] lines
+        const char* text;    // UTF-8 in the manifest
+        std::string stored;  // bytes in the package; empty = refused
     } cases[] = {
-        {"", "Ungültige Daten", "Ung\xFCltige Daten"},           // 1252 by default
+        {"", "Ungültige Daten", "Ung\xFCltige Daten"},          // 1252 by default
         {"code-page = 1252\n", "Prix - 5 €", "Prix - 5 \x80"},  // also a file name: no ':'
         {"code-page = 1251\n", "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
         {"code-page = 1253\n", "Ωmega", "\xD9mega"},
-        {"", "Ωmega", ""},                                        // no omega in 1252
-        {"code-page = 1251\n", "Ungültige", ""},                  // no ü in 1251
+        {"", "Ωmega", ""},                        // no omega in 1252
+        {"code-page = 1251\n", "Ungültige", ""},  // no ü in 1251
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -372,7 +390,8 @@ TEST_F(PackageBuild, TextsAreStoredInThePackagesCodePage) {
 name = "Pages"
 [setup]
 )") + c.setup + R"([[variant]]
-messages.general.31 = ")" + c.text + R"("
+messages.general.31 = ")" + c.text +
+                               R"("
 [[variant.file]]
 source = "a.txt"
 destination = ")" + c.text + R"(.txt"
@@ -420,7 +439,8 @@ std::vector<kpack::FileSpec> LogEntriesFilling(size_t listSize) {
     std::vector<kpack::FileSpec> specs;
     while (left > 0) {
         size_t arguments = left - entryBase;  // all that is left, in one last entry
-        if (arguments > kArgumentsPerEntry) arguments = std::min(kArgumentsPerEntry, left - 2 * entryBase);
+        if (arguments > kArgumentsPerEntry)
+            arguments = std::min(kArgumentsPerEntry, left - 2 * entryBase);
         spec.strings[kRunArguments] = std::string(arguments, 'a');
         specs.push_back(spec);
         left -= entryBase + arguments;
@@ -446,7 +466,8 @@ TEST_F(PackageBuild, ChunksJustAtTheSizeLimitAreWritten) {
     const ReadChunk* list = p.Find(kChunkFileList);
     ASSERT_NE(list, nullptr) << "the runtime's reader refused the list";
     EXPECT_EQ(list->body.size(), kMaxChunkBody);
-    EXPECT_EQ(list->flags, kChunkFlagCompressed) << "the limit holds for the announced, uncompressed size";
+    EXPECT_EQ(list->flags, kChunkFlagCompressed)
+        << "the limit holds for the announced, uncompressed size";
 }
 
 // Just above the limit, each kind of chunk is refused with its name and place,
@@ -462,21 +483,32 @@ TEST_F(PackageBuild, ChunksOverTheSizeLimitAreRefusedByName) {
         std::function<void(kpack::Manifest&)> enlarge;
         std::string starts;
     } cases[] = {
-        {"file list", [](kpack::Manifest& m) { m.variants[1].files = LogEntriesFilling(kMaxChunkBody + 1); },
+        {"file list",
+         [](kpack::Manifest& m) { m.variants[1].files = LogEntriesFilling(kMaxChunkBody + 1); },
          "kestrel.toml:7:1: the file list of variant 2 is 67108865 bytes (64.0 MiB); "
          "a package chunk may hold at most 64 MiB (67108864 bytes)"},
         {"texts",
-         [](kpack::Manifest& m) { m.variants[0].messages.push_back({7, 31, std::string(kMaxChunkBody, 't')}); },
+         [](kpack::Manifest& m) {
+             m.variants[0].messages.push_back({7, 31, std::string(kMaxChunkBody, 't')});
+         },
          "kestrel.toml:4:1: the text record of variant 1 is "},
-        {"uninstaller", [&](kpack::Manifest& m) { m.uninstaller = kpack::FileRef{uninstaller, setupPlace}; },
+        {"uninstaller",
+         [&](kpack::Manifest& m) {
+             m.uninstaller = kpack::FileRef{uninstaller, setupPlace};
+         },
          "kestrel.toml:9:15: the uninstaller '" + uninstaller + "' is 67108865 bytes"},
-        {"plug-in", [&](kpack::Manifest& m) { m.plugin = kpack::FileRef{plugin, setupPlace}; },
-         "kestrel.toml:9:15: the plug-in library '" + plugin + "' with its check word is 67108865 bytes"},
+        {"plug-in",
+         [&](kpack::Manifest& m) {
+             m.plugin = kpack::FileRef{plugin, setupPlace};
+         },
+         "kestrel.toml:9:15: the plug-in library '" + plugin +
+             "' with its check word is 67108865 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kpack::Manifest m = kpack::ParseManifest(
-            kHeader + "[[variant]]\n[[variant.file]]\nsource = \"a.txt\"\n[[variant]]\n", folder_.path());
+            kHeader + "[[variant]]\n[[variant.file]]\nsource = \"a.txt\"\n[[variant]]\n",
+            folder_.path());
         c.enlarge(m);
         kpack::BuildOptions options;
         bool compressed = false;
@@ -487,7 +519,8 @@ TEST_F(PackageBuild, ChunksOverTheSizeLimitAreRefusedByName) {
         } catch (const kpack::PackError& error) {
             const std::string message = error.what();
             EXPECT_EQ(message.rfind(c.starts, 0), 0u) << message;
-            EXPECT_NE(message.find("a package chunk may hold at most 64 MiB"), std::string::npos) << message;
+            EXPECT_NE(message.find("a package chunk may hold at most 64 MiB"), std::string::npos)
+                << message;
         }
         EXPECT_FALSE(compressed) << "refused only after compressing the files";
     }

@@ -19,18 +19,20 @@ const ReadChunk* ReadPackage::Find(uint16_t id, int nth) const {
 }
 
 kpack::Bytes ReadPackage::Member(uint32_t offset, uint32_t storedSize) const {
-    if (uint64_t{offset} + storedSize > archive.size() || storedSize < 1) throw std::runtime_error("member outside");
+    if (uint64_t{offset} + storedSize > archive.size() || storedSize < 1)
+        throw std::runtime_error("member outside");
     const uint8_t* stored = archive.data() + offset;
     kpack::Bytes out(16u << 20);
     if (stored[0] == kMethodZlib) {
         uLongf size = static_cast<uLongf>(out.size());
-        if (uncompress(out.data(), &size, stored + 1, storedSize - 1) != Z_OK) throw std::runtime_error("zlib");
+        if (uncompress(out.data(), &size, stored + 1, storedSize - 1) != Z_OK)
+            throw std::runtime_error("zlib");
         out.resize(size);
     } else if (stored[0] == kMethodBzip2) {
         unsigned size = static_cast<unsigned>(out.size());
         if (BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &size,
-                                       const_cast<char*>(reinterpret_cast<const char*>(stored + 1)), storedSize - 1,
-                                       0, 0) != BZ_OK)
+                                       const_cast<char*>(reinterpret_cast<const char*>(stored + 1)),
+                                       storedSize - 1, 0, 0) != BZ_OK)
             throw std::runtime_error("bzip2");
         out.resize(size);
     } else {
@@ -57,14 +59,16 @@ ReadPackage ReadPackageFile(const std::string& path) {
                 result.endRecordFound = true;
                 result.archiveLength = ReadU32(raw);
                 result.archive.resize(fileSize - PackageFilePosition(file));
-                ReadPackageFileUpTo(file, result.archive.data(), static_cast<uint32_t>(result.archive.size()));
+                ReadPackageFileUpTo(file, result.archive.data(),
+                                    static_cast<uint32_t>(result.archive.size()));
                 break;
             }
             if (step != kStepChunk) break;
             uint8_t* data = nullptr;
             uint32_t length = 0;
             if (ReadChunkBody(file, header, fileSize, &data, &length) != kChunkOk) break;
-            result.chunks.push_back(ReadChunk{header.id, header.flags, kpack::Bytes(data, data + length)});
+            result.chunks.push_back(
+                ReadChunk{header.id, header.flags, kpack::Bytes(data, data + length)});
             FreeBlock(data);
         }
     }

@@ -15,7 +15,7 @@ struct ReadChunk {
 };
 
 struct ReadPackage {
-    uint32_t streamStart = 0;  // 0: no marker
+    uint32_t streamStart = 0;       // 0: no marker
     std::vector<ReadChunk> chunks;  // without the end record
     uint32_t archiveLength = 0;
     kpack::Bytes archive;  // the bytes after the end record's u32

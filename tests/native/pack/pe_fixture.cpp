@@ -13,8 +13,8 @@ void Put16(kpack::Bytes& b, size_t at, uint16_t v) { WriteU16(&b[at], v); }
 void Put32(kpack::Bytes& b, size_t at, uint32_t v) { WriteU32(&b[at], v); }
 
 // A version node header: length, value length, type, UTF-16 key, padding to 4.
-size_t PutNodeHeader(kpack::Bytes& b, size_t at, uint16_t length, uint16_t valueLength, uint16_t type,
-                     const std::string& key) {
+size_t PutNodeHeader(kpack::Bytes& b, size_t at, uint16_t length, uint16_t valueLength,
+                     uint16_t type, const std::string& key) {
     Put16(b, at, length);
     Put16(b, at + 2, valueLength);
     Put16(b, at + 4, type);
@@ -54,7 +54,7 @@ kpack::Bytes MinimalPe(const PeFixture& f) {
         Put32(b, directories + 16, rsrcRva);
         Put32(b, directories + 20, f.resourceSectionSize);
     }
-    Put32(b, section + 8, f.resourceSectionSize);   // virtual size
+    Put32(b, section + 8, f.resourceSectionSize);  // virtual size
     Put32(b, section + 12, rsrcRva);
     Put32(b, section + 16, f.resourceSectionSize);  // raw size
     Put32(b, section + 20, rsrcRaw);
@@ -113,7 +113,8 @@ kpack::Bytes MinimalPe(const PeFixture& f) {
     // The data entry: RVA and size of the version information.
     Put32(b, r + 0x48, rsrcRva + 0x58);
     Put32(b, r + 0x4C, static_cast<uint32_t>(p - info));
-    if (p > rsrcRaw + f.resourceSectionSize) throw std::logic_error("the version resource outgrows its section");
+    if (p > rsrcRaw + f.resourceSectionSize)
+        throw std::logic_error("the version resource outgrows its section");
     b.resize(rsrcRaw + f.resourceSectionSize);
     return b;
 }

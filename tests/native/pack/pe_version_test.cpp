@@ -34,10 +34,13 @@ TEST(PeVersion, ReadsStringValuesFromEitherImageKind) {
         const kpack::Bytes image = MinimalPe(fixture);
         EXPECT_EQ(kpack::ReadPeVersionString(image, "CompanyName"), "Kestrel");
         EXPECT_EQ(kpack::ReadPeVersionString(image, "Comments"), "") << "present, but empty";
-        EXPECT_EQ(kpack::ReadPeVersionString(image, "Motto"), "caf\xC3\xA9") << "UTF-16 comes back as UTF-8";
-        EXPECT_EQ(kpack::ReadPeVersionString(image, "companyname"), std::nullopt) << "names are exact";
+        EXPECT_EQ(kpack::ReadPeVersionString(image, "Motto"), "caf\xC3\xA9")
+            << "UTF-16 comes back as UTF-8";
+        EXPECT_EQ(kpack::ReadPeVersionString(image, "companyname"), std::nullopt)
+            << "names are exact";
         EXPECT_EQ(kpack::ReadPeVersionString(image, "Company"), std::nullopt);
-        EXPECT_EQ(kpack::ReadPeVersion(image).language, 0x0409u) << "the translation after the strings";
+        EXPECT_EQ(kpack::ReadPeVersion(image).language, 0x0409u)
+            << "the translation after the strings";
     }
     PeFixture noStrings;
     EXPECT_EQ(kpack::ReadPeVersionString(MinimalPe(noStrings), "CompanyName"), std::nullopt);

@@ -66,10 +66,12 @@ TEST(ConfigRecord, WritesFieldsStringsAndOnlyTheGivenPages) {
         ASSERT_LE(controls + 32u * count, r.size());
         bool hasTitle = false;
         const uint32_t header = page + ReadU32(&r[page + 52]);
-        for (uint32_t i = 0; i < ReadU16(&r[page + 46]); ++i) hasTitle |= ReadU16(&r[header + 32 * i + 2]) == 1046;
+        for (uint32_t i = 0; i < ReadU16(&r[page + 46]); ++i)
+            hasTitle |= ReadU16(&r[header + 32 * i + 2]) == 1046;
         EXPECT_TRUE(hasTitle) << "type " << type;
         bool hasEditBox = false;
-        for (uint32_t i = 0; i < count; ++i) hasEditBox |= ReadU16(&r[controls + 32 * i + 2]) == 1004;
+        for (uint32_t i = 0; i < count; ++i)
+            hasEditBox |= ReadU16(&r[controls + 32 * i + 2]) == 1004;
         EXPECT_EQ(hasEditBox, type == kPageFolder);
     }
 }
@@ -99,7 +101,8 @@ TEST(VariantRecord, WritesEverySectionAndTerminatesThePageSequence) {
     EXPECT_EQ(ReadU32(&r[L::variantName]), 0u) << "empty strings are absent";
     EXPECT_EQ(ReadU32(&r[L::folderRegValue]), 0u);
     EXPECT_EQ(ReadU32(&r[L::folderRegRoot]), 1u);
-    EXPECT_EQ(Bytes(r.begin() + L::pageSequence, r.begin() + L::pageSequence + 5), (Bytes{0, 3, 5, 6, 0xFF}));
+    EXPECT_EQ(Bytes(r.begin() + L::pageSequence, r.begin() + L::pageSequence + 5),
+              (Bytes{0, 3, 5, 6, 0xFF}));
 
     for (uint32_t section = 0; section < 13; ++section) {
         const uint32_t at = ReadU32(&r[L::sectionOffsets + 4 * section]);

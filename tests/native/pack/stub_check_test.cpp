@@ -36,7 +36,8 @@ TEST(StubCheck, OnlyAKestrelRuntimeThatCanFindItsPackage) {
         Bytes stub;
         std::string says;  // "" = accepted
     } cases[] = {
-        {"a text file", Text("[product]\nname = \"not a program\"\n"), "is not a Windows program: it does not start with \"MZ\""},
+        {"a text file", Text("[product]\nname = \"not a program\"\n"),
+         "is not a Windows program: it does not start with \"MZ\""},
         {"an empty file", {}, "does not start with \"MZ\""},
         {"a cut DOS header", Text("MZ and little else"), "ends inside its DOS header"},
         {"a PE offset past the end", peOutside, "PE header offset (878) lies outside the file"},
@@ -44,14 +45,15 @@ TEST(StubCheck, OnlyAKestrelRuntimeThatCanFindItsPackage) {
         {"a PE without resources", MinimalPe(noResource), "not the Kestrel setup runtime"},
         {"another program", MinimalPe(someProgram), "no \"KestrelRuntime\" value"},
         {"too large", RuntimeLikeStub(kMaxStubSize), "must be smaller than 199994 bytes"},
-        {"a marker at the first offset that counts", WithMarkerAt(RuntimeLikeStub(2000), kMarkerFirstOffset),
+        {"a marker at the first offset that counts",
+         WithMarkerAt(RuntimeLikeStub(2000), kMarkerFirstOffset),
          "holds the package marker at offset 1020"},
         {"a marker at its very end", WithMarkerAt(RuntimeLikeStub(5000), 5000 - kMarkerLength),
          "holds the package marker at offset 4994"},
         {"the largest runtime", RuntimeLikeStub(kMaxStubSize - 1), ""},
         {"a 64-bit runtime", RuntimeLikeStub(0, true), ""},
-        {"a marker before the first offset that counts", WithMarkerAt(RuntimeLikeStub(2000), kMarkerFirstOffset - 1),
-         ""},
+        {"a marker before the first offset that counts",
+         WithMarkerAt(RuntimeLikeStub(2000), kMarkerFirstOffset - 1), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,14 +73,17 @@ TEST(StubCheck, OnlyAKestrelRuntimeThatCanFindItsPackage) {
 // runtime: the package after such a stub is still found where it was written.
 TEST(StubCheck, AnAcceptedStubLetsTheRuntimeFindItsPackage) {
     TestFolder folder;
-    for (const Bytes& stub : {RuntimeLikeStub(), WithMarkerAt(RuntimeLikeStub(2000), kMarkerFirstOffset - 1)}) {
+    for (const Bytes& stub :
+         {RuntimeLikeStub(), WithMarkerAt(RuntimeLikeStub(2000), kMarkerFirstOffset - 1)}) {
         Bytes package;
         kpack::AppendMarker(package);
         kpack::AppendEndRecord(package, {});
-        const std::string path = folder.WriteBytes("setup.exe", kpack::SetupExeBytes(stub, package));
+        const std::string path =
+            folder.WriteBytes("setup.exe", kpack::SetupExeBytes(stub, package));
         PackageFile file = OpenPackageFile(path.c_str());
         ASSERT_NE(file, nullptr);
-        const uint32_t expected = std::max<uint32_t>(static_cast<uint32_t>(stub.size()), kMarkerFirstOffset);
+        const uint32_t expected =
+            std::max<uint32_t>(static_cast<uint32_t>(stub.size()), kMarkerFirstOffset);
         EXPECT_EQ(FindPackageStart(file), expected + kMarkerLength);
         ClosePackageFile(file);
     }
@@ -92,7 +97,8 @@ TEST(StubCheck, TheBuiltRuntimeIsAccepted) {
         ++found;
         EXPECT_EQ(kpack::CheckStub(ReadBytes(path)), "") << path;
     }
-    if (found == 0) GTEST_SKIP() << "no Windows build of the runtime (scripts/build.sh win32 win64)";
+    if (found == 0)
+        GTEST_SKIP() << "no Windows build of the runtime (scripts/build.sh win32 win64)";
 }
 
 }  // namespace

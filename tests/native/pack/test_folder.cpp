@@ -29,14 +29,16 @@ std::string TestFolder::WriteBytes(const std::string& relative, const kpack::Byt
     fs::path full = fs::path(path_) / relative;
     fs::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    out.write(reinterpret_cast<const char*>(content.data()),
+              static_cast<std::streamsize>(content.size()));
     if (!out) throw std::runtime_error("cannot write " + full.string());
     return full.string();
 }
 
 std::string TestFolder::Listing() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     std::string out;
     for (const auto& name : names) out += (out.empty() ? "" : " ") + name;

@@ -5,7 +5,7 @@
 #include "tools/pack/container_writer.h"
 
 class TestFolder {
-public:
+  public:
     TestFolder();
     ~TestFolder();
     const std::string& path() const { return path_; }
@@ -16,7 +16,7 @@ public:
     // Names of everything in the folder (not recursive), sorted.
     std::string Listing() const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -72,7 +72,8 @@ TEST_F(AllocationFailureTest, EachAllocationFailingInTurnEndsCleanly) {
         for (const std::string& name : Names(folder_)) {
             std::string path = folder_ + name;
             if (name == "sub") {
-                for (const std::string& inner : Names(path)) DeleteFileA((path + "\\" + inner).c_str());
+                for (const std::string& inner : Names(path))
+                    DeleteFileA((path + "\\" + inner).c_str());
                 RemoveDirectoryA(path.c_str());
             } else {
                 DeleteFileA(path.c_str());

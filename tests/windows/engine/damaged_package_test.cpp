@@ -25,31 +25,41 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
-    {"corrupt member", [](Product& p, kpack::FileEntryInput& e) {
-         for (uint32_t i = e.archiveOffset + 100; i < e.archiveOffset + 140; ++i) p.archive[i] ^= 0x77;
-     }, false, 31, Existing::kOld},
+    {"corrupt member",
+     [](Product& p, kpack::FileEntryInput& e) {
+         for (uint32_t i = e.archiveOffset + 100; i < e.archiveOffset + 140; ++i)
+             p.archive[i] ^= 0x77;
+     },
+     false, 31, Existing::kOld},
     {"unknown method", [](Product& p, kpack::FileEntryInput& e) { p.archive[e.archiveOffset] = 9; },
      false, 31, Existing::kNone},
-    {"offset past the archive", [](Product& p, kpack::FileEntryInput& e) {
+    {"offset past the archive",
+     [](Product& p, kpack::FileEntryInput& e) {
          e.archiveOffset = static_cast<uint32_t>(p.archive.size()) + 10;
-     }, false, 18, Existing::kOld},
-    {"stored size past the archive", [](Product& p, kpack::FileEntryInput& e) {
+     },
+     false, 18, Existing::kOld},
+    {"stored size past the archive",
+     [](Product& p, kpack::FileEntryInput& e) {
          // The member is cut: the archive ends in the middle of its stream.
          p.archive.resize(e.archiveOffset + e.storedSize / 2);
-     }, false, 18, Existing::kNone},
-    {"file size differs", [](Product&, kpack::FileEntryInput& e) { e.fileSize += 1; },
-     false, 21, Existing::kOld},
-    {"sum differs", [](Product&, kpack::FileEntryInput& e) { e.fileSum ^= 0x100; },
-     false, 21, Existing::kNone},
-    {"sum differs with /R", [](Product&, kpack::FileEntryInput& e) { e.fileSum ^= 0x100; },
-     true, 0, Existing::kOld},
-    {"patch source names no entry", [](Product&, kpack::FileEntryInput& e) {
+     },
+     false, 18, Existing::kNone},
+    {"file size differs", [](Product&, kpack::FileEntryInput& e) { e.fileSize += 1; }, false, 21,
+     Existing::kOld},
+    {"sum differs", [](Product&, kpack::FileEntryInput& e) { e.fileSum ^= 0x100; }, false, 21,
+     Existing::kNone},
+    {"sum differs with /R", [](Product&, kpack::FileEntryInput& e) { e.fileSum ^= 0x100; }, true, 0,
+     Existing::kOld},
+    {"patch source names no entry",
+     [](Product&, kpack::FileEntryInput& e) {
          e.kind = kKindPatch;
          e.dataVariant = 3;
          e.dataIndex = 77;
-     }, false, 18, Existing::kOld},
-    {"data downloaded from nowhere", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; },
-     false, 16, Existing::kNone},
+     },
+     false, 18, Existing::kOld},
+    {"data downloaded from nowhere",
+     [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; }, false, 16,
+     Existing::kNone},
 };
 
 TEST_F(DamagedPackageTest, EachDamageGivesItsErrorAndLeavesNothingBehind) {
@@ -80,9 +90,11 @@ TEST_F(DamagedPackageTest, EachDamageGivesItsErrorAndLeavesNothingBehind) {
         }
         std::vector<std::string> names = Names(folder);
         EXPECT_LE(names.size(), 2u);
-        for (const std::string& name : names) EXPECT_EQ(name.find(".$$"), std::string::npos) << name;
+        for (const std::string& name : names)
+            EXPECT_EQ(name.find(".$$"), std::string::npos) << name;
         if (d.error == 31 && d.existing == Existing::kOld) {
-            EXPECT_EQ(LastDecompressionError & 0xFF00, 0x1100) << std::hex << LastDecompressionError;
+            EXPECT_EQ(LastDecompressionError & 0xFF00, 0x1100)
+                << std::hex << LastDecompressionError;
         }
         if (d.error == 21 || d.error == 18) EXPECT_NE(std::string(g_engine.errorDetail), "");
     }
@@ -100,7 +112,8 @@ TEST_F(DamagedPackageTest, ADataErrorAsksWhenSomeoneIsThere) {
         bool goOn = AskContinueOnDataError();
         answerer.Wait();
         EXPECT_EQ(answerer.text,
-                  "Data error in the following file:\nC:\\Some Folder\\x.txt\n\nDo you want to continue anyway?");
+                  "Data error in the following file:\nC:\\Some Folder\\x.txt\n\nDo you want to "
+                  "continue anyway?");
         EXPECT_EQ(goOn, button == IDYES);
         EXPECT_EQ(g_engine.errorState, button == IDYES ? 0 : 21);
     }

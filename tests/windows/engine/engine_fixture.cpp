@@ -28,12 +28,15 @@ Bytes ReadBytes(const std::string& path) {
     if (!f) return bytes;
     uint8_t buffer[65536];
     size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     fclose(f);
     return bytes;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -122,9 +125,7 @@ EngineTest::~EngineTest() {
     RemoveTree(folder_.substr(0, folder_.size() - 1));
 }
 
-void EngineTest::Load(const Product& product) {
-    ASSERT_TRUE(run_.Load(product.Package().Build()));
-}
+void EngineTest::Load(const Product& product) { ASSERT_TRUE(run_.Load(product.Package().Build())); }
 
 uint16_t EngineTest::Status(uint32_t index) const {
     const FileEntry* e = g_package.firstEntry;

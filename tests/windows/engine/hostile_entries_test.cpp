@@ -38,10 +38,13 @@ void Bomb(Product& p, kpack::Method method) {
 TEST_F(HostileEntriesTest, EachEndsWithItsErrorWithinItsFolderAndLeavesNoTempFile) {
     const Hostile cases[] = {
         {"zlib bomb", [](Product& p) { Bomb(p, kpack::Method::kZlib); }, false, kErrorInvalidData},
-        {"bzip2 bomb", [](Product& p) { Bomb(p, kpack::Method::kBzip2); }, false, kErrorInvalidData},
+        {"bzip2 bomb", [](Product& p) { Bomb(p, kpack::Method::kBzip2); }, false,
+         kErrorInvalidData},
         {"parent folder", [](Product& p) { p.Add("..\\escaped.txt", Content("out")); }, true, 0},
-        {"parent folder deeper", [](Product& p) { p.Add("sub\\..\\..\\escaped.txt", Content("out")); }, true, 0},
-        {"parent folder with slashes", [](Product& p) { p.Add("sub/../../escaped.txt", Content("out")); }, true, 0},
+        {"parent folder deeper",
+         [](Product& p) { p.Add("sub\\..\\..\\escaped.txt", Content("out")); }, true, 0},
+        {"parent folder with slashes",
+         [](Product& p) { p.Add("sub/../../escaped.txt", Content("out")); }, true, 0},
         {"dots and blanks", [](Product& p) { p.Add(". .\\escaped.txt", Content("out")); }, true, 0},
         {"empty name", [](Product& p) { p.Add("", Content("none")); }, true, 0},
         {"folder without a name", [](Product& p) { p.Add("sub\\", Content("none")); }, true, 0},
@@ -49,11 +52,14 @@ TEST_F(HostileEntriesTest, EachEndsWithItsErrorWithinItsFolderAndLeavesNoTempFil
         {"drive-relative", [](Product& p) { p.Add("C:escaped.txt", Content("out")); }, true, 0},
         {"leading backslash", [](Product& p) { p.Add("\\escaped.txt", Content("out")); }, true, 0},
         {"stay in setup folder climbing out",
-         [](Product& p) { p.Add("..\\beside.txt", Content("out")).flags |= kStayInSetupFolder; }, true, 0},
+         [](Product& p) { p.Add("..\\beside.txt", Content("out")).flags |= kStayInSetupFolder; },
+         true, 0},
         {"copy from the setup folder climbing out",
-         [](Product& p) { p.Add("..\\secret.txt", Content("out")).flags |= kCopyFromSetupFolder; }, true, 0},
+         [](Product& p) { p.Add("..\\secret.txt", Content("out")).flags |= kCopyFromSetupFolder; },
+         true, 0},
         {"unknown kind", [](Product& p) { p.Add("kind.txt", Content("?")).kind = 7; }, true, 0},
-        {"unknown folder kind", [](Product& p) { p.Add("folder.txt", Content("?")).folderKind = 11; }, true, 0},
+        {"unknown folder kind",
+         [](Product& p) { p.Add("folder.txt", Content("?")).folderKind = 11; }, true, 0},
     };
     const std::string sandbox = folder_;
     const std::string install = sandbox + "install\\";
@@ -77,7 +83,8 @@ TEST_F(HostileEntriesTest, EachEndsWithItsErrorWithinItsFolderAndLeavesNoTempFil
         } else {
             EXPECT_EQ(Names(install), std::vector<std::string>{});
         }
-        EXPECT_EQ(Names(sandbox), loaded ? std::vector<std::string>{"install"} : std::vector<std::string>{});
+        EXPECT_EQ(Names(sandbox),
+                  loaded ? std::vector<std::string>{"install"} : std::vector<std::string>{});
         DeleteFileA((install + "good.txt").c_str());
         SetCurrentDirectoryA(sandbox.c_str());  // the engine leaves it inside the folder
         RemoveDirectoryA(install.c_str());

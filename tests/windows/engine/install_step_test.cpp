@@ -68,11 +68,14 @@ TEST_F(InstallStepTest, EachEntryEndsWithTheStatusItsDestinationCalledFor) {
         {"different.txt", "old", 0, kOsAll, 0, kStatusUpdated, "new", false},
         {"identical.txt", "new", 0, kOsAll, 0, kStatusUpdated, "new", false},
         {"kept.txt", "old", 0, kOsAll | kOnlyIfAbsent, 0, kStatusKept, "old", false},
-        {"only-if-absent.txt", nullptr, 0, kOsAll | kOnlyIfAbsent, 0, kStatusInstalled, "new", false},
+        {"only-if-absent.txt", nullptr, 0, kOsAll | kOnlyIfAbsent, 0, kStatusInstalled, "new",
+         false},
         {"read-only.txt", "old", FILE_ATTRIBUTE_READONLY, kOsAll, 0, kStatusUpdated, "new", true},
         {"made-read-only.txt", nullptr, 0, kOsAll, kSetReadOnly, kStatusInstalled, "new", true},
-        {"other-system.txt", nullptr, 0, kOsWindows95 | kOsWindows98, 0, kStatusNone, nullptr, false},
-        {"setup-folder.txt", nullptr, 0, kOsAll | kStayInSetupFolder, 0, kStatusNone, nullptr, false},
+        {"other-system.txt", nullptr, 0, kOsWindows95 | kOsWindows98, 0, kStatusNone, nullptr,
+         false},
+        {"setup-folder.txt", nullptr, 0, kOsAll | kStayInSetupFolder, 0, kStatusNone, nullptr,
+         false},
         {"sub\\deeper\\nested.txt", nullptr, 0, kOsAll, 0, kStatusInstalled, "new", false},
     };
     Product product(folder_);
@@ -91,18 +94,22 @@ TEST_F(InstallStepTest, EachEntryEndsWithTheStatusItsDestinationCalledFor) {
         SCOPED_TRACE(c.name);
         std::string path = folder_ + c.name;
         EXPECT_EQ(Status(i), c.status);
-        if (c.after) EXPECT_EQ(ReadBytes(path), Content(c.after));
-        else EXPECT_FALSE(Exists(path));
+        if (c.after)
+            EXPECT_EQ(ReadBytes(path), Content(c.after));
+        else
+            EXPECT_FALSE(Exists(path));
         EXPECT_EQ(IsReadOnly(path), c.readOnlyAfter);
     }
     // No temp file is left anywhere.
-    for (const std::string& name : Names(folder_)) EXPECT_EQ(name.find(".$$"), std::string::npos) << name;
+    for (const std::string& name : Names(folder_))
+        EXPECT_EQ(name.find(".$$"), std::string::npos) << name;
 }
 
 TEST_F(InstallStepTest, ZeroLengthAndSharedDataAndLogOnlyEntries) {
     Product product(folder_);
     product.Add("empty.dat", Bytes{});
-    kpack::FileEntryInput& first = product.Add("first.bin", RandomBytes(70000, 1), kpack::Method::kBzip2);
+    kpack::FileEntryInput& first =
+        product.Add("first.bin", RandomBytes(70000, 1), kpack::Method::kBzip2);
     kpack::FileEntryInput copy = first;  // the same stored copy under another name
     copy.strings[kRelativePath] = "copy\\second.bin";
     product.AddRecord(copy);
@@ -265,10 +272,13 @@ void InstallComponentThen(const std::string& folder, bool laterFailure) {
     EXPECT_EQ(g_engine.errorState, laterFailure ? 21 : 0);
     EXPECT_EQ(ReadBytes(folder + "component.dll"),
               Content(laterFailure ? "old component" : "registered later"));
-    for (const std::string& name : Names(folder)) EXPECT_EQ(name.find(".$$"), std::string::npos) << name;
+    for (const std::string& name : Names(folder))
+        EXPECT_EQ(name.find(".$$"), std::string::npos) << name;
 }
 
-TEST_F(InstallStepTest, DeferredFilesArePlacedAfterTheLoop) { InstallComponentThen(folder_, false); }
+TEST_F(InstallStepTest, DeferredFilesArePlacedAfterTheLoop) {
+    InstallComponentThen(folder_, false);
+}
 
 TEST_F(InstallStepTest, DeferredFilesAreDiscardedWhenALaterEntryFails) {
     InstallComponentThen(folder_, true);
@@ -283,8 +293,11 @@ TEST_F(InstallStepTest, StoredFileTimesAreGivenToTheInstalledFile) {
     RunInstallation();
     ASSERT_EQ(g_engine.errorState, 0);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    ASSERT_TRUE(GetFileAttributesExA((folder_ + "dated.txt").c_str(), GetFileExInfoStandard, &data));
-    auto value = [](FILETIME t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    ASSERT_TRUE(
+        GetFileAttributesExA((folder_ + "dated.txt").c_str(), GetFileExInfoStandard, &data));
+    auto value = [](FILETIME t) {
+        return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
     // Wine on Linux cannot set a creation time, so only the last write is
     // compared.
     EXPECT_EQ(value(data.ftLastWriteTime), e.times.lastWrite);

@@ -20,9 +20,11 @@ TEST(InstallerRun, AnUnattendedInstallerInstallsItsFilesAndExitsWithTheErrorStat
         const std::string target = folder + "-" + c.name + "\\";
         Product product(target);
         product.Add("readme.txt", Content("Hello"));
-        kpack::FileEntryInput& big = product.Add("data\\big.bin", RandomBytes(300000, 5), kpack::Method::kBzip2);
+        kpack::FileEntryInput& big =
+            product.Add("data\\big.bin", RandomBytes(300000, 5), kpack::Method::kBzip2);
         if (c.corrupt) product.archive[big.archiveOffset + 5000] ^= 0xFF;
-        std::string setup = wintest::WriteSetup(std::string(c.name) + "-setup.exe", product.Package());
+        std::string setup =
+            wintest::WriteSetup(std::string(c.name) + "-setup.exe", product.Package());
         EXPECT_EQ(wintest::RunToEnd(setup), c.exitCode);
         EXPECT_EQ(ReadBytes(target + "readme.txt"), Content("Hello"));
         if (c.corrupt) {
@@ -46,18 +48,36 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
         bool refused;
     } cases[] = {
         {"plain files", [](Product&, kpack::FileEntryInput&) {}, false},
-        {"a program to run", [](Product&, kpack::FileEntryInput& e) { e.flags |= 1u << kRunStageShift; }, true},
-        {"a menu shortcut", [](Product&, kpack::FileEntryInput& e) { e.strings[kMenuShortcutName] = "App"; }, true},
-        {"a desktop shortcut", [](Product&, kpack::FileEntryInput& e) { e.strings[kDesktopShortcutName] = "App"; }, true},
-        {"a component to register", [](Product&, kpack::FileEntryInput& e) { e.flags |= kSelfRegister; }, true},
+        {"a program to run",
+         [](Product&, kpack::FileEntryInput& e) { e.flags |= 1u << kRunStageShift; }, true},
+        {"a menu shortcut",
+         [](Product&, kpack::FileEntryInput& e) { e.strings[kMenuShortcutName] = "App"; }, true},
+        {"a desktop shortcut",
+         [](Product&, kpack::FileEntryInput& e) { e.strings[kDesktopShortcutName] = "App"; }, true},
+        {"a component to register",
+         [](Product&, kpack::FileEntryInput& e) { e.flags |= kSelfRegister; }, true},
         {"a font", [](Product&, kpack::FileEntryInput& e) { e.folderKind = kFontsFolder; }, true},
-        {"a shared-file count", [](Product&, kpack::FileEntryInput& e) { e.flags |= kSharedCount; e.folderKind = kInstallFolderFlat; }, true},
-        {"a downloaded file", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; }, true},
+        {"a shared-file count",
+         [](Product&, kpack::FileEntryInput& e) {
+             e.flags |= kSharedCount;
+             e.folderKind = kInstallFolderFlat;
+         },
+         true},
+        {"a downloaded file", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; },
+         true},
         {"a patch", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindPatch; }, true},
-        {"an uninstaller", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindUninstaller; }, true},
-        {"a remembered folder", [](Product& p, kpack::FileEntryInput&) { p.variant.variantFlags |= kRememberFolderInRegistry; }, true},
+        {"an uninstaller", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindUninstaller; },
+         true},
+        {"a remembered folder",
+         [](Product& p, kpack::FileEntryInput&) {
+             p.variant.variantFlags |= kRememberFolderInRegistry;
+         },
+         true},
         {"a program to run on another system only",
-         [](Product&, kpack::FileEntryInput& e) { e.flags = (e.flags & ~kOsAll) | kOsWindows95 | (1u << kRunStageShift); }, false},
+         [](Product&, kpack::FileEntryInput& e) {
+             e.flags = (e.flags & ~kOsAll) | kOsWindows95 | (1u << kRunStageShift);
+         },
+         false},
     };
     const std::string folder = wintest::TestFolder() + "unbuilt";
     int index = 0;
@@ -67,7 +87,8 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
         Product product(target);
         product.Add("first.txt", Content("first"));
         c.change(product, product.Add("app.exe", Content("app")));
-        std::string setup = wintest::WriteSetup("unbuilt-" + std::to_string(index) + ".exe", product.Package());
+        std::string setup =
+            wintest::WriteSetup("unbuilt-" + std::to_string(index) + ".exe", product.Package());
         EXPECT_EQ(wintest::RunToEnd(setup), c.refused ? static_cast<DWORD>(-1) : 0u);
         EXPECT_EQ(Exists(target + "first.txt"), !c.refused);
     }

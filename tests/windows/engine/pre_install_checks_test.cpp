@@ -33,14 +33,14 @@ TEST_F(PreInstallChecksTest, TheRequiredFileIsLookedForWithItsPathVariablesExpan
         const char* pattern;
         bool present;
     } cases[] = {
-        {"#InstallDir#\\app.exe", true},     // expanded to the installation folder
-        {"#InstallDir#\\*.exe", true},       // a wildcard pattern matches any such file
+        {"#InstallDir#\\app.exe", true},  // expanded to the installation folder
+        {"#InstallDir#\\*.exe", true},    // a wildcard pattern matches any such file
         {"#InstallDir#\\missing.exe", false},
-        {"#INSTALLDIR#\\app.exe", true},     // token names ignore letter case
+        {"#INSTALLDIR#\\app.exe", true},  // token names ignore letter case
     };
     CreateDirectoryA(folder_.c_str(), nullptr);
-    HANDLE h = CreateFileA((folder_ + "app.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                           nullptr);
+    HANDLE h = CreateFileA((folder_ + "app.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     for (const Case& c : cases) {
@@ -127,9 +127,11 @@ TEST_F(PreInstallChecksTest, AnotherVariantsUninstallerIsRunAndRemoved) {
     const std::string product = "Kestrel Engine Other " + std::to_string(GetCurrentProcessId());
     const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
     HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &k, nullptr), ERROR_SUCCESS);
-    RegSetValueExA(k, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(uninstaller.c_str()),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(k, "UninstallString", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(uninstaller.c_str()),
                    static_cast<DWORD>(uninstaller.size() + 1));
     RegCloseKey(k);
 

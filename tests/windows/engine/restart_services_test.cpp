@@ -33,7 +33,8 @@ TEST_F(RestartServicesTest, The9xFamilyListsRenamesAndDeletionsInWininit) {
     const std::string source = folder_ + "long source name.$$A";
     const std::string gone1 = folder_ + "first leftover.tmp";
     const std::string gone2 = folder_ + "second leftover.tmp";
-    for (const std::string& f : {destination, source, gone1, gone2}) fixture::WriteFile(f, Content("x"));
+    for (const std::string& f : {destination, source, gone1, gone2})
+        fixture::WriteFile(f, Content("x"));
     SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_READONLY);
 
     g_runState.isNt = false;
@@ -44,11 +45,14 @@ TEST_F(RestartServicesTest, The9xFamilyListsRenamesAndDeletionsInWininit) {
 
     Bytes written = ReadBytes(wininit);
     std::string text(written.begin(), written.end());
-    if (before.empty()) DeleteFileA(wininit.c_str());
-    else fixture::WriteFile(wininit, before);
+    if (before.empty())
+        DeleteFileA(wininit.c_str());
+    else
+        fixture::WriteFile(wininit, before);
 
     EXPECT_NE(text.find("[Rename]"), std::string::npos) << text;
-    EXPECT_NE(text.find(ShortName(destination) + "=" + ShortName(source)), std::string::npos) << text;
+    EXPECT_NE(text.find(ShortName(destination) + "=" + ShortName(source)), std::string::npos)
+        << text;
     // Both deletions stay listed, each under the name NUL.
     EXPECT_NE(text.find("NUL=" + ShortName(gone1)), std::string::npos) << text;
     EXPECT_NE(text.find("NUL=" + ShortName(gone2)), std::string::npos) << text;
@@ -60,7 +64,8 @@ TEST_F(RestartServicesTest, The9xFamilyListsRenamesAndDeletionsInWininit) {
 TEST_F(RestartServicesTest, TempFilesTakeTheFirstFreeNumber) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    const std::string pattern = "kestrel-engine-" + std::to_string(GetCurrentProcessId()) + "-%d.tmp";
+    const std::string pattern =
+        "kestrel-engine-" + std::to_string(GetCurrentProcessId()) + "-%d.tmp";
     auto name = [&](int i) {
         char n[MAX_PATH];
         wsprintfA(n, pattern.c_str(), i);

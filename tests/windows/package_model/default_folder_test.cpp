@@ -22,7 +22,7 @@ std::string Lower(std::string s) {
 
 // Each case loads its package into a run state of its own.
 class DefaultFolder : public ::testing::Test {
-protected:
+  protected:
     // Loads a package with the given variants and returns each one's folder.
     std::vector<std::string> LoadFolders(fixture::RunFixture& run,
                                          const std::vector<kpack::VariantRecordInput>& variants) {
@@ -128,7 +128,7 @@ TEST_F(DefaultFolder, AParentVariantWithoutAFoundFolderKeepsThePreviousVariantsF
 TEST_F(DefaultFolder, ATypedFolderIsKeptPerVariantAcrossSelections) {
     fixture::RunFixture run;
     auto folders = LoadFolders(run, {fixture::MinimalVariant("Zero", "C:\\Zero"),
-                                fixture::MinimalVariant("One", "C:\\One")});
+                                     fixture::MinimalVariant("One", "C:\\One")});
     ASSERT_EQ(folders.size(), 2u);
     SelectVariant(1);
     EXPECT_STREQ(g_runState.installFolder, "C:\\One");
@@ -149,8 +149,8 @@ TEST_F(DefaultFolder, NormalizeFolderNamesUsesTheNamesOnDiskOrLeavesThePath) {
         {lower, real},
         {lower + "\\", real},
         {"c:\\", "C:\\"},
-        {"c:\\\\" + lower.substr(3), real},            // doubled backslashes are joined
-        {lower + "\\missing", lower + "\\missing"},    // any miss leaves it all
+        {"c:\\\\" + lower.substr(3), real},          // doubled backslashes are joined
+        {lower + "\\missing", lower + "\\missing"},  // any miss leaves it all
         {lower.substr(0, lower.size() - 2) + "*", lower.substr(0, lower.size() - 2) + "*"},
         {lower + "\\..", lower + "\\.."},
         {"relative\\path", "relative\\path"},
@@ -168,16 +168,15 @@ TEST_F(DefaultFolder, MessageLookupAnswersEmptyOutsideTheSections) {
     auto v = fixture::MinimalVariant();
     v.sections[7].resize(36);
     v.sections[7][35] = "last";
-    ASSERT_TRUE(run.Load(fixture::PackageBuilder()
-                             .Config(fixture::MinimalConfig())
-                             .Variant(v)
-                             .Build()));
+    ASSERT_TRUE(
+        run.Load(fixture::PackageBuilder().Config(fixture::MinimalConfig()).Variant(v).Build()));
     struct Case {
         uint32_t section, index;
         const char* expected;
     } cases[] = {
-        {13, 0, ""}, {200, 0, ""}, {7, 36, ""}, {9, 0, ""},
-        {7, 35, "last"}, {7, 0, "Fixture Product Setup"}, {8, 6, "&Restart"},
+        {13, 0, ""},        {200, 0, ""},    {7, 36, ""},
+        {9, 0, ""},         {7, 35, "last"}, {7, 0, "Fixture Product Setup"},
+        {8, 6, "&Restart"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(LookupMessage(c.section, c.index), c.expected) << c.section << "," << c.index;

@@ -29,7 +29,7 @@ kpack::Bytes Entry(uint32_t folderKind, const std::string& relativePath, uint32_
 }
 
 class Destination : public ModelTest {
-protected:
+  protected:
     void SetUp() override {
         strcpy(g_runState.installFolder, "C:\\Target");
         strcpy(g_runState.packagePath, "D:\\Media\\setup.exe");
@@ -74,7 +74,8 @@ TEST_F(Destination, EachFolderKindGivesItsBaseFolderAndPathPart) {
         {kInstallFolderFlat, "file.txt", "C:\\Target\\file.txt"},
         {kWindowsFolder, "sub\\file.txt", win + "\\file.txt"},
         {kWindowsFolder, "file.txt", win + "\\file.txt"},
-        {kFontsFolder, "sub\\kestrel-none.ttf", RealShellFolder(CSIDL_FONTS) + "\\kestrel-none.ttf"},
+        {kFontsFolder, "sub\\kestrel-none.ttf",
+         RealShellFolder(CSIDL_FONTS) + "\\kestrel-none.ttf"},
         {kDesktopFolder, "sub\\file.txt", RealShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\file.txt"},
         {kCommonDesktopFolder, "sub\\file.txt",
          RealShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\file.txt"},
@@ -103,9 +104,9 @@ TEST_F(Destination, ACustomFolderIsExpandedAtEachResolution) {
 }
 
 TEST_F(Destination, StayInSetupFolderResolvesBesideTheSetupProgramWhateverTheKind) {
-    const uint32_t kinds[] = {kInstallFolderKeep, kWindowsFolder, kSharedSystemFolder,
-                              kFontsFolder,       kInstallFolderFlat, kCustomFolderKind,
-                              kAppDataFolder,     42};
+    const uint32_t kinds[] = {
+        kInstallFolderKeep, kWindowsFolder,    kSharedSystemFolder, kFontsFolder,
+        kInstallFolderFlat, kCustomFolderKind, kAppDataFolder,      42};
     for (uint32_t kind : kinds) {
         int result = -1;
         EXPECT_EQ(Resolve(Entry(kind, "sub\\file.txt", kStayInSetupFolder, "E:\\Custom"), &result),
@@ -124,8 +125,8 @@ TEST_F(Destination, ASharedFileGoesWhereTheVersionServiceSays) {
 }
 
 TEST_F(Destination, ASharedFileHeldOpenIsInUse) {
-    const std::string path = SystemFolder() + "\\kestrel-shared-" +
-                             std::to_string(GetCurrentProcessId()) + ".dll";
+    const std::string path =
+        SystemFolder() + "\\kestrel-shared-" + std::to_string(GetCurrentProcessId()) + ".dll";
     const std::string name = path.substr(path.rfind('\\') + 1);
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -173,9 +174,9 @@ TEST_F(Destination, APathThatDoesNotFitGivesNoDestinationAndNoOverrun) {
         std::string expected;
     } cases[] = {
         {kInstallFolderFlat, "sub\\" + std::string(15, 'n'), folder + "\\" + std::string(15, 'n')},
-        {kInstallFolderFlat, std::string(16, 'n'), ""},   // 259 characters plus one
+        {kInstallFolderFlat, std::string(16, 'n'), ""},  // 259 characters plus one
         {kInstallFolderKeep, "sub\\" + std::string(15, 'n'), ""},
-        {kCustomFolderKind, "x", ""},                     // custom folder cut at 259
+        {kCustomFolderKind, "x", ""},  // custom folder cut at 259
     };
     for (const Case& c : cases) {
         std::string custom = std::string(300, 'c');

@@ -126,9 +126,9 @@ ScratchKey::~ScratchKey() {
 void ScratchKey::SetString(const std::string& subkey, const char* name, const std::string& value,
                            DWORD type) const {
     HKEY sub;
-    ASSERT_EQ(RegCreateKeyExA(key, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(key, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+        ERROR_SUCCESS);
     RegSetValueExA(sub, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
     RegCloseKey(sub);

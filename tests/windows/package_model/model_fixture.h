@@ -18,7 +18,7 @@ namespace model {
 
 std::string WindowsFolder();
 std::string SystemFolder();
-std::string TempFolder();           // without its trailing backslash
+std::string TempFolder();                // without its trailing backslash
 std::string RealShellFolder(int csidl);  // "" when the shell has none
 
 // Expands `text` with a large buffer.
@@ -66,7 +66,7 @@ struct MachineKeyOverride {
 
 // Every test starts from a fresh run state and the real shell.
 class ModelTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override;
     fixture::RunFixture run;
 };

@@ -27,12 +27,12 @@ TEST_F(PathVariables, TextAroundTokensAndUnpairedHashesFollowTheTokenRules) {
         {"x#Other#y", "xy"},
         {"x#", "x#"},
         {"#", "#"},
-        {"##", ""},                              // an empty name is unlisted too
+        {"##", ""},  // an empty name is unlisted too
         {"a#b#c", "ac"},
-        {"a#b#c#d", "ac#d"},                     // the third '#' is lone again
+        {"a#b#c#d", "ac#d"},  // the third '#' is lone again
         {"#InstallDir#\\app.exe", "C:\\Target\\app.exe"},
         {"#installdir##INSTALLDIR#", "C:\\TargetC:\\Target"},
-        {"#Install Dir#", ""},                   // names are compared whole
+        {"#Install Dir#", ""},  // names are compared whole
         {"#InstallDir", "#InstallDir"},
     };
     for (const Case& c : cases) EXPECT_EQ(Expand(c.source), c.expected) << c.source;
@@ -199,7 +199,8 @@ TEST_F(PathVariables, ApplicationDataFallbacksFollowTheSystemFamily) {
         {"NT, AppData", true, appDataOnly, "#AllUsersAppData#",
          "C:\\Documents and Settings\\All Users\\Application Data"},
         {"NT, AppData", true, appDataOnly, "#UserDir#", "C:\\Documents and Settings\\ann"},
-        {"NT, AppData", true, appDataOnly, "#AllUsersDir#", "C:\\Documents and Settings\\All Users"},
+        {"NT, AppData", true, appDataOnly, "#AllUsersDir#",
+         "C:\\Documents and Settings\\All Users"},
         {"NT, flat AppData", true, flatAppData, "#LocalAppData#", "c:\\"},
         {"NT, flat AppData", true, flatAppData, "#AllUsersAppData#", "c:\\"},
         {"NT, flat AppData", true, flatAppData, "#UserDir#", "c:\\"},
