@@ -68,26 +68,6 @@ void DeleteRunOnceValue(const std::string& name) {
     RegCloseKey(key);
 }
 
-// The files Windows renames or deletes at the next start, upper-cased.
-std::string PendingRenames() {
-    HKEY key;
-    std::string list;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
-        return list;
-    DWORD size = 0;
-    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) ==
-            ERROR_SUCCESS &&
-        size > 0) {
-        list.resize(size);
-        RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
-                         reinterpret_cast<BYTE*>(&list[0]), &size);
-    }
-    RegCloseKey(key);
-    for (char& c : list) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return list;
-}
-
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     return s;

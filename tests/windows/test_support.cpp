@@ -1,5 +1,6 @@
 #include "tests/windows/test_support.h"
 
+#include <ctype.h>
 #include <stdio.h>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,25 @@ std::string DialogMessage(HWND dialog) {
     // A message box keeps its text in the static control with id 0xFFFF.
     HWND text = GetDlgItem(dialog, 0xFFFF);
     return text ? WindowText(text) : std::string();
+}
+
+std::string PendingRenames() {
+    HKEY key;
+    std::string all;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS)
+        return all;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) ==
+        ERROR_SUCCESS) {
+        std::wstring value(size / 2 + 1, 0);
+        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(&value[0]), &size);
+        for (wchar_t c : value)
+            all += c ? static_cast<char>(toupper(static_cast<unsigned char>(c))) : '|';
+    }
+    RegCloseKey(key);
+    return all;
 }
 
 }  // namespace wintest

@@ -35,6 +35,9 @@ DWORD RunToEnd(const std::string& exe, const std::string& arguments = "");
 HWND WaitForWindow(DWORD processId, const char* className, DWORD ms = 15000);
 std::vector<HWND> TopLevelWindows(DWORD processId, const char* className);
 std::string WindowText(HWND window);
+// The files Windows renames or deletes at its next start (the pending rename
+// operations), upper-cased, each name followed by '|'.
+std::string PendingRenames();
 // The text of the first static control of a dialog (a message box's message).
 std::string DialogMessage(HWND dialog);
 

@@ -12,6 +12,7 @@
 #include "integration/path_variables.h"
 #include "package/setup_package.h"
 #include "shell/run_state.h"
+#include "tests/windows/test_support.h"
 
 using namespace enginetest;
 
@@ -33,24 +34,6 @@ HANDLE Hold(const std::string& path) {
 bool IsReadOnly(const std::string& path) {
     DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
-}
-
-std::string PendingRenames() {
-    HKEY key;
-    std::string all;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
-        return all;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) ==
-        ERROR_SUCCESS) {
-        std::wstring value(size / 2 + 1, 0);
-        RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                         reinterpret_cast<BYTE*>(&value[0]), &size);
-        for (wchar_t c : value) all += c ? static_cast<char>(c) : '|';
-    }
-    RegCloseKey(key);
-    return all;
 }
 
 TEST_F(InstallStepTest, EachEntryEndsWithTheStatusItsDestinationCalledFor) {
@@ -165,8 +148,8 @@ TEST_F(InstallStepTest, AChangedFileInUseIsReplacedAtRestartUnderTheNextFreeTemp
     EXPECT_EQ(ReadBytes(folder_ + "busy.$$A"), Content("not ours A"));
     EXPECT_EQ(ReadBytes(folder_ + "busy.$$B"), Content("not ours B"));
     EXPECT_EQ(ReadBytes(folder_ + "busy.$$C"), Content("new contents"));
-    std::string pending = PendingRenames();
-    EXPECT_NE(pending.find("busy.$$C"), std::string::npos) << pending;
+    std::string pending = wintest::PendingRenames();
+    EXPECT_NE(pending.find("BUSY.$$C"), std::string::npos) << pending;
     DeleteFileA((folder_ + "busy.$$C").c_str());  // the restart never comes for this test
 }
 
