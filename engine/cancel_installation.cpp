@@ -1,9 +1,10 @@
+#include "engine/cancel_installation.h"
+
 #include <stdint.h>
 
 #include "engine/archive_reader.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
-#include "engine/installation.h"
 #include "integration/extension_hooks.h"
 #include "package/message_ids.h"
 #include "shell/run_state.h"

@@ -9,7 +9,6 @@
 #include "package/setup_package.h"
 #include "shell/file_system.h"
 #include "shell/memory.h"
-#include "shell/relaunch.h"
 #include "shell/run_state.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
 #include "engine/temp_beside.h"
-#include "shell/file_system.h"
-#include "shell/owned_handles.h"
 #include "package/rotate_sum.h"
+#include "shell/file_system.h"
 #include "shell/memory.h"
-#include "shell/relaunch.h"
+#include "shell/owned_handles.h"
+#include "shell/restart_operations.h"
 #include "shell/run_state.h"
 
 namespace {

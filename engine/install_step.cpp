@@ -1,3 +1,5 @@
+#include "engine/install_step.h"
+
 #include <windows.h>
 
 #include <string.h>
@@ -7,7 +9,6 @@
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
-#include "engine/installation.h"
 #include "engine/message_text.h"
 #include "engine/output_file.h"
 #include "engine/progress_report.h"
@@ -19,7 +20,6 @@
 #include "package/variant_texts.h"
 #include "shell/file_system.h"
 #include "shell/owned_handles.h"
-#include "shell/relaunch.h"
 #include "shell/run_state.h"
 #include "shell/temp_files.h"
 

@@ -1,3 +1,5 @@
+#include "engine/other_variants.h"
+
 #include <windows.h>
 
 #include "engine/pre_install_checks.h"

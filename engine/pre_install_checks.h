@@ -12,8 +12,3 @@ bool BeginInstallation();
 // A SpaceCheck bit set; a file in use leaves its path in errorDetail. Also sets
 // writeProtectedFound.
 int CheckDiskSpaceAndUse();
-// 1 when the entry may replace the file at destinationPath, 0 when that file
-// (newer, or of another language, and the user says no) stays.
-int ShouldReplaceVersioned(FileEntry* entry);
-// Runs the installed uninstallers of the package's other variants with /X.
-void UninstallOtherVariants();

@@ -1,5 +1,8 @@
+#include "engine/run_installation.h"
+
+#include "engine/complete_installation.h"
 #include "engine/engine_state.h"
-#include "engine/installation.h"
+#include "engine/install_step.h"
 #include "engine/pre_install_checks.h"
 #include "wizard/message_pump.h"
 

@@ -1,3 +1,5 @@
+#include "engine/version_check.h"
+
 #include <windows.h>
 
 #include "engine/engine_state.h"

@@ -8,6 +8,7 @@
 #include "engine/archive_reader.h"
 #include "engine/engine_state.h"
 #include "package/file_list.h"
+#include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "shell/memory.h"

@@ -1,3 +1,5 @@
+#include "package/package_loader.h"
+
 #include <string.h>
 
 #include "engine/archive_reader.h"
@@ -13,8 +15,6 @@
 #include "shell/memory.h"
 #include "shell/run_state.h"
 #include "wizard/installer_message.h"
-
-SetupPackage g_package = {};
 
 namespace {
 

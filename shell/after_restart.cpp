@@ -1,6 +1,7 @@
+#include "shell/after_restart.h"
+
 #include "package/file_list.h"
 #include "package/setup_package.h"
-#include "shell/relaunch.h"
 
 bool HasActionsAfterRestart() {
     FileEntry* e = g_package.firstEntry;

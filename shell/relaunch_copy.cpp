@@ -2,6 +2,8 @@
 // installer runs from removable media (so that the disk can be changed), or
 // registered to run once after the next restart of Windows to finish what had
 // to wait for it.
+#include "shell/relaunch_copy.h"
+
 #include <windows.h>
 
 #include <string.h>
@@ -11,7 +13,6 @@
 #include "package/chunk_walk.h"
 #include "shell/memory.h"
 #include "shell/owned_handles.h"
-#include "shell/relaunch.h"
 #include "shell/run_once.h"
 #include "shell/run_state.h"
 #include "shell/temp_files.h"

@@ -1,9 +1,10 @@
+#include "shell/restart_operations.h"
+
 #include <windows.h>
 
 #include <string.h>
 
 #include "shell/memory.h"
-#include "shell/relaunch.h"
 #include "shell/run_state.h"
 
 namespace {

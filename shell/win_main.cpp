@@ -5,21 +5,25 @@
 #include <windows.h>
 
 #include "engine/engine_state.h"
-#include "engine/installation.h"
+#include "engine/run_installation.h"
 #include "integration/launch_actions.h"
 #include "integration/plugin_library.h"
 #include "package/destination.h"
+#include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "shell/after_restart.h"
 #include "shell/command_line.h"
 #include "shell/feature_support.h"
 #include "shell/main_window.h"
 #include "shell/owned_handles.h"
-#include "shell/relaunch.h"
+#include "shell/relaunch_copy.h"
+#include "shell/restart_operations.h"
 #include "shell/run_state.h"
 #include "shell/runtime_init.h"
 #include "wizard/message_pump.h"
 #include "wizard/restart_question.h"
+#include "wizard/run_wizard.h"
 #include "wizard/wizard_state.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "engine/installation.h"
+#include "engine/cancel_installation.h"
 #include "shell/run_state.h"
 #include "wizard/message_pump.h"
 #include "wizard/wizard_state.h"

@@ -1,3 +1,5 @@
+#include "wizard/run_wizard.h"
+
 #include "wizard/message_pump.h"
 #include "wizard/wizard_state.h"
 

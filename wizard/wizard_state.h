@@ -18,6 +18,3 @@ struct WizardState {
 };
 
 extern WizardState g_wizard;
-
-// Shows the variant's pages until the user leaves the wizard.
-void RunWizard();

@@ -9,6 +9,7 @@
 #include "engine/archive_reader.h"
 #include "engine/engine_state.h"
 #include "package/decompress_frame.h"
+#include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "shell/memory.h"
 #include "shell/run_state.h"

@@ -6,7 +6,8 @@
 
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
-#include "engine/installation.h"
+#include "engine/run_installation.h"
+#include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "shell/memory.h"
 #include "shell/runtime_init.h"

@@ -4,7 +4,8 @@
 #include "tests/windows/engine/engine_fixture.h"
 
 #include "engine/engine_state.h"
-#include "engine/installation.h"
+#include "engine/install_step.h"
+#include "engine/run_installation.h"
 #include "package/decompress_frame.h"
 #include "shell/run_state.h"
 

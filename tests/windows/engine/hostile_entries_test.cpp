@@ -6,8 +6,8 @@
 #include "tests/windows/engine/engine_fixture.h"
 
 #include "engine/engine_state.h"
-#include "engine/installation.h"
 #include "engine/output_file.h"
+#include "engine/run_installation.h"
 #include "tests/windows/test_support.h"
 
 using namespace enginetest;

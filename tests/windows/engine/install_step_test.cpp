@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "engine/engine_state.h"
-#include "engine/installation.h"
 #include "engine/file_placement.h"
 #include "engine/output_file.h"
+#include "engine/run_installation.h"
 #include "integration/path_variables.h"
 #include "package/setup_package.h"
 #include "shell/run_state.h"

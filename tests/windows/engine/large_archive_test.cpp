@@ -4,7 +4,7 @@
 #include "tests/windows/engine/engine_fixture.h"
 
 #include "engine/engine_state.h"
-#include "engine/installation.h"
+#include "engine/run_installation.h"
 
 #include <winioctl.h>
 

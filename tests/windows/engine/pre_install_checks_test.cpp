@@ -3,10 +3,13 @@
 #include "tests/windows/engine/engine_fixture.h"
 
 #include "engine/archive_reader.h"
+#include "engine/complete_installation.h"
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
-#include "engine/installation.h"
+#include "engine/other_variants.h"
 #include "engine/pre_install_checks.h"
+#include "engine/run_installation.h"
+#include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "shell/run_state.h"
 

@@ -2,7 +2,7 @@
 // the next restart on the 9x family (WININIT.INI), and unique temp files.
 #include "tests/windows/engine/engine_fixture.h"
 
-#include "shell/relaunch.h"
+#include "shell/restart_operations.h"
 #include "shell/run_state.h"
 #include "shell/temp_files.h"
 

@@ -4,8 +4,9 @@
 #include "tests/windows/engine/engine_fixture.h"
 
 #include "engine/engine_state.h"
-#include "engine/installation.h"
 #include "engine/pre_install_checks.h"
+#include "engine/run_installation.h"
+#include "engine/version_check.h"
 #include "package/setup_package.h"
 #include "shell/run_state.h"
 #include "tools/pack/pe_version.h"

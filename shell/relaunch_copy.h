@@ -1,9 +1,7 @@
-// Services that step outside the running process: a temp copy of the installer
-// started now or after the next restart, and file operations done at restart.
+// A copy of the installer program in the temp folder, started now (from
+// removable media) or after the next restart.
 #pragma once
 
-// True when the current variant has an entry to run after the restart.
-bool HasActionsAfterRestart();
 // Copies the installer program to the temp folder and starts it with the
 // package on the medium named (from removable media), or copies it with the
 // package's chunks and registers it to run after the restart. False when the
@@ -15,7 +13,3 @@ typedef bool (*StartProgramFn)(const char* commandLine, int showCommand);
 // RelaunchFromTemp with the program to copy and the way to start it given, so
 // that a test can stand in for the running program and for the start.
 bool RelaunchCopy(const char* program, int showCommand, bool afterRestart, StartProgramFn start);
-
-// At the next start of Windows, `source` replaces `destination`, or is deleted
-// when `destination` is null.
-bool ScheduleAtRestart(const char* destination, const char* source);

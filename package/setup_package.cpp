@@ -1,0 +1,3 @@
+#include "package/setup_package.h"
+
+SetupPackage g_package = {};
