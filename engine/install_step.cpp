@@ -83,22 +83,21 @@ bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t
 
 // Brings the entry's data into its temp file, open as `file`, which
 // it closes. False to stop.
-bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
+bool BringData(FileEntry* entry, uint16_t kind, HANDLE handle) {
+    OwnedHandle file(handle);
     const char* temp = g_engine.tempPath;
     const char* name = EntryString(entry, kRelativePath);
     const uint32_t flags = EntryFlags(entry);
     if (flags & kCopyFromSetupFolder) {
-        CloseHandle(file);  // the copy overwrites the empty temp file
+        file.Close();  // the copy overwrites the empty temp file
         return CopyFromSetupFolder(temp, g_runState.packagePath, name);
     }
     if (flags & kDownloaded) {
-        CloseHandle(file);
         // Fetching parts is not supported yet: the data is not in the archive.
         SetInstallError(kErrorCannotOpen, name);
         return false;
     }
     if (kind & kKindPatch) {
-        CloseHandle(file);
         // The source must exist before anything is rebuilt from it; rebuilding
         // from patch data is not supported yet.
         SetInstallError(EntryAt(EntryDataVariant(entry), EntryDataIndex(entry)) ? kErrorInvalidData
@@ -106,7 +105,7 @@ bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
                         name);
         return false;
     }
-    OutputFile out = {file, false};
+    OutputFile out = {file.Get(), false};
     bool ok = true;
     uint32_t count = 0, sum = 0;
     if (kind & kKindUninstaller) {
@@ -120,7 +119,7 @@ bool BringData(FileEntry* entry, uint16_t kind, HANDLE file) {
         ok = Extract(&out, entry, name, &count, &sum);
         if (ok && (flags & kHasFileTimes)) SetFileTimesFrom(out.handle, EntryFileTimes(entry));
     }
-    CloseHandle(out.handle);
+    file.Close();  // before a question may keep the user a while
     if (!ok) return false;
     if (!(kind & kKindUninstaller) && (count != EntryFileSize(entry) || sum != EntryFileSum(entry)))
         return AskContinueOnDataError();

@@ -5,6 +5,8 @@
 #include "engine/pre_install_checks.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "shell/file_system.h"
+#include "shell/owned_handles.h"
 #include "shell/run_state.h"
 
 namespace {
@@ -22,14 +24,13 @@ bool RunAndWait(const char* program) {
     if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
                         nullptr, nullptr, &startup, &process))
         return false;
-    CloseHandle(process.hThread);
+    OwnedHandle thread(process.hThread), running(process.hProcess);
     DWORD code = 0;
     MSG msg;
-    while (GetExitCodeProcess(process.hProcess, &code) && code == STILL_ACTIVE) {
+    while (GetExitCodeProcess(running.Get(), &code) && code == STILL_ACTIVE) {
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        WaitForSingleObject(process.hProcess, 50);
+        WaitForSingleObject(running.Get(), 50);
     }
-    CloseHandle(process.hProcess);
     return true;
 }
 
@@ -48,19 +49,19 @@ void UninstallVariant(const char* productName) {
     char key[sizeof kUninstallKey + kPathCapacity];
     lstrcpyA(key, kUninstallKey);
     lstrcpynA(key + sizeof kUninstallKey - 1, productName, kPathCapacity);
-    HKEY opened;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return;
     char program[kUninstallStringCapacity + 1] = "";
     DWORD type = 0, size = kUninstallStringCapacity;
-    LONG rc = RegQueryValueExA(opened, "UninstallString", nullptr, &type,
-                               reinterpret_cast<BYTE*>(program), &size);
-    RegCloseKey(opened);
-    if (rc != ERROR_SUCCESS || type != REG_SZ) return;
+    {
+        OwnedKey opened;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, opened.Receive()) !=
+                ERROR_SUCCESS ||
+            RegQueryValueExA(opened.Get(), "UninstallString", nullptr, &type,
+                             reinterpret_cast<BYTE*>(program), &size) != ERROR_SUCCESS ||
+            type != REG_SZ)
+            return;
+    }
     program[size < kUninstallStringCapacity ? size : kUninstallStringCapacity] = 0;
-    HANDLE h = CreateFileA(program, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    CloseHandle(h);
+    if (!CanOpenForReading(program)) return;  // an uninstaller that is gone is passed over
     if (RunAndWait(program)) DeleteWhenReleased(program);
 }
 

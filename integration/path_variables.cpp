@@ -5,6 +5,7 @@
 
 #include "integration/path_variables.h"
 #include "shell/memory.h"
+#include "shell/owned_handles.h"
 #include "shell/run_state.h"
 
 ShellFolderLookup g_shellFolderLookup = ShellFolderPath;
@@ -101,14 +102,14 @@ bool TempFolder(char* out) {
 // A value of the system's version key, whatever its registry type, cut to 259
 // characters. *opened tells whether the key itself could be opened.
 bool ReadVersionValue(const char* name, char* out, bool* opened) {
-    HKEY key;
-    *opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    OwnedKey key;
+    *opened =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kVersionKey, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
     if (!*opened) return false;
     DWORD size = kPathCapacity;
-    bool read = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(out),
-                                 &size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    if (!read) return false;
+    if (RegQueryValueExA(key.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(out), &size) !=
+        ERROR_SUCCESS)
+        return false;
     // Registry strings need not end with a terminator.
     out[size < kPathCapacity ? size : kPathCapacity - 1] = 0;
     return true;

@@ -7,6 +7,7 @@
 #include "package/default_folder.h"
 #include "package/variant_texts.h"
 #include "shell/file_system.h"
+#include "shell/owned_handles.h"
 #include "shell/run_state.h"
 
 namespace {
@@ -43,17 +44,16 @@ void KeepExistingFolder(char* found) {
 void ReadRegistryFolder(const uint8_t* record, char* found) {
     const char* key = VariantString(record, folderRegKey);
     if (!key) return;
-    HKEY opened;
-    if (RegOpenKeyExA(RootKey(VariantFolderRegRoot(record)), key, 0, KEY_READ, &opened) !=
+    OwnedKey opened;
+    if (RegOpenKeyExA(RootKey(VariantFolderRegRoot(record)), key, 0, KEY_READ, opened.Receive()) !=
         ERROR_SUCCESS)
         return;
     DWORD size = kPathCapacity;
-    if (RegQueryValueExA(opened, VariantString(record, folderRegValue), nullptr, nullptr,
+    if (RegQueryValueExA(opened.Get(), VariantString(record, folderRegValue), nullptr, nullptr,
                          reinterpret_cast<BYTE*>(found), &size) == ERROR_SUCCESS)
         found[size < kPathCapacity ? size : kPathCapacity - 1] = 0;  // may lack its NUL
     else
         found[0] = 0;
-    RegCloseKey(opened);
 }
 
 void ReadIniFolder(const uint8_t* record, char* found) {

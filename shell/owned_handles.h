@@ -20,6 +20,12 @@ class OwnedHandle {
     HANDLE Get() const { return handle_; }
     // The address to pass to calls that return a handle.
     HANDLE* Receive() { return &handle_; }
+    // Closes now, where what follows needs the file closed (to copy over it,
+    // rename it or start it).
+    void Close() {
+        if (IsValid()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
 
   private:
     HANDLE handle_;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "shell/memory.h"
+#include "shell/owned_handles.h"
 #include "shell/run_state.h"
 
 namespace {
@@ -31,12 +32,14 @@ void ShortPath(const char* path, char* shortPath) {
 // all be written as "NUL=...": each is written under a placeholder name and the
 // placeholder is then overwritten with "NUL" in the file itself.
 void PatchDeleteLine(const char* wininit, const char* shortSource) {
-    HANDLE h = CreateFileA(wininit, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
+    OwnedHandle file(CreateFileA(wininit, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return;
+    HANDLE h = file.Get();
     DWORD size = GetFileSize(h, nullptr);
-    char* text =
-        size == INVALID_FILE_SIZE ? nullptr : static_cast<char*>(AllocateBlock(size + 512));
+    if (size == INVALID_FILE_SIZE) return;
+    OwnedBlock block(AllocateBlock(size + 512));
+    char* text = block.As<char>();
     DWORD got = 0;
     if (text && ReadFile(h, text, size, &got, nullptr) && got == size) {
         const size_t markerLength = sizeof kDeleteMarker - 1;
@@ -53,8 +56,6 @@ void PatchDeleteLine(const char* wininit, const char* shortSource) {
             }
         }
     }
-    FreeBlock(text);
-    CloseHandle(h);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "engine/engine_state.h"
+#include "shell/file_system.h"
 #include "shell/run_state.h"
 #include "shell/temp_files.h"
 
@@ -17,12 +18,7 @@ HANDLE CreateTempFile(char* buffer, const char* pattern) {
         if (lstrlenA(folder) + lstrlenA(name) >= static_cast<int>(kPathCapacity)) break;
         lstrcpyA(buffer, folder);
         lstrcatA(buffer, name);
-        HANDLE existing = CreateFileA(buffer, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (existing != INVALID_HANDLE_VALUE) {
-            CloseHandle(existing);
-            continue;
-        }
+        if (CanOpenForReading(buffer)) continue;
         // CREATE_NEW: a name that another process took in the meantime is
         // passed over rather than overwritten.
         HANDLE h = CreateFileA(buffer, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
