@@ -5,9 +5,6 @@ target_compile_options(kestrel_runtime PRIVATE ${KESTREL_LEAN_FLAGS})
 target_compile_definitions(kestrel_runtime PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(kestrel_runtime PUBLIC kestrel_core
   ole32 comctl32 user32 gdi32 advapi32 shell32 kernel32)
-# The package reader calls back into the windowing side (message pump, message
-# box, default folder); the two static libraries resolve each other.
-target_link_libraries(kestrel_core PUBLIC kestrel_runtime)
 
 add_executable(kestrel-setup WIN32 shell/win_main.cpp resources/runtime.rc)
 # The version resource carries the project version; kestrel-pack reads it to
@@ -37,6 +34,6 @@ add_custom_command(TARGET kestrel-setup POST_BUILD
   # Where the bytes come from, with every build (never fails the build).
   COMMAND ${CMAKE_COMMAND} -DMAP=${KESTREL_SETUP_MAP} -DFILE=$<TARGET_FILE:kestrel-setup>
           -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
-          "-DFOLDERS=package;engine;shell;wizard;integration;resources"
+          "-DFOLDERS=base;package;integration;engine;wizard;shell;resources"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/map-summary.cmake
   VERBATIM)

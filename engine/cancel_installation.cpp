@@ -2,12 +2,12 @@
 
 #include <stdint.h>
 
-#include "engine/archive_reader.h"
+#include "base/run_state.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
 #include "integration/extension_hooks.h"
+#include "package/archive_stream.h"
 #include "package/message_ids.h"
-#include "shell/run_state.h"
 
 void CancelInstallation() {
     // Closing the archive is what stops a read that is under way: the next

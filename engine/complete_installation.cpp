@@ -2,10 +2,10 @@
 
 #include <stdint.h>
 
-#include "engine/archive_reader.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
 #include "integration/extension_hooks.h"
+#include "package/archive_stream.h"
 
 // The integration steps (uninstall log, shortcuts, registry, programs to run)
 // join here as they are built; for now the files that wait in temp files are

@@ -3,13 +3,13 @@
 #include <string.h>
 
 #include "engine/deferred_files.h"
+#include "base/file_system.h"
+#include "base/memory.h"
+#include "base/run_state.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
-#include "package/destination.h"
 #include "package/setup_package.h"
-#include "shell/file_system.h"
-#include "shell/memory.h"
-#include "shell/run_state.h"
 
 namespace {
 // One slot per entry of the current file list; the record's own reserved slot

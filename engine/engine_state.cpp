@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "shell/run_state.h"
+#include "base/run_state.h"
 
 EngineState g_engine = {};
 

@@ -1,14 +1,14 @@
 #include <windows.h>
 
+#include "base/file_system.h"
+#include "base/memory.h"
+#include "base/owned_handles.h"
+#include "base/restart_operations.h"
+#include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
 #include "engine/temp_beside.h"
 #include "package/rotate_sum.h"
-#include "shell/file_system.h"
-#include "shell/memory.h"
-#include "shell/owned_handles.h"
-#include "shell/restart_operations.h"
-#include "shell/run_state.h"
 
 namespace {
 

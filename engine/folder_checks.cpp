@@ -2,15 +2,15 @@
 
 #include <string.h>
 
+#include "base/file_system.h"
+#include "base/run_state.h"
+#include "base/shell_calls.h"
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
 #include "integration/extension_hooks.h"
 #include "integration/path_variables.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/file_system.h"
-#include "shell/run_state.h"
-#include "wizard/installer_message.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int ValidateFolder() {
     if (!SetCurrentDirectoryA(folder)) {
         const char* question = LookupMessage(kMsgCreateFolder);
         if (question[0] && !g_runState.silent &&
-            ShowInstallerMessage(question, kBoxYesNo | kBoxIconQuestion) != IDYES)
+            ShowShellMessage(question, kBoxYesNo | kBoxIconQuestion) != IDYES)
             return kErrorDeclined;
         EnsureTrailingBackslash(folder);
         if (g_runState.preview) return 0;

@@ -4,24 +4,24 @@
 
 #include <string.h>
 
-#include "engine/archive_reader.h"
+#include "base/byte_order.h"
+#include "base/file_system.h"
+#include "base/owned_handles.h"
+#include "base/run_state.h"
 #include "engine/decompress_entry.h"
 #include "engine/deferred_files.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
 #include "engine/message_text.h"
 #include "engine/output_file.h"
 #include "engine/progress_report.h"
 #include "engine/temp_beside.h"
-#include "package/byte_order.h"
+#include "engine/temp_files.h"
+#include "package/archive_stream.h"
 #include "package/chunk_ids.h"
-#include "package/destination.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/file_system.h"
-#include "shell/owned_handles.h"
-#include "shell/run_state.h"
-#include "shell/temp_files.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ void SetFileTimesFrom(HANDLE file, const uint8_t* times) {
 // without one after a cancellation.
 bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t* count,
              uint32_t* sum) {
-    const int errorBefore = g_engine.errorState;
-    if (PositionArchive(EntryArchiveOffset(entry)) != 0) {
-        if (Cancelled()) g_engine.errorState = errorBefore;
+    if (!PositionArchive(EntryArchiveOffset(entry))) {
+        // After a cancel the archive is closed on purpose: no error of ours.
+        if (!Cancelled()) SetInstallError(kErrorUnreadable, g_runState.volumePath);
         return false;
     }
     // The reader gets the archive's own handle slot, never a copy: a cancel

@@ -3,9 +3,9 @@
 #include <string.h>
 
 #include "engine/message_text.h"
+#include "base/memory.h"
+#include "base/shell_calls.h"
 #include "package/variant_texts.h"
-#include "shell/memory.h"
-#include "wizard/installer_message.h"
 
 char* FormatWithPath(MessageId id, const char* path) {
     const char* format = LookupMessage(id);
@@ -34,8 +34,7 @@ char* FormatWithPath(MessageId id, const char* path) {
 bool AskAboutPath(MessageId id, const char* path) {
     char* text = FormatWithPath(id, path);
     if (!text) return false;
-    bool yes =
-        ShowInstallerMessage(text, kBoxYesNo | kBoxIconQuestion | kBoxDefaultButton2) == IDYES;
+    bool yes = ShowShellMessage(text, kBoxYesNo | kBoxIconQuestion | kBoxDefaultButton2) == IDYES;
     FreeBlock(text);
     return yes;
 }

@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
+#include "base/file_system.h"
+#include "base/owned_handles.h"
+#include "base/run_state.h"
 #include "engine/pre_install_checks.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/file_system.h"
-#include "shell/owned_handles.h"
-#include "shell/run_state.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include <windows.h>
 
-#include "engine/archive_reader.h"
+#include "base/file_system.h"
+#include "base/run_state.h"
 #include "engine/deferred_files.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
 #include "engine/folder_checks.h"
@@ -9,11 +11,9 @@
 #include "engine/pre_install_checks.h"
 #include "engine/version_check.h"
 #include "integration/extension_hooks.h"
-#include "package/destination.h"
+#include "package/archive_stream.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/file_system.h"
-#include "shell/run_state.h"
 
 namespace {
 

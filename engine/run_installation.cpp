@@ -1,10 +1,10 @@
 #include "engine/run_installation.h"
 
+#include "base/shell_calls.h"
 #include "engine/complete_installation.h"
 #include "engine/engine_state.h"
 #include "engine/install_step.h"
 #include "engine/pre_install_checks.h"
-#include "wizard/message_pump.h"
 
 void RunInstallation() {
     if (!BeginInstallation()) return;
@@ -12,7 +12,7 @@ void RunInstallation() {
     // the thread (a request to close among them); they are handled between
     // files, now and then.
     while (InstallStep()) {
-        if (QueueLookDue()) PumpMessages(false);
+        PumpPendingMessages();
         if (!g_engine.installRunning) return;  // cancelled: already cleaned up
     }
     // A quit handled inside the last step's reads has cleaned up already.

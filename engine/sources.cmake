@@ -1,10 +1,12 @@
 # Sources of the installation engine. Portable engine code (no Win32 calls)
 # goes into KESTREL_PORTABLE_SOURCES so it is tested natively and fuzzed too.
 list(APPEND KESTREL_PORTABLE_SOURCES
-  engine/archive_reader.cpp
   engine/decompress_entry.cpp
   engine/engine_state.cpp)
 list(APPEND KESTREL_RUNTIME_SOURCES
+  engine/destination.cpp
+  engine/default_folder.cpp
+  engine/temp_files.cpp
   engine/output_file.cpp
   engine/message_text.cpp
   engine/progress_report.cpp

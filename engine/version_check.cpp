@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
+#include "base/byte_order.h"
+#include "base/memory.h"
+#include "base/run_state.h"
+#include "base/version_library.h"
 #include "engine/engine_state.h"
 #include "engine/message_text.h"
 #include "engine/pre_install_checks.h"
-#include "package/byte_order.h"
 #include "package/variant_texts.h"
-#include "shell/memory.h"
-#include "shell/run_state.h"
-#include "shell/version_library.h"
 
 namespace {
 

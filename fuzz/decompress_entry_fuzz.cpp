@@ -3,8 +3,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "engine/archive_reader.h"
 #include "engine/decompress_entry.h"
+#include "package/archive_stream.h"
 
 namespace {
 // The file entry's size bounds what a member may expand to, as in the

@@ -5,14 +5,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "engine/archive_reader.h"
+#include "base/memory.h"
+#include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "package/archive_stream.h"
 #include "package/file_list.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/memory.h"
-#include "shell/run_state.h"
 
 namespace {
 

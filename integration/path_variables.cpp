@@ -4,9 +4,9 @@
 #include <string.h>
 
 #include "integration/path_variables.h"
-#include "shell/memory.h"
-#include "shell/owned_handles.h"
-#include "shell/run_state.h"
+#include "base/memory.h"
+#include "base/owned_handles.h"
+#include "base/run_state.h"
 
 ShellFolderLookup g_shellFolderLookup = ShellFolderPath;
 

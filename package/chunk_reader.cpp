@@ -1,9 +1,9 @@
 #include "package/chunk_reader.h"
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
+#include "base/memory.h"
 #include "package/chunk_ids.h"
 #include "package/decompress_frame.h"
-#include "shell/memory.h"
 
 uint32_t FindPackageStart(PackageFile file) {
     uint32_t fileSize = PackageFileSize(file);

@@ -1,6 +1,6 @@
 #include "package/decompress_frame.h"
 
-#include "engine/archive_reader.h"
+#include "package/archive_stream.h"
 #include "package/chunk_ids.h"
 #include "package/stream_decoder.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/record_layout.h"
 
 typedef uint8_t FileEntry;  // a record inside a loaded file list

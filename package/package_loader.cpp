@@ -2,19 +2,19 @@
 
 #include <string.h>
 
-#include "engine/archive_reader.h"
-#include "package/byte_order.h"
+#include "base/byte_order.h"
+#include "base/memory.h"
+#include "base/paths.h"
+#include "base/run_state.h"
+#include "base/shell_calls.h"
+#include "package/archive_stream.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
-#include "package/default_folder.h"
 #include "package/file_list.h"
 #include "package/picture_choice.h"
 #include "package/plugin_check.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/memory.h"
-#include "shell/run_state.h"
-#include "wizard/installer_message.h"
 
 namespace {
 
@@ -56,6 +56,15 @@ Block* VariantBlock(VariantSlot& slot, uint16_t id) {
     }
 }
 
+// Without the registry and INI files to look in, the variant's default folder
+// is the one its record names ("#parent#" has nothing to name the parent of).
+void TakeFolderAsWritten(const uint8_t* record) {
+    const char* folder = VariantString(record, variant_layout::defaultFolder);
+    char* out = g_runState.installFolder;
+    out[0] = 0;
+    if (folder && strcmp(folder, "#parent#") != 0) CopyPath(out, folder);
+}
+
 bool LoadVariantTexts(LoadWalk& walk, const ChunkHeader& header) {
     if (walk.variant + 1 >= static_cast<int>(kMaxVariants)) return false;
     VariantSlot& slot = g_package.variants[++walk.variant];
@@ -63,7 +72,10 @@ bool LoadVariantTexts(LoadWalk& walk, const ChunkHeader& header) {
     if (!PrepareVariantTexts(slot.texts.data, slot.texts.length)) return false;
     slot.folder = static_cast<char*>(AllocateBlock(kPathCapacity));
     if (!slot.folder) return false;
-    ComputeDefaultFolder(slot.texts.data);
+    if (g_shellCalls.computeDefaultFolder)
+        g_shellCalls.computeDefaultFolder(slot.texts.data);
+    else
+        TakeFolderAsWritten(slot.texts.data);
     memcpy(slot.folder, g_runState.installFolder, kPathCapacity);
     if (!ResolveSectionOffsets(slot.texts.data, slot.texts.length)) return false;
     walk.preparedVariants = walk.variant + 1;
@@ -203,7 +215,7 @@ void ShowRefusal(const LoadWalk& walk) {
         strcat(text, ": ");
     }
     strcat(text, walk.refusal);
-    ShowInstallerMessage(text, kBoxIconError);
+    ShowShellMessage(text, kBoxIconError);
     FreeBlock(text);
 }
 
@@ -235,7 +247,7 @@ bool LoadSetupPackageFrom(PackageFile file) {
     SelectVariant(g_package.initialVariant);
     if (g_package.complete) return true;
     const char* text = LookupMessage(kMsgInvalidData);
-    if (*text && !run.silent) ShowInstallerMessage(text, kBoxIconInformation);
+    if (*text && !run.silent) ShowShellMessage(text, kBoxIconInformation);
     return false;
 }
 

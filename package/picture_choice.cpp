@@ -1,6 +1,6 @@
 #include "package/picture_choice.h"
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 
 int32_t ChooseBackgroundPicture(const uint8_t* table, uint32_t length, int32_t screenWidth,
                                 int32_t screenHeight) {

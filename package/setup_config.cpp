@@ -1,6 +1,6 @@
 #include "package/setup_config.h"
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/record_checks.h"
 

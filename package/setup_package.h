@@ -51,4 +51,3 @@ struct SetupPackage {
 };
 
 extern SetupPackage g_package;
-

@@ -1,5 +1,5 @@
-# Windows-only sources of the setup package (the portable ones are in the top
-# CMakeLists.txt, in kestrel_core).
-list(APPEND KESTREL_RUNTIME_SOURCES
-  package/destination.cpp
-  package/default_folder.cpp)
+# The setup package: the container and its records. Everything here is plain
+# logic over files and memory (the portable sources are listed in the top
+# CMakeLists.txt, in kestrel_core); the archive stream is read here too.
+list(APPEND KESTREL_PORTABLE_SOURCES
+  package/archive_stream.cpp)

@@ -3,11 +3,11 @@
 #include <bzlib.h>
 #include <zlib.h>
 
-#include "engine/archive_reader.h"
+#include "base/memory.h"
+#include "package/archive_stream.h"
 #include "package/chunk_ids.h"
 #include "package/decompress_frame.h"
 #include "package/rotate_sum.h"
-#include "shell/memory.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string.h>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
+#include "base/run_state.h"
 #include "package/chunk_ids.h"
 #include "package/record_checks.h"
 #include "package/setup_package.h"
-#include "shell/run_state.h"
 
 using namespace variant_layout;
 

@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "shell/run_state.h"
+#include "base/run_state.h"
 
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -1,10 +1,10 @@
 #include <windows.h>
 
+#include "base/run_state.h"
 #include "package/file_list.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "shell/feature_support.h"
-#include "shell/run_state.h"
 #include "wizard/installer_message.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include <windows.h>
 
+#include "base/run_state.h"
 #include "package/setup_config.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
-#include "shell/run_state.h"
 #include "wizard/wizard_state.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/os_version.h"
 
-#include "shell/run_state.h"
+#include "base/run_state.h"
 
 uint32_t OsMaskFor(uint32_t platformId, uint32_t major, uint32_t minor) {
     if (platformId == 1) {  // VER_PLATFORM_WIN32_WINDOWS

@@ -8,14 +8,14 @@
 
 #include <string.h>
 
+#include "base/memory.h"
+#include "base/owned_handles.h"
+#include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "engine/temp_files.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_walk.h"
-#include "shell/memory.h"
-#include "shell/owned_handles.h"
 #include "shell/run_once.h"
-#include "shell/run_state.h"
-#include "shell/temp_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "shell/owned_handles.h"
+#include "base/owned_handles.h"
 #include "shell/run_once.h"
 
 namespace {

@@ -2,15 +2,19 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "base/memory.h"
+#include "base/run_state.h"
+#include "base/shell_calls.h"
+#include "base/system_library.h"
+#include "engine/default_folder.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
 #include "package/rotate_sum.h"
-#include "shell/memory.h"
-#include "shell/os_version.h"
-#include "shell/run_state.h"
-#include "shell/runtime_init.h"
-#include "shell/system_library.h"
 #include "shell/main_window.h"
+#include "shell/os_version.h"
+#include "shell/runtime_init.h"
+#include "wizard/installer_message.h"
+#include "wizard/message_pump.h"
 
 namespace {
 
@@ -55,7 +59,14 @@ char* NewPathBuffer(size_t size = kPathCapacity) { return static_cast<char*>(All
 
 }  // namespace
 
+void FillShellCalls() {
+    g_shellCalls.showMessage = ShowInstallerMessage;
+    g_shellCalls.pumpPendingMessages = PumpMessagesDuringRead;
+    g_shellCalls.computeDefaultFolder = ComputeDefaultFolder;
+}
+
 InitResult InitRuntime(HINSTANCE__* instance) {
+    FillShellCalls();
     RunState& run = g_runState;
     run.packagePath = NewPathBuffer();
     if (!run.packagePath) return kInitNoMemory;

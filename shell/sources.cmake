@@ -3,12 +3,7 @@
 list(APPEND KESTREL_RUNTIME_SOURCES
   shell/runtime_init.cpp
   shell/feature_support.cpp
-  shell/system_library.cpp
-  shell/version_library.cpp
-  shell/file_system.cpp
   shell/main_window.cpp
   shell/after_restart.cpp
-  shell/restart_operations.cpp
   shell/relaunch_copy.cpp
-  shell/run_once.cpp
-  shell/temp_files.cpp)
+  shell/run_once.cpp)

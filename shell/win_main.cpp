@@ -4,11 +4,14 @@
 // steps and returns the exit code.
 #include <windows.h>
 
+#include "base/owned_handles.h"
+#include "base/restart_operations.h"
+#include "base/run_state.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/run_installation.h"
 #include "integration/launch_actions.h"
 #include "integration/plugin_library.h"
-#include "package/destination.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
@@ -16,10 +19,7 @@
 #include "shell/command_line.h"
 #include "shell/feature_support.h"
 #include "shell/main_window.h"
-#include "shell/owned_handles.h"
 #include "shell/relaunch_copy.h"
-#include "shell/restart_operations.h"
-#include "shell/run_state.h"
 #include "shell/runtime_init.h"
 #include "wizard/message_pump.h"
 #include "wizard/restart_question.h"

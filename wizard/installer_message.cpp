@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "base/run_state.h"
 #include "package/variant_texts.h"
-#include "shell/run_state.h"
 #include "wizard/installer_message.h"
 
 int ShowInstallerMessage(const char* text, unsigned style) {

@@ -2,13 +2,6 @@
 // and captioned with the installer title.
 #pragma once
 
-enum : unsigned {
-    kBoxYesNo = 0x4,
-    kBoxOkCancel = 0x1,
-    kBoxIconQuestion = 0x20,
-    kBoxIconInformation = 0x40,
-    kBoxIconError = 0x10,
-    kBoxDefaultButton2 = 0x100,
-};
+#include "base/shell_calls.h"  // the box styles
 
 int ShowInstallerMessage(const char* text, unsigned style);

@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "base/run_state.h"
 #include "engine/cancel_installation.h"
-#include "shell/run_state.h"
 #include "wizard/message_pump.h"
 #include "wizard/wizard_state.h"
 

@@ -1,8 +1,8 @@
 #include <windows.h>
 
+#include "base/run_state.h"
 #include "package/variant_texts.h"
 #include "resources/resource_ids.h"
-#include "shell/run_state.h"
 #include "wizard/restart_question.h"
 
 namespace {

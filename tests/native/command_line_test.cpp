@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/run_state.h"
 #include "shell/command_line.h"
-#include "shell/run_state.h"
 
 namespace {
 

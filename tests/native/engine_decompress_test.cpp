@@ -7,8 +7,8 @@
 
 #include <random>
 
-#include "engine/archive_reader.h"
 #include "engine/decompress_entry.h"
+#include "package/archive_stream.h"
 #include "package/decompress_frame.h"
 #include "package/rotate_sum.h"
 #include "tests/support/package_fixture.h"

@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/archive_reader.h"
+#include "base/run_state.h"
 #include "engine/decompress_entry.h"
+#include "package/archive_stream.h"
 #include "package/file_list.h"
 #include "package/setup_config.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/run_state.h"
 #include "tests/support/run_fixture.h"
 #include "tools/pack/default_texts.h"
 #include "tools/pack/inspector.h"
@@ -170,7 +170,7 @@ struct Decompressed {
 Decompressed DecompressMember(const FileEntry* e) {
     Decompressed d;
     EXPECT_TRUE(OpenArchive());
-    EXPECT_EQ(PositionArchive(EntryArchiveOffset(e)), 0);
+    EXPECT_TRUE(PositionArchive(EntryArchiveOffset(e)));
     EntryOutput output{Collect, &d.bytes, EntryFileSize(e)};
     d.result = DecompressEntry(output, &g_archive.volume, EntryStoredSize(e), &d.count, &d.sum);
     CloseArchive();

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "engine/archive_reader.h"
-#include "package/byte_order.h"
+#include "base/byte_order.h"
+#include "base/run_state.h"
+#include "package/archive_stream.h"
 #include "package/chunk_ids.h"
 #include "package/decompress_frame.h"
 #include "package/plugin_check.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/run_state.h"
 #include "tests/support/package_fixture.h"
 #include "tests/support/run_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/picture_choice.h"
 
 namespace {

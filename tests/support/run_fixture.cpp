@@ -6,17 +6,19 @@
 
 #include <atomic>
 
-#include "engine/archive_reader.h"
+#include "base/memory.h"
+#include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "package/archive_stream.h"
 #include "package/decompress_frame.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
-#include "shell/memory.h"
-#include "shell/run_state.h"
 #include "tests/support/package_fixture.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "shell/runtime_init.h"
 #else
 #include <unistd.h>
 #endif
@@ -39,6 +41,9 @@ std::string TempFileName(const std::string& stem) {
 }
 
 RunFixture::RunFixture() {
+#ifdef _WIN32
+    FillShellCalls();  // the real message box, pump and folder lookup
+#endif
     g_package = SetupPackage{};
     g_archive = ArchiveStream{};
     g_runState = RunState{};

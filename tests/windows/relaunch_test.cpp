@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/archive_reader.h"
+#include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "package/archive_stream.h"
 #include "package/chunk_ids.h"
 #include "package/package_loader.h"
 #include "package/record_layout.h"
@@ -16,7 +17,6 @@
 #include "package/variant_texts.h"
 #include "shell/command_line.h"
 #include "shell/relaunch_copy.h"
-#include "shell/run_state.h"
 #include "tests/support/run_fixture.h"
 #include "tests/windows/test_support.h"
 

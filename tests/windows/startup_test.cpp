@@ -2,7 +2,7 @@
 // command line, what it shows, and the exit code it returns.
 #include <gtest/gtest.h>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/record_layout.h"
 #include "tests/windows/test_support.h"

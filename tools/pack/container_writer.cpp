@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/chunk_ids.h"
 
 namespace kpack {

@@ -10,13 +10,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
+#include "base/memory.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
-#include "shell/memory.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/names.h"
 

@@ -5,16 +5,16 @@
 #include <memory>
 #include <stdexcept>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/plugin_check.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
+#include "tools/pack/code_page.h"
 #include "tools/pack/default_texts.h"
 #include "tools/pack/file_list_record.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/output_file.h"
-#include "tools/pack/code_page.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/pe_version.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kpack {
 

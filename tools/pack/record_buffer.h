@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 
 namespace kpack {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "resources/runtime_mark.h"
 #include "tools/pack/pe_version.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "tests/native/pack/test_folder.h"
 #include "tools/pack/inspector.h"

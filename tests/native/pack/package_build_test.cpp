@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/plugin_check.h"
 #include "package/record_layout.h"

@@ -5,12 +5,12 @@
 
 #include <stdexcept>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
+#include "base/memory.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
 #include "package/record_layout.h"
-#include "shell/memory.h"
 
 const ReadChunk* ReadPackage::Find(uint16_t id, int nth) const {
     for (const ReadChunk& c : chunks)

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "resources/runtime_mark.h"
 
 namespace {

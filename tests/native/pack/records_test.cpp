@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/record_layout.h"
 #include "tools/pack/config_record.h"
 #include "tools/pack/file_list_record.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "package/byte_order.h"
+#include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "tests/native/pack/pe_fixture.h"

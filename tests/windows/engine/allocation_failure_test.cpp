@@ -4,12 +4,12 @@
 // every file right), free every block it took, and leave no temp file.
 #include "tests/windows/engine/engine_fixture.h"
 
+#include "base/memory.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
 #include "engine/run_installation.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
-#include "shell/memory.h"
 #include "shell/runtime_init.h"
 
 using namespace enginetest;

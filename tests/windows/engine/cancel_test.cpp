@@ -4,13 +4,13 @@
 // and no temp file stays behind.
 #include "tests/windows/engine/engine_fixture.h"
 
+#include "base/run_state.h"
 #include "engine/cancel_installation.h"
 #include "engine/engine_state.h"
 #include "engine/install_step.h"
 #include "engine/output_file.h"
 #include "engine/pre_install_checks.h"
 #include "engine/run_installation.h"
-#include "shell/run_state.h"
 
 using namespace enginetest;
 

@@ -3,11 +3,11 @@
 // and leaves no temp file behind.
 #include "tests/windows/engine/engine_fixture.h"
 
+#include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/install_step.h"
 #include "engine/run_installation.h"
 #include "package/decompress_frame.h"
-#include "shell/run_state.h"
 
 using namespace enginetest;
 

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
+#include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
 #include "engine/output_file.h"
 #include "engine/run_installation.h"
 #include "integration/path_variables.h"
 #include "package/setup_package.h"
-#include "shell/run_state.h"
 #include "tests/windows/test_support.h"
 
 using namespace enginetest;

@@ -2,16 +2,16 @@
 // entries for other systems, and the uninstallers of other variants.
 #include "tests/windows/engine/engine_fixture.h"
 
-#include "engine/archive_reader.h"
+#include "base/run_state.h"
 #include "engine/complete_installation.h"
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
 #include "engine/other_variants.h"
 #include "engine/pre_install_checks.h"
 #include "engine/run_installation.h"
+#include "package/archive_stream.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
-#include "shell/run_state.h"
 
 using namespace enginetest;
 

@@ -3,12 +3,12 @@
 // The libraries compared are built with version resources for this test.
 #include "tests/windows/engine/engine_fixture.h"
 
+#include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/pre_install_checks.h"
 #include "engine/run_installation.h"
 #include "engine/version_check.h"
 #include "package/setup_package.h"
-#include "shell/run_state.h"
 #include "tools/pack/pe_version.h"
 
 using namespace enginetest;

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "package/default_folder.h"
+#include "base/run_state.h"
+#include "engine/default_folder.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "shell/run_state.h"
 #include "tests/support/package_fixture.h"
 #include "tests/windows/package_model/model_fixture.h"
 

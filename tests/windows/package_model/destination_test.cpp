@@ -3,11 +3,11 @@
 #include <shlobj.h>
 #include <string.h>
 
+#include "base/run_state.h"
+#include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "package/chunk_ids.h"
-#include "package/destination.h"
 #include "package/setup_package.h"
-#include "shell/run_state.h"
 #include "tests/support/package_fixture.h"
 #include "tests/windows/package_model/model_fixture.h"
 #include "tools/pack/file_list_record.h"

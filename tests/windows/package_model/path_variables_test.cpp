@@ -3,7 +3,7 @@
 #include <shlobj.h>
 #include <string.h>
 
-#include "shell/run_state.h"
+#include "base/run_state.h"
 #include "tests/windows/package_model/model_fixture.h"
 
 using namespace model;

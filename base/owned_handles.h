@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "shell/memory.h"
+#include "base/memory.h"
 
 // A file, process or token handle; INVALID_HANDLE_VALUE (or null) when none.
 class OwnedHandle {

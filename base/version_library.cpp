@@ -1,6 +1,6 @@
-#include "shell/version_library.h"
+#include "base/version_library.h"
 
-#include "shell/system_library.h"
+#include "base/system_library.h"
 
 namespace {
 VersionLibrary g_version = {};

@@ -2,13 +2,13 @@
 
 #include <string.h>
 
+#include "base/file_system.h"
+#include "base/owned_handles.h"
+#include "base/run_state.h"
+#include "engine/default_folder.h"
 #include "engine/engine_state.h"
 #include "integration/path_variables.h"
-#include "package/default_folder.h"
 #include "package/variant_texts.h"
-#include "shell/file_system.h"
-#include "shell/owned_handles.h"
-#include "shell/run_state.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // File-system helpers shared by the whole runtime.
 #pragma once
 
+#include "base/paths.h"  // the text operations on paths
+
 // 0 when the file does not exist (or is a folder) or can be opened for reading
 // and writing with read sharing only; 1 when it exists and cannot be. A read-only file is tested
 // with its attribute cleared for the moment; when that fails it counts as in use.
@@ -17,13 +19,3 @@ bool CreateFolderPath(const char* path);
 
 // Adds the read-only attribute to the file at `path`, if it exists.
 void AddReadOnlyAttribute(const char* path);
-
-// Copies `from` into the path buffer `to` (260 bytes), cut to fit. Only for
-// texts that are cut by definition (the overlapping buffers of the same path
-// are allowed); a destination must never be cut.
-void CopyPath(char* to, const char* from);
-
-// Replaces the extension of `path` (the text from its last '.', when no
-// backslash follows it) by `extension`, or appends `extension`. `path` holds
-// `capacity` bytes.
-void ReplaceExtension(char* path, unsigned capacity, const char* extension);

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "shell/memory.h"
+#include "base/memory.h"
 
 AllocationProbe g_allocationProbe = {};
 

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "shell/run_state.h"
-#include "shell/system_library.h"
+#include "base/run_state.h"
+#include "base/system_library.h"
 
 HINSTANCE__* LoadSystemLibrary(const char* fileName) {
     char path[kPathCapacity];

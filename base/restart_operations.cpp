@@ -1,12 +1,12 @@
-#include "shell/restart_operations.h"
+#include "base/restart_operations.h"
 
 #include <windows.h>
 
 #include <string.h>
 
-#include "shell/memory.h"
-#include "shell/owned_handles.h"
-#include "shell/run_state.h"
+#include "base/memory.h"
+#include "base/owned_handles.h"
+#include "base/run_state.h"
 
 namespace {
 

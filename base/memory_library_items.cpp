@@ -1,4 +1,4 @@
-#include "shell/memory.h"
+#include "base/memory.h"
 
 namespace {
 void* AllocateItems(uint64_t items, uint64_t size) {

@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "shell/file_system.h"
-#include "shell/owned_handles.h"
-#include "shell/run_state.h"
+#include "base/file_system.h"
+#include "base/owned_handles.h"
+#include "base/run_state.h"
 
 int IsFileInUse(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
@@ -74,18 +74,4 @@ void AddReadOnlyAttribute(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributesA(path, attributes | FILE_ATTRIBUTE_READONLY);
-}
-
-void CopyPath(char* to, const char* from) {
-    size_t n = strlen(from);
-    if (n > kPathCapacity - 1) n = kPathCapacity - 1;
-    memmove(to, from, n);
-    to[n] = 0;
-}
-
-void ReplaceExtension(char* path, unsigned capacity, const char* extension) {
-    char* dot = strrchr(path, '.');
-    if (dot && !strchr(dot, '\\')) *dot = 0;
-    size_t used = strlen(path);
-    if (used + 1 < capacity) strncat(path, extension, capacity - 1 - used);
 }

@@ -1,8 +1,7 @@
-#include "engine/archive_reader.h"
+#include "package/archive_stream.h"
 
-#include "engine/engine_state.h"
-#include "shell/run_state.h"
-#include "wizard/message_pump.h"
+#include "base/run_state.h"
+#include "base/shell_calls.h"
 
 ArchiveStream g_archive = {};
 
@@ -34,7 +33,7 @@ void CloseArchive() {
     g_archive.volumeRemaining = 0;
 }
 
-int PositionArchive(uint32_t offset) {
+bool PositionArchive(uint32_t offset) {
     // One volume: the offset must lie inside the archive bytes of the package
     // file. An offset at its end is allowed (an entry with no data at all).
     const uint32_t inVolume = offset - g_archive.volumeBase;
@@ -43,12 +42,10 @@ int PositionArchive(uint32_t offset) {
     const uint64_t position = uint64_t{g_archive.archiveBase} + 4 + inVolume;
     if (!g_archive.volume || offset < g_archive.volumeBase ||
         inVolume > g_archive.archiveBytesInFile || position > 0xFFFFFFFFu ||
-        !SeekPackageFile(g_archive.volume, static_cast<uint32_t>(position))) {
-        SetInstallError(kErrorUnreadable, g_runState.volumePath);
-        return kErrorUnreadable;
-    }
+        !SeekPackageFile(g_archive.volume, static_cast<uint32_t>(position)))
+        return false;
     g_archive.volumeRemaining = g_archive.archiveBytesInFile - inVolume;
-    return 0;
+    return true;
 }
 
 int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
@@ -86,7 +83,7 @@ int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
     g_pumpCountdown -= static_cast<int32_t>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
     if (g_pumpCountdown <= 0) {
         g_pumpCountdown = kPumpInterval;
-        PumpMessagesDuringRead();
+        PumpPendingMessages();
     }
     return result;
 }

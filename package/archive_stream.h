@@ -31,7 +31,7 @@ bool OpenNextVolume(PackageFile* source);
 bool OpenArchive();
 // Closes the current volume; reads from it fail from then on.
 void CloseArchive();
-// Points the current volume at archive offset `offset`. Returns 0, or 18 with
-// the volume's name in the error state when the offset lies outside the
-// archive (or the archive is closed).
-int PositionArchive(uint32_t offset);
+// Points the current volume at archive offset `offset`. False when the offset
+// lies outside the archive, or the archive is closed (the engine reports that
+// as the volume being unreadable).
+bool PositionArchive(uint32_t offset);

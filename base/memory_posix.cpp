@@ -2,7 +2,7 @@
 // compact; calloc's single attempt is the whole policy there.
 #include <stdlib.h>
 
-#include "shell/memory.h"
+#include "base/memory.h"
 
 AllocationProbe g_allocationProbe = {};
 

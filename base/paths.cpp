@@ -1,0 +1,19 @@
+#include "base/paths.h"
+
+#include <string.h>
+
+#include "base/run_state.h"
+
+void CopyPath(char* to, const char* from) {
+    size_t n = strlen(from);
+    if (n > kPathCapacity - 1) n = kPathCapacity - 1;
+    memmove(to, from, n);
+    to[n] = 0;
+}
+
+void ReplaceExtension(char* path, unsigned capacity, const char* extension) {
+    char* dot = strrchr(path, '.');
+    if (dot && !strchr(dot, '\\')) *dot = 0;
+    size_t used = strlen(path);
+    if (used + 1 < capacity) strncat(path, extension, capacity - 1 - used);
+}

@@ -1,0 +1,12 @@
+// Text operations on paths, with no file system involved.
+#pragma once
+
+// Copies `from` into the path buffer `to` (260 bytes), cut to fit. Only for
+// texts that are cut by definition (the overlapping buffers of the same path
+// are allowed); a destination must never be cut.
+void CopyPath(char* to, const char* from);
+
+// Replaces the extension of `path` (the text from its last '.', when no
+// backslash follows it) by `extension`, or appends `extension`. `path` holds
+// `capacity` bytes.
+void ReplaceExtension(char* path, unsigned capacity, const char* extension);

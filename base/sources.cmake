@@ -1,0 +1,14 @@
+# The bottom layer, which every folder may use: memory, the run state, the
+# file system, handle owners, byte order, optional system libraries, file
+# operations at restart, and the table of calls through which lower layers
+# reach the layers above them.
+list(APPEND KESTREL_PORTABLE_SOURCES
+  base/run_state.cpp
+  base/paths.cpp
+  base/memory_library_items.cpp
+  base/shell_calls.cpp)
+list(APPEND KESTREL_RUNTIME_SOURCES
+  base/system_library.cpp
+  base/version_library.cpp
+  base/file_system.cpp
+  base/restart_operations.cpp)

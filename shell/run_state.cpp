@@ -1,3 +1,0 @@
-#include "shell/run_state.h"
-
-RunState g_runState = {};
