@@ -100,6 +100,20 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The relaunch copies in the temp folder: one that failed must not stay.
+int CopiesInTemp() {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(temp) + "_inst*.exe").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return n;
+}
+
 // Waits until a started copy has ended and its file could be removed.
 bool RemoveWhenEnded(const std::string& path) {
     for (int i = 0; i < 200; ++i) {
@@ -351,42 +365,51 @@ TEST(Relaunch, TheStartedCopyKeepsTheSwitchesOfThisRun) {
 TEST(Relaunch, NothingIsLeftWhenThePackageCannotBeRead) {
     LoadedInstaller installer("relaunch-missing.exe");
     lstrcpyA(g_runState.packagePath, (TestFolder() + "no-such-installer.exe").c_str());
+    const int before = CopiesInTemp();
     EXPECT_FALSE(RelaunchFromTemp(SW_HIDE, false));
-    EXPECT_EQ(GetFileAttributesA(g_engine.tempPath), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(CopiesInTemp(), before);
 }
 
 // The installer then goes on from the medium itself, so a copy that did not
 // start must neither count as success nor stay behind.
 TEST(Relaunch, NothingIsLeftWhenTheCopyCannotBeStarted) {
     LoadedInstaller installer("relaunch-no-start.exe");
+    const int before = CopiesInTemp();
     EXPECT_FALSE(RelaunchCopy(installer.path.c_str(), SW_HIDE, false, FailToStart));
     EXPECT_NE(g_started, "") << "the start was not tried";
-    EXPECT_FALSE(Exists(g_engine.tempPath));
+    EXPECT_EQ(CopiesInTemp(), before);
+}
+
+// Takes every free RunOnce name with a value of its own.
+const char kSomeoneElse[] = "someone else";
+void TakeFreeRunOnceNames() {
+    for (int n = 0; n < kRunOnceNames; ++n)
+        if (RunOnceValue(RunOnceName(n)).empty()) SetRunOnceValue(RunOnceName(n), kSomeoneElse);
 }
 
 // The RunOnce names are counted process-wide, so using them up runs in a
-// process of its own.
+// process of its own. A Wine prefix that has just been made may still be
+// running (and so removing) the values it found at its start: the names are
+// taken once more in that process, right before the registration.
 TEST(RelaunchDeathTest, NothingIsLeftWhenTheRestartRegistrationFails) {
-    std::vector<std::string> taken;
-    for (int n = 0; n < kRunOnceNames; ++n) {
-        if (!RunOnceValue(RunOnceName(n)).empty()) continue;
-        SetRunOnceValue(RunOnceName(n), "someone else");
-        taken.push_back(RunOnceName(n));
-    }
+    TakeFreeRunOnceNames();
     EXPECT_EXIT(
         {
             bool cleanEnd;
             {
                 LoadedInstaller installer("relaunch-no-names.exe");
+                TakeFreeRunOnceNames();
+                const int before = CopiesInTemp();
                 bool made = RelaunchCopy(installer.path.c_str(), SW_HIDE, true, FailToStart);
-                cleanEnd = !made && !Exists(g_engine.tempPath);
+                cleanEnd = !made && CopiesInTemp() == before;
                 DeleteFileA(installer.path.c_str());
             }
             RemoveDirectoryA(TestFolder().c_str());  // exit() skips the usual clean-up
             exit(cleanEnd ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
-    for (const std::string& name : taken) DeleteRunOnceValue(name);
+    for (int n = 0; n < kRunOnceNames; ++n)
+        if (RunOnceValue(RunOnceName(n)) == kSomeoneElse) DeleteRunOnceValue(RunOnceName(n));
 }
 
 }  // namespace
