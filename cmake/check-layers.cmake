@@ -1,0 +1,27 @@
+# Fails when a runtime folder includes a header of a folder above it. The
+# folders are layers, from the bottom up:
+#   base < package < integration < engine < wizard < shell
+# Run as: cmake -DSOURCE_DIR=<tree> -P check-layers.cmake
+set(_layers base package integration engine wizard shell)
+set(_problems "")
+list(LENGTH _layers _count)
+math(EXPR _last "${_count} - 1")
+foreach(_i RANGE ${_last})
+  list(GET _layers ${_i} _folder)
+  file(GLOB _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
+  foreach(_file IN LISTS _files)
+    file(STRINGS ${_file} _includes REGEX "^#include \"[a-z]+/")
+    foreach(_line IN LISTS _includes)
+      string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" _target "${_line}")
+      list(FIND _layers ${_target} _j)
+      if(_j GREATER _i)
+        file(RELATIVE_PATH _name ${SOURCE_DIR} ${_file})
+        string(APPEND _problems "  ${_name}: ${_line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(_problems)
+  message(FATAL_ERROR "a folder includes one above it:\n${_problems}")
+endif()
+message(STATUS "every runtime folder includes only its own layer and those below")
