@@ -17,6 +17,7 @@
 #include "package/variant_texts.h"
 #include "shell/command_line.h"
 #include "shell/relaunch_copy.h"
+#include "shell/run_once.h"
 #include "tests/support/run_fixture.h"
 #include "tests/windows/test_support.h"
 
@@ -388,9 +389,9 @@ void TakeFreeRunOnceNames() {
 }
 
 // The RunOnce names are counted process-wide, so using them up runs in a
-// process of its own. A Wine prefix that has just been made may still be
-// running (and so removing) the values it found at its start: the names are
-// taken once more in that process, right before the registration.
+// process of its own. The count itself is used up there first (registering
+// until no name is left), so that no value removed by someone else in the
+// meantime can make the registration succeed after all.
 TEST(RelaunchDeathTest, NothingIsLeftWhenTheRestartRegistrationFails) {
     TakeFreeRunOnceNames();
     EXPECT_EXIT(
@@ -399,6 +400,7 @@ TEST(RelaunchDeathTest, NothingIsLeftWhenTheRestartRegistrationFails) {
             {
                 LoadedInstaller installer("relaunch-no-names.exe");
                 TakeFreeRunOnceNames();
+                while (RegisterRunOnce(kSomeoneElse)) {}
                 const int before = CopiesInTemp();
                 bool made = RelaunchCopy(installer.path.c_str(), SW_HIDE, true, FailToStart);
                 cleanEnd = !made && CopiesInTemp() == before;
