@@ -8,30 +8,8 @@ if(NOT WIN32)
   return()
 endif()
 
-set(_bz_root ${CMAKE_BINARY_DIR}/_deps/bzip2)
-if(NOT EXISTS ${_bz_root}/src/bzlib.h)
-  file(MAKE_DIRECTORY ${_bz_root})
-  file(GLOB _bz_tar ${_bz_root}/bzip2_*.orig.tar.gz)
-  if(NOT _bz_tar)
-    message(STATUS "Downloading the bzip2 source package")
-    execute_process(COMMAND apt-get source --download-only bzip2
-                    WORKING_DIRECTORY ${_bz_root}
-                    RESULT_VARIABLE _bz_rc OUTPUT_QUIET ERROR_VARIABLE _bz_err)
-    file(GLOB _bz_tar ${_bz_root}/bzip2_*.orig.tar.gz)
-    if(NOT _bz_tar)
-      message(FATAL_ERROR "Could not download the bzip2 source package "
-              "(run scripts/install-deps.sh, which enables Debian's source lists): ${_bz_err}")
-    endif()
-  endif()
-  file(MAKE_DIRECTORY ${_bz_root}/src)
-  execute_process(COMMAND tar -xzf ${_bz_tar} -C ${_bz_root}/src --strip-components=1
-                  RESULT_VARIABLE _bz_rc)
-  if(NOT _bz_rc EQUAL 0)
-    message(FATAL_ERROR "Could not unpack ${_bz_tar}")
-  endif()
-endif()
-
-set(_bz_src ${_bz_root}/src)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_source.cmake)
+kestrel_debian_source(bzip2 bzlib.h _bz_src)
 add_library(kestrel_bzip2 STATIC
   ${_bz_src}/blocksort.c ${_bz_src}/huffman.c ${_bz_src}/crctable.c
   ${_bz_src}/randtable.c ${_bz_src}/compress.c ${_bz_src}/decompress.c

@@ -18,57 +18,8 @@ if(NOT WIN32)
   return()
 endif()
 
-set(_z_root ${CMAKE_BINARY_DIR}/_deps/zlib)
-
-function(_kestrel_zlib_tarball out)
-  file(GLOB _tar ${_z_root}/zlib_*.orig.tar.*)
-  set(${out} "${_tar}" PARENT_SCOPE)
-endfunction()
-
-if(NOT EXISTS ${_z_root}/src/inflate.c)
-  file(MAKE_DIRECTORY ${_z_root})
-  _kestrel_zlib_tarball(_z_tar)
-  if(NOT _z_tar)
-    message(STATUS "Downloading the zlib source package")
-    execute_process(COMMAND apt-get source --download-only zlib
-                    WORKING_DIRECTORY ${_z_root}
-                    RESULT_VARIABLE _z_rc OUTPUT_QUIET ERROR_VARIABLE _z_err)
-    _kestrel_zlib_tarball(_z_tar)
-  endif()
-  if(NOT _z_tar)
-    # The newest version the source lists name may sit on a mirror that lacks
-    # it (a security update on a mirror without the security archive); any
-    # other version the lists name carries the same library sources.
-    execute_process(COMMAND apt-cache showsrc zlib
-                    OUTPUT_VARIABLE _z_showsrc ERROR_QUIET)
-    string(REGEX MATCHALL "\nVersion: [^\n]+" _z_versions "\n${_z_showsrc}")
-    list(REMOVE_DUPLICATES _z_versions)
-    foreach(_v IN LISTS _z_versions)
-      string(REPLACE "\nVersion: " "" _v "${_v}")
-      execute_process(COMMAND apt-get source --download-only zlib=${_v}
-                      WORKING_DIRECTORY ${_z_root}
-                      RESULT_VARIABLE _z_rc OUTPUT_QUIET ERROR_VARIABLE _z_err_v)
-      _kestrel_zlib_tarball(_z_tar)
-      if(_z_tar)
-        break()
-      endif()
-      string(APPEND _z_err "${_z_err_v}")
-    endforeach()
-  endif()
-  if(NOT _z_tar)
-    message(FATAL_ERROR "Could not download the zlib source package "
-            "(run scripts/install-deps.sh, which enables Debian's source lists): ${_z_err}")
-  endif()
-  list(GET _z_tar 0 _z_tar)
-  file(MAKE_DIRECTORY ${_z_root}/src)
-  execute_process(COMMAND tar -xf ${_z_tar} -C ${_z_root}/src --strip-components=1
-                  RESULT_VARIABLE _z_rc)
-  if(NOT _z_rc EQUAL 0 OR NOT EXISTS ${_z_root}/src/inflate.c)
-    message(FATAL_ERROR "Could not unpack ${_z_tar}")
-  endif()
-endif()
-
-set(_z_src ${_z_root}/src)
+include(${CMAKE_CURRENT_LIST_DIR}/debian_source.cmake)
+kestrel_debian_source(zlib inflate.c _z_src)
 # inflate() needs its tables (inftrees), its fast loop (inffast), the Adler-32
 # check of zlib streams and the default allocator (zutil).
 add_library(kestrel_zlib STATIC
