@@ -18,6 +18,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/file_placement.cpp
   engine/deferred_files.cpp
   engine/install_step.cpp
+  engine/uninstall_log.cpp
   engine/complete_installation.cpp
   engine/cancel_installation.cpp
   engine/run_installation.cpp)

@@ -48,6 +48,16 @@ enum ChunkId : uint16_t {
     kChunkEnd = 0x7F7F,
 };
 
+// Sections of an installed uninstaller's file, after its program: the chunk
+// header form again. The package supplies the texts and its own end record; the
+// installer appends the log sections and a new end record.
+enum UninstallSectionTag : uint16_t {
+    kSectionUninstallTexts = 0x1234,
+    kSectionInstalledFiles = 0x1235,
+    kSectionShortcuts = 0x1236,
+    kSectionVariantUninstall = 0x123A,
+};
+
 enum : uint16_t {
     kChunkFlagCompressed = 0x1,
     // On an uninstaller's end record: the uninstall log before it is complete.
