@@ -8,20 +8,12 @@
 #include "engine/default_folder.h"
 #include "engine/engine_state.h"
 #include "integration/path_variables.h"
+#include "integration/registry_keys.h"
 #include "package/variant_texts.h"
 
 namespace {
 
 using namespace variant_layout;
-
-HKEY RootKey(uint32_t index) {
-    switch (index) {
-    case 0: return HKEY_CLASSES_ROOT;
-    case 2: return HKEY_LOCAL_MACHINE;
-    case 3: return HKEY_USERS;
-    default: return HKEY_CURRENT_USER;
-    }
-}
 
 bool IsFolder(const char* path) {
     DWORD attributes = GetFileAttributesA(path);
@@ -45,8 +37,8 @@ void ReadRegistryFolder(const uint8_t* record, char* found) {
     const char* key = VariantString(record, folderRegKey);
     if (!key) return;
     OwnedKey opened;
-    if (RegOpenKeyExA(RootKey(VariantFolderRegRoot(record)), key, 0, KEY_READ, opened.Receive()) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(RegistryRoot(VariantFolderRegRoot(record)), key, 0, KEY_READ,
+                      opened.Receive()) != ERROR_SUCCESS)
         return;
     DWORD size = kPathCapacity;
     if (RegQueryValueExA(opened.Get(), VariantString(record, folderRegValue), nullptr, nullptr,

@@ -2,4 +2,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   integration/launch_actions.cpp
   integration/plugin_library.cpp
   integration/path_variables.cpp
-  integration/extension_hooks.cpp)
+  integration/extension_hooks.cpp
+  integration/registry_keys.cpp
+  integration/run_program.cpp
+  integration/open_document.cpp)

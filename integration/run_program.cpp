@@ -1,0 +1,70 @@
+#include "integration/run_program.h"
+
+#include <windows.h>
+
+#include "base/owned_handles.h"
+
+namespace {
+
+// The command line holds at most this many characters: the quoted program, a
+// blank and the arguments.
+const int kCommandLineCapacity = 520;
+
+bool BuildCommandLine(char* line, const char* program, const char* arguments) {
+    const int programLength = lstrlenA(program);
+    const int argumentsLength = arguments ? lstrlenA(arguments) : 0;
+    const int needed = programLength + 2 + (argumentsLength ? 1 + argumentsLength : 0);
+    if (needed >= kCommandLineCapacity) return false;
+    line[0] = '"';
+    lstrcpyA(line + 1, program);
+    lstrcatA(line, "\"");
+    if (argumentsLength) {
+        lstrcatA(line, " ");
+        lstrcatA(line, arguments);
+    }
+    return true;
+}
+
+void WaitLookingAtMessages(HANDLE process) {
+    for (;;) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke != WAIT_OBJECT_0 + 1) return;  // ended, or the wait itself failed
+        // Looking marks the waiting messages as seen, so the next wait sleeps
+        // until something new arrives; nothing is taken off the queue.
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+}
+
+}  // namespace
+
+bool RunProgram(const char* program, const char* arguments, bool wait) {
+    char line[kCommandLineCapacity];
+    if (!BuildCommandLine(line, program, arguments)) return false;
+
+    char previousFolder[MAX_PATH];
+    const DWORD previousLength = GetCurrentDirectoryA(MAX_PATH, previousFolder);
+    // The program starts in its own folder, where it may look for its files.
+    char programFolder[MAX_PATH];
+    lstrcpynA(programFolder, program, MAX_PATH);
+    char* lastBackslash = nullptr;
+    for (char* at = programFolder; *at; at = CharNextA(at))
+        if (*at == '\\') lastBackslash = at;
+    if (lastBackslash) {
+        *lastBackslash = 0;
+        SetCurrentDirectoryA(programFolder);
+    }
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    const BOOL created =
+        CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                       nullptr, &startup, &started);
+    if (previousLength && previousLength < MAX_PATH) SetCurrentDirectoryA(previousFolder);
+    if (!created) return false;
+    OwnedHandle process(started.hProcess);
+    OwnedHandle thread(started.hThread);
+    if (wait) WaitLookingAtMessages(process.Get());
+    return true;
+}
