@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 #include "base/memory.h"
 #include "base/owned_handles.h"
+#include "base/rename_open_file.h"
 #include "base/restart_operations.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
@@ -73,13 +74,12 @@ bool HoldsSameBytes(const char* path, const char* other, uint32_t size) {
 
 }  // namespace
 
-bool PlaceFile(FileEntry* entry, const char* temp, bool inUse) {
+namespace {
+
+// What follows every placement: a failure is recorded, and the read-only
+// attribute set where the entry asks for it.
+bool EndPlacement(FileEntry* entry, const char* temp) {
     const char* destination = g_engine.destinationPath;
-    if (inUse) {
-        if (!ScheduleReplacement(entry, temp)) SetEntryStatus(entry, kStatusFailed);
-    } else {
-        MoveIntoPlace(entry, temp);
-    }
     const uint16_t status = EntryKindStatus(entry);
     if (status == kStatusFailed) {
         SetInstallError(kErrorAccessDenied, destination);
@@ -90,6 +90,34 @@ bool PlaceFile(FileEntry* entry, const char* temp, bool inUse) {
     if (EntryMoreFlags(entry) & kSetReadOnly)
         AddReadOnlyAttribute(status == kStatusAtRestart ? temp : destination);
     return true;
+}
+
+void MoveOver(FileEntry* entry, const char* temp, bool destinationExists);
+
+}  // namespace
+
+bool PlaceFile(FileEntry* entry, const char* temp, bool inUse) {
+    if (inUse) {
+        if (!ScheduleReplacement(entry, temp)) SetEntryStatus(entry, kStatusFailed);
+    } else {
+        MoveIntoPlace(entry, temp);
+    }
+    return EndPlacement(entry, temp);
+}
+
+bool PlaceWrittenFile(FileEntry* entry, const char* temp, OwnedHandle* written, bool inUse) {
+    if (inUse || !written->IsValid()) {
+        written->Close();
+        return PlaceFile(entry, temp, inUse);
+    }
+    const RenameResult renamed = RenameOpenFile(written->Get(), g_engine.destinationPath);
+    // Whatever happened, the ways by path below need the file closed.
+    written->Close();
+    if (renamed == kRenamed)
+        SetEntryStatus(entry, kStatusInstalled);
+    else
+        MoveOver(entry, temp, renamed == kRenameNameTaken);
+    return EndPlacement(entry, temp);
 }
 
 bool FileMatches(const char* path, uint32_t size, uint32_t sum) {
@@ -115,16 +143,26 @@ void CompareOrScheduleRestart(FileEntry* entry, const char* temp) {
     ScheduleReplacement(entry, temp);
 }
 
-void MoveIntoPlace(FileEntry* entry, const char* temp) {
+void MoveIntoPlace(FileEntry* entry, const char* temp) { MoveOver(entry, temp, false); }
+
+namespace {
+
+void MoveOver(FileEntry* entry, const char* temp, bool destinationExists) {
     const char* destination = g_engine.destinationPath;
     SetEntryStatus(entry, kStatusFailed);
     // Most destinations are new: a plain rename, which refuses to replace
     // anything, answers whether one exists in the same step.
-    if (MoveFileA(temp, destination)) {
+    if (!destinationExists && MoveFileA(temp, destination)) {
         SetEntryStatus(entry, kStatusInstalled);
         return;
     }
     DWORD attributes = GetFileAttributesA(destination);
+    // Gone since the first try found it: the plain rename after all.
+    if (attributes == INVALID_FILE_ATTRIBUTES && destinationExists &&
+        MoveFileA(temp, destination)) {
+        SetEntryStatus(entry, kStatusInstalled);
+        return;
+    }
     // A folder in the way can be neither replaced nor scheduled: a rename at
     // the next restart would fail then, and on every restart after.
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
@@ -143,3 +181,5 @@ void MoveIntoPlace(FileEntry* entry, const char* temp) {
             SetFileAttributesA(destination, attributes);
     }
 }
+
+}  // namespace

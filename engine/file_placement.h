@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/owned_handles.h"
 #include "package/file_list.h"
 
 // Moves `temp` to g_engine.destinationPath and sets the entry's status:
@@ -15,6 +16,10 @@ void MoveIntoPlace(FileEntry* entry, const char* temp);
 // error 22 recorded, when it can be neither placed nor scheduled; `temp` is
 // then still there for the caller to delete.
 bool PlaceFile(FileEntry* entry, const char* temp, bool inUse);
+// PlaceFile for a temp file still open as `written` (the handle that wrote it,
+// with the right to rename it): a new destination gets the file through that
+// handle; otherwise the handle is closed and the file placed by path.
+bool PlaceWrittenFile(FileEntry* entry, const char* temp, OwnedHandle* written, bool inUse);
 // For a destination in use: when it already holds the bytes of `temp`, `temp`
 // is deleted (updated); otherwise the replacement is scheduled for the next
 // restart (at restart), or the status stays failed.

@@ -81,15 +81,15 @@ bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t
     return false;
 }
 
-// Brings the entry's data into its temp file, open as `file`, which
-// it closes. False to stop.
-bool BringData(FileEntry* entry, uint16_t kind, HANDLE handle) {
-    OwnedHandle file(handle);
+// Brings the entry's data into its temp file, open as `file`. The file stays
+// open when its data came from the archive and checked out, so that it can be
+// renamed through that handle; otherwise it is closed. False to stop.
+bool BringData(FileEntry* entry, uint16_t kind, OwnedHandle* file) {
     const char* temp = g_engine.tempPath;
     const char* name = EntryString(entry, kRelativePath);
     const uint32_t flags = EntryFlags(entry);
     if (flags & kCopyFromSetupFolder) {
-        file.Close();  // the copy overwrites the empty temp file
+        file->Close();  // the copy overwrites the empty temp file
         return CopyFromSetupFolder(temp, g_runState.packagePath, name);
     }
     if (flags & kDownloaded) {
@@ -105,7 +105,7 @@ bool BringData(FileEntry* entry, uint16_t kind, HANDLE handle) {
                         name);
         return false;
     }
-    OutputFile out = {file.Get(), false};
+    OutputFile out = {file->Get(), false};
     bool ok = true;
     uint32_t count = 0, sum = 0;
     if (kind & kKindUninstaller) {
@@ -119,10 +119,12 @@ bool BringData(FileEntry* entry, uint16_t kind, HANDLE handle) {
         ok = Extract(&out, entry, name, &count, &sum);
         if (ok && (flags & kHasFileTimes)) SetFileTimesFrom(out.handle, EntryFileTimes(entry));
     }
-    file.Close();  // before a question may keep the user a while
     if (!ok) return false;
-    if (!(kind & kKindUninstaller) && (count != EntryFileSize(entry) || sum != EntryFileSum(entry)))
+    if (!(kind & kKindUninstaller) &&
+        (count != EntryFileSize(entry) || sum != EntryFileSum(entry))) {
+        file->Close();  // before a question may keep the user a while
         return AskContinueOnDataError();
+    }
     return true;
 }
 
@@ -132,18 +134,19 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
     const char* temp = g_engine.tempPath;
     if (LookupMessage(kMsgShowCurrentFile)[0]) ShowCurrentFile(destination);
     CreateFolderPath(destination);
-    HANDLE file = CreateTempBeside(destination, g_engine.tempPath);
-    if (file == INVALID_HANDLE_VALUE) {
+    OwnedHandle file(CreateTempBeside(destination, g_engine.tempPath));
+    if (!file.IsValid()) {
         // tempPath is empty: nothing of ours to delete.
         SetInstallError(kErrorCannotCreate, destination);
         return false;
     }
-    if (!BringData(entry, kind, file)) return false;
+    if (!BringData(entry, kind, &file)) return false;
 
     const uint32_t folderKind = EntryFolderKind(entry);
     if (folderKind == kFontsFolder && GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES)
         inUse = IsFileInUse(destination);
     if (folderKind == kSharedSystemFolder || (EntryFlags(entry) & kSelfRegister)) {
+        file.Close();
         if (!SetDeferredPath(static_cast<uint32_t>(g_engine.currentIndex), temp)) {
             SetInstallError(kErrorOutOfMemory, nullptr);
             return false;
@@ -151,7 +154,7 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
         SetEntryStatus(entry, kStatusDeferred);
         return true;  // the temp file now belongs to the deferred list
     }
-    return PlaceFile(entry, temp, inUse != 0);
+    return PlaceWrittenFile(entry, temp, &file, inUse != 0);
 }
 
 int Complete(FileEntry* entry, uint16_t kind) {

@@ -37,11 +37,14 @@ HANDLE CreateTempBeside(const char* destination, char* temp) {
     size_t n;
     if (!FirstName(destination, temp, &n)) return INVALID_HANDLE_VALUE;
     bool leftoverRemoved = false;
+    // With the right to delete it, the NT family can rename the file through
+    // this handle once it is written.
+    const DWORD access = g_runState.isNt ? GENERIC_WRITE | DELETE : GENERIC_WRITE;
     // The name is taken by creating the file (never by looking first), so no
     // other file can slip in between.
     for (;;) {
-        HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+        HANDLE h =
+            CreateFileA(temp, access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) return h;
         if (!IsNameTaken(GetLastError())) break;
         // Without this, every killed run would leave its temp file for good,

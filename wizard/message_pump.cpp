@@ -39,10 +39,9 @@ void PumpMessagesUntilQuit() {
 }
 
 bool QueueLookDue() {
-    enum : DWORD { kLookInterval = 10 };  // milliseconds
     static DWORD lastLook = 0;
     DWORD now = GetTickCount();
-    if (now - lastLook < kLookInterval) return false;
+    if (now - lastLook < kQueueLookInterval) return false;
     lastLook = now;
     return true;
 }

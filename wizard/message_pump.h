@@ -10,8 +10,10 @@ void PumpMessagesUntilQuit();
 // Looking at the queue costs a round trip to the window system. Done every 4096
 // bytes read, or between every two small files, that cost dominates the whole
 // installation; so those frequent callers ask first whether a look is due:
-// true when a few milliseconds have passed since the last one, which keeps
-// Cancel and repainting just as live.
+// true when kQueueLookInterval has passed since the last one. Twenty looks a
+// second keep a progress display smooth and a close request answered at
+// once; more only slow down installations of many small files.
+const unsigned long kQueueLookInterval = 50;  // milliseconds
 bool QueueLookDue();
 
 // The pump of the archive reader, called every 4096 bytes read.

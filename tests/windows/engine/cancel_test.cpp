@@ -11,6 +11,7 @@
 #include "engine/output_file.h"
 #include "engine/pre_install_checks.h"
 #include "engine/run_installation.h"
+#include "wizard/message_pump.h"
 
 using namespace enginetest;
 
@@ -25,7 +26,7 @@ int g_writesUntilQuit = 0;
 BOOL WINAPI QuitDuringWrite(HANDLE h, LPCVOID data, DWORD n, LPDWORD written, LPOVERLAPPED o) {
     if (g_writesUntilQuit-- == 0) {
         PostQuitMessage(0);
-        Sleep(30);
+        Sleep(kQueueLookInterval + 20);
     }
     return WriteFile(h, data, n, written, o);
 }
