@@ -23,6 +23,8 @@ Bytes ZlibStream(const Bytes& data) {
     return out;
 }
 
+const size_t kBzip2BlockUnit = 100000;  // bzip2's block sizes are 1 to 9 of these
+
 Bytes Bzip2Stream(const Bytes& data) {
     // bzip2's documented worst case: 1% larger plus 600 bytes.
     size_t bound = data.size() + data.size() / 100 + 601;
@@ -33,8 +35,13 @@ Bytes Bzip2Stream(const Bytes& data) {
     char empty = 0;
     char* source =
         data.empty() ? &empty : const_cast<char*>(reinterpret_cast<const char*>(data.data()));
+    // The block size is also what the reader must allocate to decode (four
+    // bytes per byte of block): a block no larger than the data compresses
+    // the same and lets a small file decode in a fraction of the memory.
+    const size_t blocks = (data.size() + kBzip2BlockUnit - 1) / kBzip2BlockUnit;
+    const int blockSize = blocks < 1 ? 1 : blocks > 9 ? 9 : static_cast<int>(blocks);
     int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length, source,
-                                      static_cast<unsigned int>(data.size()), 9, 0, 0);
+                                      static_cast<unsigned int>(data.size()), blockSize, 0, 0);
     if (rc != BZ_OK)
         throw std::runtime_error("bzip2 compression failed (code " + std::to_string(rc) + ")");
     out.resize(length);
