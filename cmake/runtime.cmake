@@ -4,7 +4,7 @@ add_library(kestrel_runtime STATIC ${KESTREL_RUNTIME_SOURCES})
 target_compile_options(kestrel_runtime PRIVATE ${KESTREL_LEAN_FLAGS})
 target_compile_definitions(kestrel_runtime PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(kestrel_runtime PUBLIC kestrel_core
-  ole32 comctl32 user32 gdi32 advapi32 shell32 kernel32)
+  ole32 uuid comctl32 user32 gdi32 advapi32 shell32 kernel32)
 
 add_executable(kestrel-setup WIN32 shell/win_main.cpp resources/runtime.rc)
 # The version resource carries the project version; kestrel-pack reads it to

@@ -19,6 +19,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/deferred_files.cpp
   engine/install_step.cpp
   engine/uninstall_log.cpp
+  engine/entry_shortcuts.cpp
   engine/complete_installation.cpp
   engine/cancel_installation.cpp
   engine/run_installation.cpp)

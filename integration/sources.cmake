@@ -5,4 +5,6 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   integration/extension_hooks.cpp
   integration/registry_keys.cpp
   integration/run_program.cpp
-  integration/open_document.cpp)
+  integration/open_document.cpp
+  integration/shell_link.cpp
+  integration/shortcut_folder.cpp)

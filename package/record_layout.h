@@ -178,10 +178,15 @@ enum EntryFlag : uint32_t {
 enum EntryMoreFlag : uint32_t {
     kMenuShowModeMask = 0x3,
     kDesktopShowModeMask = 0xC,
+    kDesktopShowModeShift = 2,
     kSetReadOnly = 0x1000,
     kRegistryFile = 0x2000,
     kTypeLibrary = 0x4000,
 };
+
+// A shortcut's show mode (the two bits of menuShowMode or desktopShowMode);
+// 3 is read as normal too.
+enum ShowMode : uint32_t { kShowNormal = 0, kShowMinimized = 1, kShowMaximized = 2 };
 
 enum FolderKind : uint32_t {
     kInstallFolderKeep = 0,

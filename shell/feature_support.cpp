@@ -19,8 +19,6 @@ const char* EntryFeature(const FileEntry* entry) {
     if (EntryKindStatus(entry) & kKindUninstaller) return "an uninstaller with its uninstall log";
     if (flags & kDownloaded) return "files downloaded during the installation";
     if (EntryRunStage(entry) != 0) return "programs or documents opened during the installation";
-    if (EntryString(entry, kMenuShortcutName)[0] || EntryString(entry, kDesktopShortcutName)[0])
-        return "shortcuts";
     if (flags & kSelfRegister) return "the registration of components";
     if (EntryFolderKind(entry) == kFontsFolder) return "fonts";
     if ((flags & kSharedCount) && EntryFolderKind(entry) != kInstallFolderKeep)

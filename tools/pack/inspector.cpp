@@ -19,6 +19,7 @@
 #include "package/rotate_sum.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/names.h"
+#include "tools/pack/shortcut_names.h"
 
 namespace kpack {
 
@@ -449,8 +450,17 @@ class Inspector {
         for (size_t s = 1; s < stringCount; ++s)
             if (!strings[s].empty())
                 out_ << "        " << labels[s] << ": " << Quote(strings[s]) << "\n";
-        if (!strings[kMenuShortcutName].empty())
+        if (!strings[kMenuShortcutName].empty()) {
             out_ << "        menu icon index " << e.U16(L::iconIndex) << "\n";
+            // As a manifest writes them, to be pasted back.
+            out_ << "        menu-shortcut folders = [";
+            const char* comma = "";
+            for (const std::string& place : ReadableShortcutFolders(strings[kMenuFolders])) {
+                out_ << comma << Quote(place);
+                comma = ", ";
+            }
+            out_ << "]\n";
+        }
         entries_.back().push_back(EntrySummary{strings[kRelativePath], archiveOffset, storedSize,
                                                e.U32(L::fileSize), e.U32(L::fileSum)});
     }

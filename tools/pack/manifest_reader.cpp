@@ -17,6 +17,7 @@
 #include "tools/pack/code_page.h"
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
+#include "tools/pack/shortcut_names.h"
 
 namespace kpack {
 
@@ -574,41 +575,10 @@ class ManifestParser {
                 t.TablePos(),
                 "folder = \"custom\" needs a 'custom-folder' path, such as \"#Windows#\\\\Fonts\"");
         }
-        if (const toml::table* menu = t.OptTable("menu-shortcut")) {
-            TableReader s = t.Sub(*menu, "menu-shortcut");
-            f.strings[kMenuShortcutName] = s.String("name");
-            if (f.strings[kMenuShortcutName].empty())
-                s.Fail(s.TablePos(), "'menu-shortcut' needs a 'name'");
-            if (const toml::node* folders = s.Take("folders")) {
-                if (folders->is_string()) {
-                    f.strings[kMenuFolders] = folders->as_string()->get();
-                } else {
-                    std::string joined;
-                    for (const std::string& folder : s.StringList(*folders, "folders"))
-                        joined += (joined.empty() ? "" : ";") + folder;
-                    f.strings[kMenuFolders] = joined;
-                }
-            } else {
-                f.strings[kMenuFolders] = manifest_.productName;
-            }
-            f.strings[kMenuArguments] = s.String("arguments");
-            f.strings[kMenuIconFile] = s.String("icon");
-            f.iconIndex = static_cast<uint16_t>(s.Integer("icon-index", 0, 0, 65535));
-            f.moreFlags |= s.Name("show", ShowModeNames(), 0);
-            if (s.Bool("all-users", false)) f.flags |= kMenuAllUsers;
-            s.Finish();
-        }
-        if (const toml::table* desktop = t.OptTable("desktop-shortcut")) {
-            TableReader s = t.Sub(*desktop, "desktop-shortcut");
-            f.strings[kDesktopShortcutName] = s.String("name");
-            if (f.strings[kDesktopShortcutName].empty())
-                s.Fail(s.TablePos(), "'desktop-shortcut' needs a 'name'");
-            f.strings[kDesktopArguments] = s.String("arguments");
-            f.strings[kDesktopIconFile] = s.String("icon");
-            f.moreFlags |= s.Name("show", ShowModeNames(), 0) << 2;
-            if (s.Bool("all-users", false)) f.flags |= kDesktopAllUsers;
-            s.Finish();
-        }
+        if (const toml::table* menu = t.OptTable("menu-shortcut"))
+            ReadShortcut(t.Sub(*menu, "menu-shortcut"), f, kMenuShortcut);
+        if (const toml::table* desktop = t.OptTable("desktop-shortcut"))
+            ReadShortcut(t.Sub(*desktop, "desktop-shortcut"), f, kDesktopShortcut);
         if (const toml::table* run = t.OptTable("run")) {
             TableReader s = t.Sub(*run, "run");
             uint32_t stage = s.Name("stage", RunStageNames(), 1);
@@ -623,6 +593,53 @@ class ManifestParser {
         }
         t.Finish();
         return f;
+    }
+
+    // Where the values of one kind of shortcut go in the entry.
+    struct ShortcutKeys {
+        uint32_t name, arguments, icon;  // string indexes
+        uint32_t showShift, allUsers;
+        bool menu;  // folders and an icon index are the menu shortcut's only
+    };
+    static constexpr ShortcutKeys kMenuShortcut = {
+        kMenuShortcutName, kMenuArguments, kMenuIconFile, 0, kMenuAllUsers, true};
+    static constexpr ShortcutKeys kDesktopShortcut = {kDesktopShortcutName, kDesktopArguments,
+                                                      kDesktopIconFile,     kDesktopShowModeShift,
+                                                      kDesktopAllUsers,     false};
+
+    void ReadShortcut(TableReader s, FileSpec& f, const ShortcutKeys& keys) {
+        std::string problem;
+        auto fail = [&](const toml::node* node, const std::string& key) {
+            s.Fail(node ? s.Pos(*node) : s.TablePos(), "'" + s.Qualified(key) + "' " + problem);
+        };
+        const toml::node* nameNode = s.Take("name");
+        if (!nameNode) s.Fail(s.TablePos(), "'" + s.Qualified("name") + "' is needed");
+        s.Expect(*nameNode, "name", toml::node_type::string, "a string");
+        f.strings[keys.name] = ShortcutLinkName(nameNode->as_string()->get(), &problem);
+        if (!problem.empty()) fail(nameNode, "name");
+        if (keys.menu) {
+            // By default, a folder named after the product in the Programs menu.
+            std::vector<std::string> folders{"programs/" + manifest_.productName};
+            const toml::node* node = s.Take("folders");
+            if (node)
+                folders = node->is_string() ? std::vector<std::string>{node->as_string()->get()}
+                                            : s.StringList(*node, "folders");
+            else if (manifest_.productName.find_first_of("/\\") != std::string::npos)
+                problem = "is needed: the product name cannot be the default folder's name";
+            if (problem.empty()) f.strings[kMenuFolders] = ShortcutFolderList(folders, &problem);
+            if (!problem.empty()) fail(node, "folders");
+            f.iconIndex = static_cast<uint16_t>(s.Integer("icon-index", 0, 0, 65535));
+        }
+        f.strings[keys.arguments] = s.String("arguments");
+        const toml::node* iconNode = s.Take("icon");
+        if (iconNode) {
+            s.Expect(*iconNode, "icon", toml::node_type::string, "a string");
+            f.strings[keys.icon] = ShortcutIconFile(iconNode->as_string()->get(), &problem);
+            if (!problem.empty()) fail(iconNode, "icon");
+        }
+        f.moreFlags |= s.Name("show", ShowModeNames(), kShowNormal) << keys.showShift;
+        if (s.Bool("all-users", false)) f.flags |= keys.allUsers;
+        s.Finish();
     }
 
     // Installed paths must stay inside the folder the installer puts them in.

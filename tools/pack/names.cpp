@@ -128,7 +128,8 @@ const NameTable& RunStageNames() {
 }
 
 const NameTable& ShowModeNames() {
-    static const NameTable t = {{"normal", 0}, {"minimized", 1}, {"maximized", 2}};
+    static const NameTable t = {
+        {"normal", kShowNormal}, {"minimized", kShowMinimized}, {"maximized", kShowMaximized}};
     return t;
 }
 

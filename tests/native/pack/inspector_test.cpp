@@ -32,7 +32,7 @@ flags = ["folder-editable"]
 source = "readme.txt"
 flags = ["only-if-absent", "read-only"]
 os = ["xp"]
-menu-shortcut = { name = "Read me" }
+menu-shortcut = { name = "Read me", folders = ["start-menu/Docs", "programs"], show = "minimized" }
 [[variant.file]]
 source = "tool.exe"
 folder = "custom"
@@ -72,7 +72,10 @@ TEST_F(Inspector, DescribesEveryPartOfAGoodPackage) {
              "flags: file-times only-if-absent",
              "os: xp\n",
              "more flags: read-only",
-             "menu shortcut: \"Read me\"",
+             "menu shortcut: \"Read me.lnk\"",
+             "menu folders: \";#Start Menu#\\\\Docs\"",
+             "menu-shortcut folders = [\"programs\", \"start-menu/Docs\"]",
+             "menu show minimized",
              "folder custom",
              "custom folder: \"#Windows#\\\\Tools\"",
              "data: shared with variant 0 entry 0",

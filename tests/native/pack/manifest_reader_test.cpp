@@ -122,7 +122,7 @@ custom-folder = "#Windows#\\Named"
     EXPECT_EQ(f.moreFlags, uint32_t{kSetReadOnly | kRegistryFile | 2u | (1u << 2)});
     EXPECT_EQ(f.compression, kpack::Compression::kBzip2);
     EXPECT_EQ(f.strings[kMenuFolders], "A;B");
-    EXPECT_EQ(f.strings[kDesktopShortcutName], "X on the desktop");
+    EXPECT_EQ(f.strings[kDesktopShortcutName], "X on the desktop.lnk");
     EXPECT_EQ(f.strings[kRunArguments], "/s");
     EXPECT_EQ(f.iconIndex, 3);
 
