@@ -2,6 +2,10 @@
 // boundaries and at the end of the file), appended with and without a line
 // break, created when appending to a missing file, and the hook that may
 // move or cancel an edit.
+#include <stdlib.h>
+
+#include <iterator>
+
 #include "engine/change_lists.h"
 #include "integration/extension_hooks.h"
 #include "package/change_list_records.h"
@@ -107,6 +111,47 @@ TEST_F(FileEdits, TheHookMayMoveOrCancelAnEdit) {
     });
     AttachHookLibrary(nullptr, nullptr);
     FreeLibrary(hooks);
+}
+
+}  // namespace
+
+namespace {
+
+// On a drive too small for the text (full-disk-edit.sh maps one in and names
+// it in KESTREL_FULL_DRIVE), every failed edit leaves its file as it was.
+TEST_F(FileEdits, AWriteThatFailsLeavesTheFileAsItWas) {
+    const char* drive = getenv("KESTREL_FULL_DRIVE");
+    if (!drive || !*drive) GTEST_SKIP() << "needs the small drive of full-disk-edit.sh";
+    const std::string folder = std::string(drive) + "\\edits-" + key_;
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    const std::string big(60000, 'x');  // more than the whole drive holds
+    struct Case {
+        const char* label;
+        std::string before;
+        kpack::FileEditChange edit;
+    } cases[] = {
+        {"append", "abc", {kNoEditOffset, kEditAppend, "", big, ""}},
+        {"append after a line break",
+         "abc",
+         {kNoEditOffset, kEditAppend | kEditNewLine, "", big, ""}},
+        {"overwrite and extend", "0123456789", {2, 0, "", big, ""}},
+        {"append to a new file", kMissing, {kNoEditOffset, kEditAppend, "", big, ""}},
+    };
+    kpack::Manifest m = ParseProduct("");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = folder + "\\" + std::to_string(i) + ".txt";
+        if (cases[i].before != kMissing) WriteText(path, cases[i].before);
+        cases[i].edit.file = path;
+        m.variants[0].lists.fileEdits.push_back(cases[i].edit);
+    }
+    Load(m);
+    ApplyFileEdits();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = folder + "\\" + std::to_string(i) + ".txt";
+        EXPECT_EQ(ReadText(path), cases[i].before) << cases[i].label;
+        DeleteFileA(path.c_str());
+    }
+    RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
