@@ -6,7 +6,8 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   base/run_state.cpp
   base/paths.cpp
   base/memory_library_items.cpp
-  base/shell_calls.cpp)
+  base/shell_calls.cpp
+  base/decimal_text.cpp)
 list(APPEND KESTREL_RUNTIME_SOURCES
   base/system_library.cpp
   base/version_library.cpp

@@ -2,7 +2,8 @@
 # goes into KESTREL_PORTABLE_SOURCES so it is tested natively and fuzzed too.
 list(APPEND KESTREL_PORTABLE_SOURCES
   engine/decompress_entry.cpp
-  engine/engine_state.cpp)
+  engine/engine_state.cpp
+  engine/pattern_search.cpp)
 list(APPEND KESTREL_RUNTIME_SOURCES
   engine/destination.cpp
   engine/default_folder.cpp
@@ -20,6 +21,13 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/install_step.cpp
   engine/uninstall_log.cpp
   engine/entry_shortcuts.cpp
+  engine/list_file.cpp
+  engine/list_text.cpp
+  engine/variant_list.cpp
+  engine/remember_folder.cpp
+  engine/ini_list.cpp
+  engine/registry_list.cpp
+  engine/file_edits.cpp
   engine/complete_installation.cpp
   engine/cancel_installation.cpp
   engine/run_installation.cpp)

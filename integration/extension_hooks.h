@@ -3,7 +3,10 @@
 // it lacks the export) every call answers the moment's default, so callers can
 // call unconditionally.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
+
+struct HKEY__;  // a registry key handle, as the Win32 headers spell it
 
 enum HookNumber : int {
     kHookLoaded = 1,         // argument null; default 1; result ignored
@@ -11,9 +14,9 @@ enum HookNumber : int {
     kHookInstallStart = 3,   // argument null; default 1; 0 = do not start
     kHookInstallEnd = 4,     // argument errorState (-1 cancel); default 1; ignored
     kHookDestination = 5,    // argument DestinationHookBlock*; default 0
-    kHookIniWrite = 6,       // default 0
-    kHookRegistryWrite = 7,  // default 0
-    kHookFileEdit = 8,       // default 0
+    kHookIniWrite = 6,       // argument IniHookBlock*; default 0; result ignored
+    kHookRegistryWrite = 7,  // argument RegistryHookBlock*; default 0; result ignored
+    kHookFileEdit = 8,       // argument FileEditHookBlock*; default 0; result ignored
     kHookFolderCheck = 9,    // argument null; default 0 = accept
 };
 
@@ -24,6 +27,58 @@ struct DestinationHookBlock {
     uint32_t capacity;         // its size in bytes (260)
     const char* relativePath;  // the entry's relative path
 };
+
+// The argument blocks of hooks 6 to 8 are read back after the call: a library
+// may rewrite the value, text or data in place within its buffer (which holds
+// twice the expanded length plus one byte) and change the fields named below.
+// Every field is 32 bits in the 32-bit runtime; in the 64-bit runtime the
+// fields take the same order, each in a slot of pointer size.
+
+// Hook 6, before an INI value is written. Read back: the value buffer.
+struct IniHookBlock {
+    const char* file;  // the INI file's full path
+    const char* section;
+    const char* key;
+    char* value;
+};
+
+// Hook 7, before a registry value is written. Read back: type, size and the
+// data buffer; a changed root, key, name or buffer address is not used.
+struct RegistryHookBlock {
+    HKEY__* root;
+    const char* key;
+    const char* valueName;  // "" = the key's default value
+    uint32_t type;          // REG_SZ or REG_DWORD
+    uint8_t* data;
+    uint32_t size;  // REG_SZ: the text's length without its terminator
+};
+
+// Hook 8, before a file edit is written. Read back: position, length and the
+// text buffer; length 0 cancels the edit.
+struct FileEditHookBlock {
+    const char* file;
+    uint32_t position;
+    char* text;
+    uint32_t length;
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(IniHookBlock) == 16 && sizeof(RegistryHookBlock) == 24 &&
+                  sizeof(FileEditHookBlock) == 16,
+              "hook blocks of the 32-bit runtime are packed 32-bit fields");
+#else
+static_assert(sizeof(IniHookBlock) == 32 && sizeof(RegistryHookBlock) == 48 &&
+                  sizeof(FileEditHookBlock) == 32,
+              "hook blocks of the 64-bit runtime hold one field per pointer-sized slot");
+#endif
+static_assert(offsetof(RegistryHookBlock, type) == 3 * sizeof(void*) &&
+                  offsetof(RegistryHookBlock, data) == 4 * sizeof(void*) &&
+                  offsetof(RegistryHookBlock, size) == 5 * sizeof(void*),
+              "registry hook block fields at their slots");
+static_assert(offsetof(FileEditHookBlock, position) == sizeof(void*) &&
+                  offsetof(FileEditHookBlock, text) == 2 * sizeof(void*) &&
+                  offsetof(FileEditHookBlock, length) == 3 * sizeof(void*),
+              "file-edit hook block fields at their slots");
 
 // The library's answer for `number` with `argument`, or the default of that
 // number when no library is attached or it does not export the ordinal.

@@ -9,10 +9,6 @@
 
 namespace {
 
-// The lists a variant may carry besides its files; a list holds at least its
-// count.
-bool HasList(const Block& list) { return list.length > sizeof(uint32_t); }
-
 const char* EntryFeature(const FileEntry* entry) {
     const uint32_t flags = EntryFlags(entry);
     if (EntryKindStatus(entry) & kKindPatch) return "files updated by patches";
@@ -31,14 +27,8 @@ const char* EntryFeature(const FileEntry* entry) {
 const char* FirstUnbuiltFeature(bool wizard) {
     if (wizard) return "the installation wizard";
     if (g_package.pluginImage) return "an extension library";
-    const VariantSlot& variant = g_package.variants[g_runState.currentVariant];
-    if (HasList(variant.iniList) || HasList(variant.registryList) || HasList(variant.fileEditList))
-        return "registry, INI or file changes";
     // The uninstall registration is made only for an installed uninstaller,
     // which the entry check below refuses already.
-    const uint16_t variantFlags = VariantFlags(g_package.currentTexts);
-    if (variantFlags & (kRememberFolderInRegistry | kRememberFolderInIni))
-        return "remembering the installation folder";
     FileEntry* entry = g_package.firstEntry;
     for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
         if (!(EntryFlags(entry) & g_runState.osMask)) continue;  // never acted on here

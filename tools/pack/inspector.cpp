@@ -17,6 +17,7 @@
 #include "package/chunk_walk.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
+#include "tools/pack/change_list_printer.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/names.h"
 #include "tools/pack/shortcut_names.h"
@@ -97,6 +98,10 @@ std::string Quote(const std::string& text) {
         }
     }
     return out + "\"";
+}
+
+bool IsChangeList(uint16_t id) {
+    return id == kChunkIniList || id == kChunkRegistryList || id == kChunkFileEditList;
 }
 
 std::string Hex(uint32_t value, int digits = 0) {
@@ -235,6 +240,11 @@ class Inspector {
                 try {
                     Describe(header.id, RecordView(data, length));
                 } catch (const Damaged& error) { Problem(error.what()); }
+                if (IsChangeList(header.id)) {
+                    const std::string damage =
+                        PrintChangeList(out_, header.id, data, length, Quote);
+                    if (!damage.empty()) Problem(damage);
+                }
                 FreeBlock(data);
             }
             out_ << "\n";

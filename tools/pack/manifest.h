@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/pack/change_lists.h"
 #include "tools/pack/config_record.h"
 #include "tools/pack/container_writer.h"
 #include "tools/pack/variant_record.h"
@@ -59,6 +60,7 @@ struct VariantSpec {
     FileRef informationFile;  // text of (1, 2)
     FileRef licenceFile;      // text of (2, 3)
     std::vector<FileSpec> files;
+    ChangeLists lists;  // INI entries, registry values, file edits
 };
 
 struct Manifest {

@@ -417,6 +417,7 @@ class ManifestParser {
             r.folderRegValue = s.String("value");
             if (r.folderRegKey.empty())
                 s.Fail(s.TablePos(), "'variant.folder-registry' needs a 'key'");
+            if (s.Bool("remember", false)) r.variantFlags |= kRememberFolderInRegistry;
             s.Finish();
         }
         if (const toml::table* ini = t.OptTable("folder-ini")) {
@@ -426,8 +427,16 @@ class ManifestParser {
             r.folderIniKey = s.String("key");
             if (r.folderIniFile.empty() || r.folderIniSection.empty() || r.folderIniKey.empty())
                 s.Fail(s.TablePos(), "'variant.folder-ini' needs 'file', 'section' and 'key'");
+            if (s.Bool("remember", false)) r.variantFlags |= kRememberFolderInIni;
             s.Finish();
         }
+        if ((r.variantFlags & kRememberFolderInRegistry) && r.folderRegKey.empty())
+            t.Fail(t.TablePos(),
+                   "remembering the folder in the registry needs "
+                   "'variant.folder-registry' with its 'key'");
+        if ((r.variantFlags & kRememberFolderInIni) && r.folderIniFile.empty())
+            t.Fail(t.TablePos(),
+                   "remembering the folder in an INI file needs 'variant.folder-ini'");
         if (const toml::node* pages = t.Take("pages")) {
             for (const std::string& name : t.StringList(*pages, "pages"))
                 r.pageSequence.push_back(
@@ -453,6 +462,7 @@ class ManifestParser {
                 v.files.push_back(ReadFile(t.Sub(*node.as_table(), "file")));
             }
         }
+        ReadChangeLists(t, v.lists);
         t.Finish();
         manifest_.variants.push_back(std::move(v));
     }
@@ -640,6 +650,99 @@ class ManifestParser {
         f.moreFlags |= s.Name("show", ShowModeNames(), kShowNormal) << keys.showShift;
         if (s.Bool("all-users", false)) f.flags |= keys.allUsers;
         s.Finish();
+    }
+
+    // The tables of one [[variant.<key>]] list.
+    static std::vector<TableReader> ListTables(TableReader& t, const std::string& key) {
+        std::vector<TableReader> tables;
+        const toml::node* list = t.Take(key);
+        if (!list) return tables;
+        const std::string want = "a list of tables ([[variant." + key + "]])";
+        for (const toml::node& node :
+             *t.Expect(*list, key, toml::node_type::array, want.c_str()).as_array()) {
+            if (!node.is_table())
+                t.Fail(t.Pos(node), "each [[variant." + key + "]] must be a table");
+            tables.push_back(t.Sub(*node.as_table(), key));
+        }
+        return tables;
+    }
+
+    static std::string Required(TableReader& s, const std::string& key) {
+        std::string text = s.String(key);
+        if (text.empty()) s.Fail(s.TablePos(), "'" + s.Qualified(key) + "' must be given");
+        return text;
+    }
+
+    void ReadChangeLists(TableReader& t, ChangeLists& lists) {
+        for (TableReader& s : ListTables(t, "ini")) {
+            IniChange c;
+            c.file = Required(s, "file");
+            c.section = Required(s, "section");
+            c.key = Required(s, "key");
+            c.value = s.String("value");
+            if (s.Bool("keep-existing", false)) c.flags |= kIniKeepExisting;
+            s.Finish();
+            lists.ini.push_back(std::move(c));
+        }
+        static const NameTable types = {
+            {"string", 0}, {"number", kRegDword}, {"delete", kRegDelete}, {"delete-key", 0x80}};
+        for (TableReader& s : ListTables(t, "registry")) {
+            RegistryChange c;
+            const std::optional<uint32_t> root = s.OptName("root", RegistryRootNames());
+            if (!root)
+                s.Fail(s.TablePos(), "'" + s.Qualified("root") +
+                                         "' must be given: " + ListNames(RegistryRootNames()));
+            c.root = *root;
+            c.key = s.String("key");
+            c.valueName = s.String("name");
+            const uint32_t type = s.Name("type", types, 0);
+            c.flags = static_cast<uint8_t>(type & (kRegDword | kRegDelete));
+            if (type == 0x80) {
+                c.flags = kRegDelete;
+                if (!c.valueName.empty())
+                    s.Fail(s.TablePos(),
+                           "type = \"delete-key\" deletes the whole key; it takes "
+                           "no 'name' (type = \"delete\" deletes one value)");
+            } else if (type == kRegDelete && c.valueName.empty()) {
+                s.Fail(s.TablePos(),
+                       "type = \"delete\" deletes the value named by 'name'; to "
+                       "delete the key with everything below it, use type = "
+                       "\"delete-key\"");
+            }
+            if (const toml::node* value = s.Take("value")) {
+                if (value->is_integer() && (c.flags & kRegDword)) {
+                    const int64_t number = value->as_integer()->get();
+                    if (number < INT32_MIN || number > UINT32_MAX)
+                        s.Fail(s.Pos(*value), "'" + s.Qualified("value") +
+                                                  "' must lie between -2147483648 and 4294967295");
+                    c.data = std::to_string(number);
+                } else {
+                    c.data = s.Expect(*value, "value", toml::node_type::string,
+                                      (c.flags & kRegDword) ? "an integer or a string" : "a string")
+                                 .as_string()
+                                 ->get();
+                }
+            }
+            if (s.Bool("keep-existing", false)) c.flags |= kRegKeepExisting;
+            if (const char* problem = RegistryChangeProblem(c))
+                s.Fail(s.TablePos(), std::string("this [[variant.registry]] ") + problem);
+            s.Finish();
+            lists.registry.push_back(std::move(c));
+        }
+        for (TableReader& s : ListTables(t, "file-edit")) {
+            FileEditChange c;
+            c.file = s.String("file");
+            c.text = s.String("text");
+            const int64_t offset = s.Integer("offset", -1, 0, kNoEditOffset - 1);
+            if (offset >= 0) c.offset = static_cast<uint32_t>(offset);
+            c.pattern = s.String("after");
+            if (s.Bool("append", false)) c.flags |= kEditAppend;
+            if (s.Bool("new-line", false)) c.flags |= kEditNewLine;
+            if (const char* problem = FileEditChangeProblem(c))
+                s.Fail(s.TablePos(), std::string("this [[variant.file-edit]] ") + problem);
+            s.Finish();
+            lists.fileEdits.push_back(std::move(c));
+        }
     }
 
     // Installed paths must stay inside the folder the installer puts them in.

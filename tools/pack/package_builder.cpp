@@ -90,6 +90,15 @@ class PackageAssembler {
             CheckChunkSize(variantRecords.back().size(),
                            Where(spec.where) + "the text record of " + VariantName(v));
         }
+        std::vector<std::vector<ListChunk>> changeLists;
+        for (size_t v = 0; v < manifest_.variants.size(); ++v) {
+            const VariantSpec& spec = manifest_.variants[v];
+            changeLists.push_back(ChangeListChunks(spec.lists, manifest_.codePage,
+                                                   Where(spec.where) + VariantName(v) + ", "));
+            for (const ListChunk& list : changeLists.back())
+                CheckChunkSize(list.body.size(),
+                               Where(spec.where) + "a change list of " + VariantName(v));
+        }
         for (size_t v = 0; v < manifest_.variants.size(); ++v) AddVariantEntries(v);
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             CheckChunkSize(FileListRecordSize(v), Where(manifest_.variants[v].where) +
@@ -102,6 +111,7 @@ class PackageAssembler {
         for (size_t v = 0; v < manifest_.variants.size(); ++v) {
             AppendRecordChunk(out, kChunkVariantTexts, variantRecords[v]);
             AppendRecordChunk(out, kChunkFileList, FileListRecord(v));
+            for (const ListChunk& list : changeLists[v]) AppendRecordChunk(out, list.id, list.body);
         }
         if (!uninstaller.empty()) AppendRecordChunk(out, kChunkUninstaller, uninstaller);
         if (!plugin.empty()) AppendRecordChunk(out, kChunkPluginImage, plugin);

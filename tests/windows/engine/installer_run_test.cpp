@@ -69,11 +69,6 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
         {"a patch", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindPatch; }, true},
         {"an uninstaller", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindUninstaller; },
          true},
-        {"a remembered folder",
-         [](Product& p, kpack::FileEntryInput&) {
-             p.variant.variantFlags |= kRememberFolderInRegistry;
-         },
-         true},
         {"a program to run on another system only",
          [](Product&, kpack::FileEntryInput& e) {
              e.flags = (e.flags & ~kOsAll) | kOsWindows95 | (1u << kRunStageShift);
