@@ -11,4 +11,5 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   base/system_library.cpp
   base/version_library.cpp
   base/file_system.cpp
-  base/restart_operations.cpp)
+  base/restart_operations.cpp
+  base/run_once.cpp)

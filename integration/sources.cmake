@@ -1,8 +1,11 @@
 list(APPEND KESTREL_RUNTIME_SOURCES
-  integration/launch_actions.cpp
   integration/plugin_library.cpp
   integration/path_variables.cpp
   integration/extension_hooks.cpp
   integration/registry_keys.cpp
   integration/run_program.cpp
-  integration/open_document.cpp)
+  integration/open_document.cpp
+  integration/guarded_call.cpp
+  integration/dll_registration.cpp
+  integration/fonts.cpp
+  integration/shared_count.cpp)
