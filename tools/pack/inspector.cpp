@@ -18,6 +18,7 @@
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
 #include "tools/pack/file_times.h"
+#include "tools/pack/integration_keys.h"
 #include "tools/pack/names.h"
 
 namespace kpack {
@@ -423,8 +424,8 @@ class Inspector {
         out_ << "        flags: " << FlagNames(EntryFlagNames(), flags & ~(kOsAll | kRunStageMask))
              << "\n";
         out_ << "        os: " << FlagNames(OsNames(), flags & kOsAll) << "\n";
-        out_ << "        run: "
-             << NameOf(RunStageNames(), (flags & kRunStageMask) >> kRunStageShift) << "\n";
+        out_ << "        run: " << RunSummary(flags) << "\n";
+        out_ << "        integration: " << IntegrationSummary(flags, more, kind) << "\n";
         out_ << "        more flags: "
              << FlagNames(MoreFlagNames(), more & ~(kMenuShowModeMask | kDesktopShowModeMask))
              << ", menu show " << NameOf(ShowModeNames(), more & kMenuShowModeMask)
