@@ -61,7 +61,9 @@ KestrelGuardedCallFaulted:
 // handler unwinds the frames above it, which leaves that record at the head
 // of the chain, then resumes the guard with its own esp and ebp. The fault
 // exit and the normal exit both take esp from ebp, so a callee that popped
-// arguments it was never given (a stdcall mismatch) does no harm either.
+// arguments it was never given (a stdcall mismatch) does no harm either. The
+// linker writes no table of safe handlers for this program (it has no load
+// configuration), so the system accepts a handler in its image.
 asm(R"(
     .text
     .globl _KestrelGuardedCall
@@ -93,7 +95,6 @@ _KestrelGuardedCallFaulted:
     ret
 
     .def _KestrelGuardedCallHandler; .scl 3; .type 32; .endef
-    .safeseh _KestrelGuardedCallHandler
 _KestrelGuardedCallHandler:
     movl 4(%esp), %eax
     testl $6, 4(%eax)

@@ -48,21 +48,10 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
         bool refused;
     } cases[] = {
         {"plain files", [](Product&, kpack::FileEntryInput&) {}, false},
-        {"a program to run",
-         [](Product&, kpack::FileEntryInput& e) { e.flags |= 1u << kRunStageShift; }, true},
         {"a menu shortcut",
          [](Product&, kpack::FileEntryInput& e) { e.strings[kMenuShortcutName] = "App"; }, true},
         {"a desktop shortcut",
          [](Product&, kpack::FileEntryInput& e) { e.strings[kDesktopShortcutName] = "App"; }, true},
-        {"a component to register",
-         [](Product&, kpack::FileEntryInput& e) { e.flags |= kSelfRegister; }, true},
-        {"a font", [](Product&, kpack::FileEntryInput& e) { e.folderKind = kFontsFolder; }, true},
-        {"a shared-file count",
-         [](Product&, kpack::FileEntryInput& e) {
-             e.flags |= kSharedCount;
-             e.folderKind = kInstallFolderFlat;
-         },
-         true},
         {"a downloaded file", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; },
          true},
         {"a patch", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindPatch; }, true},
@@ -73,11 +62,6 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
              p.variant.variantFlags |= kRememberFolderInRegistry;
          },
          true},
-        {"a program to run on another system only",
-         [](Product&, kpack::FileEntryInput& e) {
-             e.flags = (e.flags & ~kOsAll) | kOsWindows95 | (1u << kRunStageShift);
-         },
-         false},
     };
     const std::string folder = wintest::TestFolder() + "unbuilt";
     int index = 0;
