@@ -13,4 +13,5 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   base/version_library.cpp
   base/file_system.cpp
   base/restart_operations.cpp
-  base/rename_open_file.cpp)
+  base/rename_open_file.cpp
+  base/run_once.cpp)

@@ -6,9 +6,11 @@
 #include "base/file_system.h"
 #include "base/memory.h"
 #include "base/run_state.h"
+#include "engine/component_registration.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
+#include "integration/dll_registration.h"
 #include "package/setup_package.h"
 
 namespace {
@@ -28,8 +30,15 @@ void Forget(uint32_t index) {
     g_paths[index] = nullptr;
 }
 
+// Only a library that registers itself through its own entry points has an
+// old registration to take back before its file is replaced.
+bool UsesEntryPoints(const FileEntry* entry) {
+    return (EntryFlags(entry) & kSelfRegister) &&
+           !(EntryMoreFlags(entry) & (kRegistryFile | kTypeLibrary));
+}
+
 // One waiting file; records error 22 when it can neither be placed nor
-// scheduled.
+// scheduled, or when its registration for the next start cannot be stored.
 void Finish(FileEntry* entry, const char* temp) {
     if (g_engine.errorState) {
         DeleteFileA(temp);
@@ -41,7 +50,19 @@ void Finish(FileEntry* entry, const char* temp) {
         DeleteFileA(temp);
         return;
     }
-    if (!PlaceFile(entry, temp, IsFileInUse(destination) != 0)) DeleteFileA(temp);
+    const bool inUse = IsFileInUse(destination) != 0;
+    const bool takesBackOld = !inUse && UsesEntryPoints(entry);
+    if (takesBackOld) CallDllRegistration(destination, false);
+    if (!PlaceFile(entry, temp, inUse)) {
+        // The old file stays: so does its registration.
+        if (takesBackOld) CallDllRegistration(destination, true);
+        DeleteFileA(temp);
+        return;
+    }
+    if (!IntegrateInstalledFile(entry, temp)) {
+        SetInstallError(kErrorAccessDenied, destination);
+        DeleteFileA(temp);
+    }
 }
 }  // namespace
 

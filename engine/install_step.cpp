@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
+#include "engine/component_registration.h"
 #include "engine/decompress_entry.h"
 #include "engine/deferred_files.h"
 #include "engine/destination.h"
@@ -18,6 +19,7 @@
 #include "engine/progress_report.h"
 #include "engine/temp_beside.h"
 #include "engine/temp_files.h"
+#include "integration/fonts.h"
 #include "package/archive_stream.h"
 #include "package/chunk_ids.h"
 #include "package/setup_package.h"
@@ -143,8 +145,11 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
     if (!BringData(entry, kind, &file)) return false;
 
     const uint32_t folderKind = EntryFolderKind(entry);
-    if (folderKind == kFontsFolder && GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES)
+    if (folderKind == kFontsFolder && GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES) {
+        // A font in the session's font table is held open by the system.
+        RemoveFont(destination);
         inUse = IsFileInUse(destination);
+    }
     if (folderKind == kSharedSystemFolder || (EntryFlags(entry) & kSelfRegister)) {
         file.Close();
         if (!SetDeferredPath(static_cast<uint32_t>(g_engine.currentIndex), temp)) {
@@ -158,8 +163,11 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
 }
 
 int Complete(FileEntry* entry, uint16_t kind) {
-    g_engine.tempPath[0] = 0;  // the file belongs to its destination now
+    // The file belongs to its destination now; one that waits for the restart
+    // still has its temp name, which a registry import reads.
     if (kind & kKindUninstaller) SetEntryStatus(entry, kStatusNone);
+    IntegrateInstalledFile(entry, g_engine.tempPath);
+    g_engine.tempPath[0] = 0;
     const uint32_t flags = EntryFlags(entry);
     if (flags & kScreenSaver) g_engine.screenSaverEntry = entry;
     if (flags & kLockCancel) g_engine.cancelLocked = true;

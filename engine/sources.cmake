@@ -17,6 +17,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/pre_install_checks.cpp
   engine/temp_beside.cpp
   engine/file_placement.cpp
+  engine/component_registration.cpp
   engine/deferred_files.cpp
   engine/install_step.cpp
   engine/uninstall_log.cpp
@@ -29,5 +30,6 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/registry_list.cpp
   engine/file_edits.cpp
   engine/complete_installation.cpp
+  engine/launch_stage.cpp
   engine/cancel_installation.cpp
   engine/run_installation.cpp)

@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev
   libtomlplusplus-dev
   wine64 xvfb
+  fonts-dejavu-core  # a real TrueType font for the font tests
   dpkg-dev
 )
 

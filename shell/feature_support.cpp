@@ -14,11 +14,6 @@ const char* EntryFeature(const FileEntry* entry) {
     if (EntryKindStatus(entry) & kKindPatch) return "files updated by patches";
     if (EntryKindStatus(entry) & kKindUninstaller) return "an uninstaller with its uninstall log";
     if (flags & kDownloaded) return "files downloaded during the installation";
-    if (EntryRunStage(entry) != 0) return "programs or documents opened during the installation";
-    if (flags & kSelfRegister) return "the registration of components";
-    if (EntryFolderKind(entry) == kFontsFolder) return "fonts";
-    if ((flags & kSharedCount) && EntryFolderKind(entry) != kInstallFolderKeep)
-        return "shared-file counts";
     return nullptr;
 }
 

@@ -5,5 +5,4 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   shell/feature_support.cpp
   shell/main_window.cpp
   shell/after_restart.cpp
-  shell/relaunch_copy.cpp
-  shell/run_once.cpp)
+  shell/relaunch_copy.cpp)

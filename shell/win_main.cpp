@@ -9,8 +9,8 @@
 #include "base/run_state.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
+#include "engine/launch_stage.h"
 #include "engine/run_installation.h"
-#include "integration/launch_actions.h"
 #include "integration/plugin_library.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
@@ -104,8 +104,8 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
     }
     if (!run.preview && run.restartState == kNoRestart && !run.abandoned &&
         engine.errorState == kErrorNone) {
-        RunLaunchActions(3, kLaunchAll, true);
-        if (run.launchChecked) RunLaunchActions(4, kLaunchProgramsOnly, true);
+        RunLaunchStage(3, kLaunchAll, true);
+        if (run.launchChecked) RunLaunchStage(4, kLaunchProgramsOnly, true);
     }
     return true;
 }
@@ -146,10 +146,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
                 ReportUnbuiltFeature(feature);
                 exitCode = kExitLoadFailed;
             } else {
-                RunLaunchActions(1, kLaunchAll, false);
-                RunLaunchActions(2, kLaunchAll, false);
-                RunLaunchActions(3, kLaunchAll, false);
-                if (run.launchChecked) RunLaunchActions(4, kLaunchProgramsOnly, false);
+                RunLaunchStage(1, kLaunchAll, false);
+                RunLaunchStage(2, kLaunchAll, false);
+                RunLaunchStage(3, kLaunchAll, false);
+                if (run.launchChecked) RunLaunchStage(4, kLaunchProgramsOnly, false);
             }
         }
     }

@@ -19,6 +19,7 @@
 #include "package/rotate_sum.h"
 #include "tools/pack/change_list_printer.h"
 #include "tools/pack/file_times.h"
+#include "tools/pack/integration_keys.h"
 #include "tools/pack/names.h"
 #include "tools/pack/shortcut_names.h"
 
@@ -434,8 +435,8 @@ class Inspector {
         out_ << "        flags: " << FlagNames(EntryFlagNames(), flags & ~(kOsAll | kRunStageMask))
              << "\n";
         out_ << "        os: " << FlagNames(OsNames(), flags & kOsAll) << "\n";
-        out_ << "        run: "
-             << NameOf(RunStageNames(), (flags & kRunStageMask) >> kRunStageShift) << "\n";
+        out_ << "        run: " << RunSummary(flags) << "\n";
+        out_ << "        integration: " << IntegrationSummary(flags, more, kind) << "\n";
         out_ << "        more flags: "
              << FlagNames(MoreFlagNames(), more & ~(kMenuShowModeMask | kDesktopShowModeMask))
              << ", menu show " << NameOf(ShowModeNames(), more & kMenuShowModeMask)

@@ -15,6 +15,7 @@
 #include "package/record_layout.h"
 #include "package/relative_path.h"
 #include "tools/pack/code_page.h"
+#include "tools/pack/integration_keys.h"
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/shortcut_names.h"
@@ -601,6 +602,11 @@ class ManifestParser {
             if (s.Bool("after-restart", false)) f.flags |= kRunCondition;
             s.Finish();
         }
+        const bool font = t.Bool("font", false);
+        const std::optional<uint32_t> registration = t.OptName("register", RegistrationNames());
+        const std::string problem =
+            ApplyIntegrationKeys(font, registration, t.Bool("shared", false), f);
+        if (!problem.empty()) t.Fail(t.TablePos(), problem);
         t.Finish();
         return f;
     }

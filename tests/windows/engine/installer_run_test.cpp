@@ -48,32 +48,16 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
         bool refused;
     } cases[] = {
         {"plain files", [](Product&, kpack::FileEntryInput&) {}, false},
-        {"a program to run",
-         [](Product&, kpack::FileEntryInput& e) { e.flags |= 1u << kRunStageShift; }, true},
         {"a menu shortcut",
          [](Product&, kpack::FileEntryInput& e) { e.strings[kMenuShortcutName] = "App"; }, false},
         {"a desktop shortcut",
          [](Product&, kpack::FileEntryInput& e) { e.strings[kDesktopShortcutName] = "App"; },
          false},
-        {"a component to register",
-         [](Product&, kpack::FileEntryInput& e) { e.flags |= kSelfRegister; }, true},
-        {"a font", [](Product&, kpack::FileEntryInput& e) { e.folderKind = kFontsFolder; }, true},
-        {"a shared-file count",
-         [](Product&, kpack::FileEntryInput& e) {
-             e.flags |= kSharedCount;
-             e.folderKind = kInstallFolderFlat;
-         },
-         true},
         {"a downloaded file", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; },
          true},
         {"a patch", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindPatch; }, true},
         {"an uninstaller", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindUninstaller; },
          true},
-        {"a program to run on another system only",
-         [](Product&, kpack::FileEntryInput& e) {
-             e.flags = (e.flags & ~kOsAll) | kOsWindows95 | (1u << kRunStageShift);
-         },
-         false},
     };
     const std::string folder = wintest::TestFolder() + "unbuilt";
     int index = 0;

@@ -1,8 +1,10 @@
 // Commands that Windows runs once at its next start, registered under HKLM
 // "Software\Microsoft\Windows\CurrentVersion\RunOnce" as "VellLaunch000" to
-// "VellLaunch099". The counter is shared by every registration of the process.
+// "VellLaunch099". The counter is shared by every registration of the process:
+// the installer's own continuation and the components registered at that
+// start.
 #pragma once
 
 // Stores `command` under the next free name; false when the key cannot be
-// opened or the names are used up.
+// opened, the value cannot be written or the names are used up.
 bool RegisterRunOnce(const char* command);
