@@ -21,4 +21,5 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/uninstall_log.cpp
   engine/complete_installation.cpp
   engine/cancel_installation.cpp
-  engine/run_installation.cpp)
+  engine/run_installation.cpp
+  engine/pending_steps.cpp)
