@@ -2,4 +2,5 @@
 # logic over files and memory (the portable sources are listed in the top
 # CMakeLists.txt, in kestrel_core); the archive stream is read here too.
 list(APPEND KESTREL_PORTABLE_SOURCES
-  package/archive_stream.cpp)
+  package/archive_stream.cpp
+  package/section_stream.cpp)
