@@ -19,6 +19,9 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/deferred_files.cpp
   engine/install_step.cpp
   engine/uninstall_log.cpp
+  engine/installed_files_log.cpp
+  engine/uninstaller_file.cpp
+  engine/uninstall_registration.cpp
   engine/complete_installation.cpp
   engine/cancel_installation.cpp
   engine/run_installation.cpp

@@ -16,7 +16,6 @@ bool HasList(const Block& list) { return list.length > sizeof(uint32_t); }
 const char* EntryFeature(const FileEntry* entry) {
     const uint32_t flags = EntryFlags(entry);
     if (EntryKindStatus(entry) & kKindPatch) return "files updated by patches";
-    if (EntryKindStatus(entry) & kKindUninstaller) return "an uninstaller with its uninstall log";
     if (flags & kDownloaded) return "files downloaded during the installation";
     if (EntryRunStage(entry) != 0) return "programs or documents opened during the installation";
     if (EntryString(entry, kMenuShortcutName)[0] || EntryString(entry, kDesktopShortcutName)[0])
@@ -36,8 +35,6 @@ const char* FirstUnbuiltFeature(bool wizard) {
     const VariantSlot& variant = g_package.variants[g_runState.currentVariant];
     if (HasList(variant.iniList) || HasList(variant.registryList) || HasList(variant.fileEditList))
         return "registry, INI or file changes";
-    // The uninstall registration is made only for an installed uninstaller,
-    // which the entry check below refuses already.
     const uint16_t variantFlags = VariantFlags(g_package.currentTexts);
     if (variantFlags & (kRememberFolderInRegistry | kRememberFolderInIni))
         return "remembering the installation folder";

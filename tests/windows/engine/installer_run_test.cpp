@@ -66,8 +66,6 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
         {"a downloaded file", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; },
          true},
         {"a patch", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindPatch; }, true},
-        {"an uninstaller", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindUninstaller; },
-         true},
         {"a remembered folder",
          [](Product& p, kpack::FileEntryInput&) {
              p.variant.variantFlags |= kRememberFolderInRegistry;
