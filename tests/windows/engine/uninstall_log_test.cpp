@@ -559,3 +559,55 @@ TEST_F(UninstallLogTest, AFailedWriteLeavesTheUninstallerAsItWasBeforeTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// Installing one variant removes another that was installed before: the
+// installer finds that variant's uninstaller through its quoted registration
+// and runs it.
+TEST(UninstallLog, AnotherVariantIsRemovedThroughItsRegistration) {
+    Sources s("other-variant");
+    s.Write("uninst.exe", ProgramBytes());
+    s.Write("a.txt", Content("a"));
+    const std::string standard = Unique("Kestrel Standard"), pro = Unique("Kestrel Pro");
+    const std::string standardFolder = s.folder() + "standard edition\\",
+                      proFolder = s.folder() + "pro edition\\";
+    auto manifest = [&](const std::string& first, const std::string& firstFolder,
+                        const std::string& second, const std::string& secondFolder) {
+        return R"(
+[product]
+name = "Kestrel Editions"
+[setup]
+unattended = true
+remove-other-variants = true
+uninstaller = "uninst.exe"
+[[variant]]
+product-name = ")" +
+               first + R"("
+folder = )" + Literal(firstFolder) +
+               R"(
+[[variant.file]]
+source = "a.txt"
+[[variant]]
+product-name = ")" +
+               second + R"("
+folder = )" + Literal(secondFolder) +
+               R"(
+[[variant.file]]
+source = "a.txt"
+)";
+    };
+    ASSERT_EQ(wintest::RunToEnd(
+                  s.Build("standard.exe", manifest(standard, standardFolder, pro, proFolder))),
+              0u);
+    ASSERT_TRUE(Exists(standardFolder + "Uninstall.exe"));
+    ASSERT_EQ(
+        wintest::RunToEnd(s.Build("pro.exe", manifest(pro, proFolder, standard, standardFolder))),
+        0u);
+    EXPECT_FALSE(Exists(standardFolder + "Uninstall.exe")) << "run with /X, then removed";
+    EXPECT_TRUE(Exists(proFolder + "Uninstall.exe"));
+    TakeRegistration(standard);
+    EXPECT_TRUE(TakeRegistration(pro).exists);
+}
+
+}  // namespace
