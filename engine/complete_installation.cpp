@@ -2,20 +2,73 @@
 
 #include <stdint.h>
 
+#include "base/run_state.h"
+#include "engine/change_lists.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
+#include "engine/entry_shortcuts.h"
+#include "engine/installed_files_log.h"
+#include "engine/launch_stage.h"
+#include "engine/uninstall_registration.h"
+#include "engine/uninstaller_file.h"
 #include "integration/extension_hooks.h"
+#include "integration/path_variables.h"
 #include "package/archive_stream.h"
+#include "package/setup_package.h"
 
-// The integration steps (uninstall log, shortcuts, registry, programs to run)
-// join here as they are built; for now the files that wait in temp files are
-// placed, or thrown away after a failure, and the archive is closed.
+namespace {
+
+// The uninstall log goes into the uninstaller this installation placed (or
+// kept to extend); the shortcuts are recorded in it as they are made. Without
+// an uninstaller to write to, the shortcuts are made all the same.
+void WriteLogAndShortcuts() {
+    if (!g_engine.uninstallerPath[0]) {
+        CreateEntryShortcuts(nullptr);
+        return;
+    }
+    UninstallerFile file;
+    const bool logging = OpenUninstallerFile(&file);
+    if (logging) LogInstalledFiles(&file.log);
+    CreateEntryShortcuts(logging ? &file.log : nullptr);
+    RegisterUninstaller();
+    if (!logging) return;
+    const Block& data = g_package.variants[g_runState.currentVariant].uninstallData;
+    if (data.length) WriteLogBytes(&file.log, data.data, data.length);
+    FinishUninstallerFile(&file);
+}
+
+// The lists name the installation folder without its trailing backslash.
+void ApplyChangeLists() {
+    char* folder = g_runState.installFolder;
+    StripTrailingBackslash(folder);
+    RememberInstallFolder();
+    ApplyIniList();
+    ApplyRegistryList();
+    ApplyFileEdits();
+    EnsureTrailingBackslash(folder);
+}
+
+}  // namespace
+
 void CompleteInstallation() {
-    if (g_engine.installRunning && g_engine.errorState == kErrorNone)
+    EngineState& engine = g_engine;
+    if (engine.installRunning && engine.errorState == kErrorNone)
         FinishDeferredFiles();
     else
         DiscardDeferredFiles();
     CloseArchive();
-    CallHook(kHookInstallEnd, reinterpret_cast<void*>(static_cast<intptr_t>(g_engine.errorState)));
-    g_engine.installRunning = false;
+    CallHook(kHookInstallEnd, reinterpret_cast<void*>(static_cast<intptr_t>(engine.errorState)));
+    // The Internet client library is unloaded here once downloads exist; no
+    // run loads it yet.
+    // A failure leaves no log, no registration and no system changes: the
+    // uninstaller keeps the package's end record (flags 0), which its reader
+    // takes for an installation that never completed.
+    if (engine.errorState == kErrorNone) {
+        WriteLogAndShortcuts();
+        if (!g_runState.preview) ApplyChangeLists();
+        RunLaunchStage(1, kLaunchAll, true);
+    }
+    // The wizard moves to its end page here (after a failure too, to show it),
+    // unless a preview forces its page, once the page engine calls in.
+    engine.installRunning = false;
 }

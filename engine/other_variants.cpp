@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 #include "base/file_system.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
@@ -45,6 +47,16 @@ void DeleteWhenReleased(const char* program) {
     }
 }
 
+// The registration holds the uninstaller's path in double quotes; a value
+// written without them is taken as it is.
+void Unquote(char* path) {
+    if (path[0] != '"') return;
+    char* close = strchr(path + 1, '"');
+    if (!close) return;
+    *close = 0;
+    memmove(path, path + 1, strlen(path + 1) + 1);
+}
+
 void UninstallVariant(const char* productName) {
     char key[sizeof kUninstallKey + kPathCapacity];
     lstrcpyA(key, kUninstallKey);
@@ -61,6 +73,7 @@ void UninstallVariant(const char* productName) {
             return;
     }
     program[size < kUninstallStringCapacity ? size : kUninstallStringCapacity] = 0;
+    Unquote(program);
     if (!CanOpenForReading(program)) return;  // an uninstaller that is gone is passed over
     if (RunAndWait(program)) DeleteWhenReleased(program);
 }

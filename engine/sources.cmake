@@ -29,6 +29,9 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/ini_list.cpp
   engine/registry_list.cpp
   engine/file_edits.cpp
+  engine/installed_files_log.cpp
+  engine/uninstaller_file.cpp
+  engine/uninstall_registration.cpp
   engine/complete_installation.cpp
   engine/launch_stage.cpp
   engine/cancel_installation.cpp

@@ -1,11 +1,14 @@
 #include "engine/uninstall_log.h"
 
 #include "base/byte_order.h"
+#include "engine/output_file.h"
 #include "package/chunk_ids.h"
 
 void WriteLogBytes(UninstallLog* log, const void* bytes, uint32_t length) {
     DWORD written = 0;
-    if (!WriteFile(log->file, bytes, length, &written, nullptr) || written != length)
+    // The engine's one write call: a full disk reaches the log as it reaches
+    // every file the engine writes.
+    if (!g_engineWriteFile(log->file, bytes, length, &written, nullptr) || written != length)
         log->failed = true;
 }
 
@@ -18,7 +21,10 @@ void WriteLogU32(UninstallLog* log, uint32_t value) {
 }
 
 void WriteLogString(UninstallLog* log, const char* text) {
-    const uint32_t length = static_cast<uint32_t>(lstrlenA(text));
+    WriteLogText(log, text, static_cast<uint32_t>(lstrlenA(text)));
+}
+
+void WriteLogText(UninstallLog* log, const char* text, uint32_t length) {
     if (length > 0xFFFF) {  // cannot be framed; the log would be misread
         log->failed = true;
         return;

@@ -16,6 +16,8 @@ void WriteLogByte(UninstallLog* log, uint8_t value);
 void WriteLogU32(UninstallLog* log, uint32_t value);
 // A u16 length, then the text's bytes without a terminator.
 void WriteLogString(UninstallLog* log, const char* text);
+// The same for the first `length` bytes of `text`.
+void WriteLogText(UninstallLog* log, const char* text, uint32_t length);
 
 uint32_t LogPosition(UninstallLog* log);
 void SeekLog(UninstallLog* log, uint32_t position);

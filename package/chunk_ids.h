@@ -58,6 +58,15 @@ enum UninstallSectionTag : uint16_t {
     kSectionVariantUninstall = 0x123A,
 };
 
+// The flags byte of a file record in the installed-files section: what the
+// uninstaller must undo besides removing the file.
+enum InstalledFileFlag : uint8_t {
+    kLoggedSharedCount = 0x1,   // decrement the file's shared-use count
+    kLoggedFont = 0x2,          // remove the font
+    kLoggedSelfRegister = 0x4,  // unregister the component
+    kLoggedCheckInUse = 0x8,    // the file must not be in use when it is removed
+};
+
 enum : uint16_t {
     kChunkFlagCompressed = 0x1,
     // On an uninstaller's end record: the uninstall log before it is complete.

@@ -13,6 +13,7 @@
 #include "package/file_list.h"
 #include "package/picture_choice.h"
 #include "package/plugin_check.h"
+#include "package/section_stream.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 
@@ -142,6 +143,13 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         if (walk.variant < 0) return false;
         Block* block = VariantBlock(g_package.variants[walk.variant], header.id);
         if (!Keep(walk, header, block)) return false;
+        if (header.id == kChunkUninstallData) {
+            // Copied unchanged into the uninstall log, where a broken section
+            // would make the uninstaller misread everything after it.
+            if (IsSectionStream(block->data, block->length)) return true;
+            walk.refusal = "the uninstall data of a variant is damaged";
+            return false;
+        }
         if (header.id != kChunkFileList) return true;
         walk.refusal = FileListProblem(block->data, block->length, &walk.refusedName);
         return walk.refusal == nullptr;

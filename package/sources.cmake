@@ -4,4 +4,5 @@
 list(APPEND KESTREL_PORTABLE_SOURCES
   package/archive_stream.cpp
   package/list_scramble.cpp
-  package/change_list.cpp)
+  package/change_list.cpp
+  package/section_stream.cpp)

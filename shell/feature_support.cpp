@@ -12,7 +12,6 @@ namespace {
 const char* EntryFeature(const FileEntry* entry) {
     const uint32_t flags = EntryFlags(entry);
     if (EntryKindStatus(entry) & kKindPatch) return "files updated by patches";
-    if (EntryKindStatus(entry) & kKindUninstaller) return "an uninstaller with its uninstall log";
     if (flags & kDownloaded) return "files downloaded during the installation";
     return nullptr;
 }
@@ -22,8 +21,6 @@ const char* EntryFeature(const FileEntry* entry) {
 const char* FirstUnbuiltFeature(bool wizard) {
     if (wizard) return "the installation wizard";
     if (g_package.pluginImage) return "an extension library";
-    // The uninstall registration is made only for an installed uninstaller,
-    // which the entry check below refuses already.
     FileEntry* entry = g_package.firstEntry;
     for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
         if (!(EntryFlags(entry) & g_runState.osMask)) continue;  // never acted on here

@@ -14,6 +14,7 @@
 #include "package/variant_texts.h"
 #include "tests/support/package_fixture.h"
 #include "tests/support/run_fixture.h"
+#include "tools/pack/package_builder.h"
 
 using fixture::Bytes;
 using fixture::MinimalPackage;
@@ -165,14 +166,20 @@ TEST(PackageLoader, PerVariantChunksGoToTheLastTextRecord) {
     PackageBuilder b;
     b.Config(fixture::MinimalConfig())
         .Variant(fixture::MinimalVariant("First", "C:\\One"))
-        .Chunk(kChunkUninstallData, Text("first data"))
+        .Chunk(kChunkUninstallData,
+               kpack::UninstallSection(kSectionVariantUninstall, Text("first data")))
         .Variant(fixture::MinimalVariant("Second", "C:\\Two"))
-        .Chunk(kChunkUninstallData, Text("second data"), Method::kBzip2);
+        .Chunk(kChunkUninstallData,
+               kpack::UninstallSection(kSectionVariantUninstall, Text("second data")),
+               Method::kBzip2);
     RunFixture run;
     ASSERT_TRUE(run.Load(b.Build()));
     ASSERT_EQ(g_package.variantCount, 2);
-    EXPECT_STREQ(reinterpret_cast<char*>(g_package.variants[0].uninstallData.data), "first data");
-    EXPECT_STREQ(reinterpret_cast<char*>(g_package.variants[1].uninstallData.data), "second data");
+    // Each holds one section: its 8-byte header, then the text.
+    EXPECT_STREQ(reinterpret_cast<char*>(g_package.variants[0].uninstallData.data + 8),
+                 "first data");
+    EXPECT_STREQ(reinterpret_cast<char*>(g_package.variants[1].uninstallData.data + 8),
+                 "second data");
     EXPECT_STREQ(g_package.variants[1].folder, "C:\\Two");
     EXPECT_STREQ(LookupMessage(7, 0), "First Setup");  // variant 0 is selected
 }

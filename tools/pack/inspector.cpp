@@ -37,6 +37,7 @@ class RecordView {
   public:
     RecordView(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     size_t size() const { return size_; }
+    const uint8_t* Data() const { return data_; }
     uint8_t U8(size_t at) const {
         Need(at, 1);
         return data_[at];
@@ -169,7 +170,34 @@ std::string VersionText(uint32_t ms, uint32_t ls) {
 struct EntrySummary {
     std::string path;
     uint32_t archiveOffset, storedSize, fileSize, fileSum;
+    bool uninstaller;
 };
+
+const char* SectionName(uint16_t tag) {
+    switch (tag) {
+    case kSectionUninstallTexts: return "uninstaller texts";
+    case kSectionInstalledFiles: return "installed files";
+    case kSectionShortcuts: return "shortcuts";
+    case kSectionVariantUninstall: return "variant uninstall data";
+    case kChunkEnd: return "end record";
+    default: return "unknown";
+    }
+}
+
+// The first bytes of a section body: as text when it reads as text, else in hex.
+std::string BodyPreview(const uint8_t* body, size_t size) {
+    const size_t shown = std::min<size_t>(size, 48);
+    const bool text = std::all_of(body, body + shown, [](uint8_t c) {
+        return c >= 0x20 || c == '\n' || c == '\r' || c == '\t';
+    });
+    std::string preview;
+    if (text) {
+        preview = Quote(std::string(reinterpret_cast<const char*>(body), shown));
+    } else {
+        for (size_t i = 0; i < shown; ++i) preview += (i ? " " : "") + Hex(body[i], 2).substr(2);
+    }
+    return size > shown ? preview + " ..." : preview;
+}
 
 class Inspector {
   public:
@@ -258,6 +286,11 @@ class Inspector {
         case kChunkVariantTexts: Variant(r); break;
         case kChunkFileList: FileList(r); break;
         case kChunkUninstaller: out_ << "  uninstaller program, " << r.size() << " bytes\n"; break;
+        case kChunkUninstallData:
+            out_ << "  uninstall data of variant " << variant_
+                 << ", copied into its uninstall log\n";
+            Sections(r, false);
+            break;
         case kChunkPluginImage:
             if (r.size() >= 4)
                 out_ << "  check word " << Hex(r.U32(0), 8) << ", library image " << r.size() - 4
@@ -323,6 +356,28 @@ class Inspector {
                 out_ << "        header " << ControlLine(page.Sub(page.U32(52) + 32u * i, 32))
                      << "\n";
         }
+    }
+
+    // A stream of sections in the chunk header form; `endsWithEndRecord` for the
+    // uninstaller's own stream, which must end with one.
+    void Sections(const RecordView& r, bool endsWithEndRecord) {
+        size_t at = 0;
+        bool ended = false;
+        while (at < r.size() && !ended) {
+            const uint16_t tag = r.U16(at), flags = r.U16(at + 2);
+            const uint32_t size = r.U32(at + 4);
+            const RecordView body = r.Sub(at + kChunkHeaderSize, size);
+            out_ << "    section " << Hex(tag, 4) << " " << SectionName(tag) << ", flags "
+                 << Hex(flags) << ", " << size << " bytes";
+            if (size) out_ << ": " << BodyPreview(r.Data() + at + kChunkHeaderSize, body.size());
+            out_ << "\n";
+            ended = tag == kChunkEnd;
+            if (ended && (!endsWithEndRecord || size != 0))
+                Problem("an end record inside the sections");
+            at += kChunkHeaderSize + size;
+        }
+        if (at != r.size()) Problem(std::to_string(r.size() - at) + " bytes after the end record");
+        if (endsWithEndRecord && !ended) Problem("the sections do not end with an end record");
     }
 
     static std::string OrNone(const std::string& text) {
@@ -473,7 +528,8 @@ class Inspector {
             out_ << "]\n";
         }
         entries_.back().push_back(EntrySummary{strings[kRelativePath], archiveOffset, storedSize,
-                                               e.U32(L::fileSize), e.U32(L::fileSum)});
+                                               e.U32(L::fileSize), e.U32(L::fileSum),
+                                               entryKind == kKindUninstaller});
     }
 
     int EndRecord(PackageFile file, const ChunkHeader& header, uint32_t body, uint32_t fileSize) {
@@ -503,7 +559,8 @@ class Inspector {
                 auto key = std::make_pair(e.archiveOffset, e.storedSize);
                 auto found = checked.find(key);
                 std::string verdict;
-                if (found != checked.end()) {
+                const bool decoded = found == checked.end();
+                if (!decoded) {
                     verdict = found->second;
                 } else {
                     verdict = CheckMember(file, archiveStart, length, fileSize, e);
@@ -513,6 +570,12 @@ class Inspector {
                 if (!verdict.empty()) {
                     ++bad;
                     Problem("variant " + std::to_string(v) + " " + Quote(e.path) + ": " + verdict);
+                } else if (e.uninstaller) {
+                    out_ << "  variant " << v << " uninstaller " << Quote(e.path)
+                         << (decoded ? ": the program, then\n" : ": the same sections\n");
+                    if (decoded) try {
+                            Sections(RecordView(plain_.data(), e.fileSize), true);
+                        } catch (const Damaged& error) { Problem(error.what()); }
                 }
             }
         }
@@ -530,7 +593,8 @@ class Inspector {
         if (!SeekPackageFile(file, archiveStart + e.archiveOffset) ||
             !ReadPackageFile(file, stored.data(), e.storedSize))
             return "its data cannot be read";
-        std::vector<uint8_t> plain(static_cast<size_t>(e.fileSize) + 1);
+        std::vector<uint8_t>& plain = plain_;
+        plain.assign(static_cast<size_t>(e.fileSize) + 1, 0);
         size_t produced = 0;
         if (stored[0] == kMethodZlib) {
             uLongf size = static_cast<uLongf>(plain.size());
@@ -561,6 +625,7 @@ class Inspector {
     bool damaged_ = false;
     int variant_ = -1;
     std::vector<std::vector<EntrySummary>> entries_;
+    std::vector<uint8_t> plain_;  // the last member decoded
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ struct VariantSpec {
     std::vector<MessageOverride> messages;
     FileRef informationFile;  // text of (1, 2)
     FileRef licenceFile;      // text of (2, 3)
+    FileRef uninstallData;    // body of the variant's uninstall data section
     std::vector<FileSpec> files;
     ChangeLists lists;  // INI entries, registry values, file edits
 };
@@ -75,6 +76,7 @@ struct Manifest {
     WizardPage pageLook;       // colours and flags of the standard pages
     FileRef uninstaller;
     std::string uninstallerName = "Uninstall.exe";
+    FileRef uninstallerTexts;  // body of the uninstaller's texts section
     uint32_t codePage = 1252;  // the Windows code page of every text in the package
     FileRef plugin;
     std::vector<VariantSpec> variants;

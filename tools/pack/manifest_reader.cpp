@@ -312,6 +312,10 @@ class ManifestParser {
                     ->get();
             CheckRelativePath(t, *name, "'uninstaller-name'", manifest_.uninstallerName);
         }
+        manifest_.uninstallerTexts = Path(t, "uninstaller-texts");
+        if (!manifest_.uninstallerTexts.empty() && manifest_.uninstaller.empty())
+            t.Fail(manifest_.uninstallerTexts.where,
+                   "'setup.uninstaller-texts' needs 'setup.uninstaller'");
         manifest_.plugin = Path(t, "plugin");
         if (const toml::table* window = t.OptTable("window")) ReadWindow(t.Sub(*window, "window"));
         if (const toml::table* font = t.OptTable("font")) ReadFont(t.Sub(*font, "font"));
@@ -405,7 +409,13 @@ class ManifestParser {
         VariantSpec v;
         v.where = t.TablePos();
         VariantRecordInput& r = v.record;
-        r.productName = manifest_.productName;
+        r.productName = t.String("product-name", manifest_.productName);
+        // It names the product's key in the system's uninstall list.
+        if (r.productName.find('\\') != std::string::npos || r.productName.size() > 255)
+            t.Fail(t.TablePos(),
+                   "'variant.product-name' (or [product] name) names a registry "
+                   "key: at most 255 characters and no backslash, not \"" +
+                       r.productName + "\"");
         r.variantName = t.String("name", manifest_.productName);
         r.defaultFolder = t.String("folder", "#Program Files#\\" + manifest_.productName);
         r.variantFlags = static_cast<uint16_t>(t.OptNameSet("flags", VariantFlagNames())
@@ -452,6 +462,9 @@ class ManifestParser {
         }
         v.informationFile = Path(t, "information");
         v.licenceFile = Path(t, "licence");
+        v.uninstallData = Path(t, "uninstall-data");
+        if (!v.uninstallData.empty() && manifest_.uninstaller.empty())
+            t.Fail(v.uninstallData.where, "'variant.uninstall-data' needs 'setup.uninstaller'");
         if (const toml::table* messages = t.OptTable("messages"))
             ReadMessages(t.Sub(*messages, "messages"), v);
         if (const toml::node* files = t.Take("file")) {

@@ -75,6 +75,10 @@ class PackageAssembler {
                                                    "the uninstaller '" +
                                                    manifest_.uninstaller.path + "'");
         }
+        Bytes uninstallerTexts;
+        if (!manifest_.uninstallerTexts.empty())
+            uninstallerTexts =
+                ReadReferencedFile(manifest_.uninstallerTexts, "uninstaller texts file");
         AddPages(config);
         EncodeConfigTexts(config);
         const Bytes configRecord = BuildConfigRecord(config);
@@ -99,7 +103,17 @@ class PackageAssembler {
                 CheckChunkSize(list.body.size(),
                                Where(spec.where) + "a change list of " + VariantName(v));
         }
-        for (size_t v = 0; v < manifest_.variants.size(); ++v) AddVariantEntries(v);
+        std::vector<Bytes> uninstallData(manifest_.variants.size());
+        for (size_t v = 0; v < manifest_.variants.size(); ++v) {
+            const FileRef& data = manifest_.variants[v].uninstallData;
+            if (data.empty()) continue;
+            uninstallData[v] = UninstallSection(kSectionVariantUninstall,
+                                                ReadReferencedFile(data, "uninstall data file"));
+            CheckChunkSize(uninstallData[v].size(), Where(data.where) + "the uninstall data '" +
+                                                        data.path + "' with its section header");
+        }
+        for (size_t v = 0; v < manifest_.variants.size(); ++v)
+            AddVariantEntries(v, manifest_.uninstallerTexts.empty() ? nullptr : &uninstallerTexts);
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             CheckChunkSize(FileListRecordSize(v), Where(manifest_.variants[v].where) +
                                                       "the file list of " + VariantName(v));
@@ -112,6 +126,8 @@ class PackageAssembler {
             AppendRecordChunk(out, kChunkVariantTexts, variantRecords[v]);
             AppendRecordChunk(out, kChunkFileList, FileListRecord(v));
             for (const ListChunk& list : changeLists[v]) AppendRecordChunk(out, list.id, list.body);
+            if (!uninstallData[v].empty())
+                AppendRecordChunk(out, kChunkUninstallData, uninstallData[v]);
         }
         if (!uninstaller.empty()) AppendRecordChunk(out, kChunkUninstaller, uninstaller);
         if (!plugin.empty()) AppendRecordChunk(out, kChunkPluginImage, plugin);
@@ -210,7 +226,8 @@ class PackageAssembler {
         return body;
     }
 
-    void AddVariantEntries(size_t v) {
+    // `uninstallerTexts`: the body of the uninstaller's texts section, or null.
+    void AddVariantEntries(size_t v, const Bytes* uninstallerTexts) {
         const VariantSpec& spec = manifest_.variants[v];
         lists_.emplace_back();
         entryMembers_.emplace_back();
@@ -220,7 +237,7 @@ class PackageAssembler {
             r.flags = kOsAll;
             r.folderKind = kInstallFolderKeep;
             r.strings[kRelativePath] = manifest_.uninstallerName;
-            auto data = std::make_shared<const Bytes>(UninstallerTrailer());
+            auto data = std::make_shared<const Bytes>(UninstallerTrailer(uninstallerTexts));
             r.fileSize = static_cast<uint32_t>(data->size());
             r.fileSum = RotateSum(data->data(), data->size(), 0);
             AddEntry(v, std::move(r), MemberFor(data, Compression::kZlib, v));
@@ -338,8 +355,15 @@ class PackageAssembler {
 
 }  // namespace
 
-Bytes UninstallerTrailer() {
+Bytes UninstallSection(uint16_t tag, const Bytes& body) {
+    Bytes sections;
+    AppendChunk(sections, tag, 0, body);
+    return sections;
+}
+
+Bytes UninstallerTrailer(const Bytes* texts) {
     Bytes trailer;
+    if (texts) trailer = UninstallSection(kSectionUninstallTexts, *texts);
     AppendChunk(trailer, kChunkEnd, 0, {});
     return trailer;
 }

@@ -21,8 +21,11 @@ Bytes BuildPackage(const Manifest& manifest, const BuildOptions& options = {});
 MessageSections VariantTexts(const Manifest& manifest, const VariantSpec& variant);
 
 // What the uninstaller entry installs after the uninstaller program: a section
-// stream ending with an end record (flags 0), the place where the installer
-// appends its log.
-Bytes UninstallerTrailer();
+// stream (the uninstaller's texts section when `texts` is given) ending with an
+// end record (flags 0), the place where the installer appends its log.
+Bytes UninstallerTrailer(const Bytes* texts = nullptr);
+// One section of an uninstaller's stream: `tag`, flags 0, the body's size, the
+// body. A variant's uninstall data chunk holds one such section.
+Bytes UninstallSection(uint16_t tag, const Bytes& body);
 
 }  // namespace kpack

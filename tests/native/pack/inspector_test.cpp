@@ -137,6 +137,40 @@ TEST_F(Inspector, ReportsDamageWithoutCrashing) {
     }
 }
 
+// What an installed uninstaller will hold besides the program: its texts and
+// the package's end record, then per variant the uninstall data.
+TEST_F(Inspector, DecodesTheUninstallerSectionsAndTheVariantUninstallData) {
+    folder_.Write("uninst.exe", "MZ uninstaller");
+    folder_.Write("texts.txt", "Remove the product?");
+    folder_.Write("data.bin", std::string("\x01\x02\x03", 3));
+    const Bytes package =
+        kpack::PackageFileBytes(kpack::BuildPackage(kpack::ParseManifest(R"(
+[product]
+name = "Inspected"
+[setup]
+uninstaller = "uninst.exe"
+uninstaller-texts = "texts.txt"
+[[variant]]
+uninstall-data = "data.bin"
+[[variant]]
+product-name = ""
+)",
+                                                                         folder_.path())));
+    std::string out;
+    ASSERT_EQ(Inspect(package, &out), 0) << out;
+    for (const char* expected : {
+             "0x1445 uninstall data",
+             "uninstall data of variant 0, copied into its uninstall log\n"
+             "    section 0x123A variant uninstall data, flags 0x0, 3 bytes: 01 02 03\n",
+             "product: none",
+             "variant 0 uninstaller \"Uninstall.exe\": the program, then\n"
+             "    section 0x1234 uninstaller texts, flags 0x0, 19 bytes: \"Remove the product?\"\n"
+             "    section 0x7F7F end record, flags 0x0, 0 bytes\n",
+             "variant 1 uninstaller \"Uninstall.exe\": the same sections",
+         })
+        EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
+}
+
 // Every cut of a package must give an answer, never a crash or a hang.
 TEST_F(Inspector, AnyTruncationIsReportedAsNotComplete) {
     for (size_t size = 0; size < package_.size(); size += 97) {

@@ -238,4 +238,33 @@ TEST(ManifestReader, DestinationsStayInsideTheirFolder) {
     EXPECT_EQ(uninstaller.rfind("kestrel.toml:4:20: 'uninstaller-name'", 0), 0u) << uninstaller;
 }
 
+// Data for the uninstaller needs an uninstaller; the product name names a
+// registry key.
+TEST(ManifestReader, UninstallSettingsThatCannotWorkAreRefusedWhereWritten) {
+    struct Case {
+        std::string manifest;
+        std::string error;  // the message's start; "" = accepted
+    } cases[] = {
+        {"[product]\nname = \"P\"\n[setup]\nuninstaller-texts = \"t.txt\"\n[[variant]]\n",
+         "kestrel.toml:4:21: 'setup.uninstaller-texts' needs 'setup.uninstaller'"},
+        {"[product]\nname = \"P\"\n[[variant]]\nuninstall-data = \"d.bin\"\n",
+         "kestrel.toml:4:18: 'variant.uninstall-data' needs 'setup.uninstaller'"},
+        {"[product]\nname = \"P\"\n[[variant]]\nproduct-name = \"A\\\\B\"\n",
+         "kestrel.toml:3:1: 'variant.product-name' (or [product] name) names a registry key"},
+        {"[product]\nname = \"" + std::string(256, 'n') + "\"\n[[variant]]\n",
+         "kestrel.toml:3:1: 'variant.product-name'"},
+        {"[product]\nname = \"P\"\n[setup]\nuninstaller = \"u.exe\"\nuninstaller-texts = "
+         "\"t.txt\"\n[[variant]]\nproduct-name = \"\"\nuninstall-data = \"d.bin\"\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        const std::string message = ErrorOf(c.manifest);
+        if (c.error.empty())
+            EXPECT_EQ(message, "(no error)");
+        else
+            EXPECT_EQ(message.rfind(c.error, 0), 0u) << message;
+    }
+}
+
 }  // namespace

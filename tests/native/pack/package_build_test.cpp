@@ -294,6 +294,52 @@ source = "f.txt"
               PluginCheckWord(static_cast<uint32_t>(image.size()), key));
 }
 
+// The uninstaller's texts come before the end record the log replaces; each
+// variant's uninstall data is one section of its own chunk, after its list.
+TEST_F(PackageBuild, UninstallerTextsUninstallDataAndRegistrationNames) {
+    folder_.Write("uninst.exe", "MZ the uninstaller program");
+    folder_.Write("texts.txt", "Remove %s?");
+    folder_.Write("std.uninst", std::string("\x01\x00\x00\x00twelve!!", 12));
+    folder_.Write("f.txt", "file");
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[setup]
+uninstaller = "uninst.exe"
+uninstaller-texts = "texts.txt"
+[[variant]]
+flags = ["register-uninstall", "extend-uninstaller"]
+uninstall-data = "std.uninst"
+[[variant.file]]
+source = "f.txt"
+[[variant]]
+product-name = ""
+[[variant.file]]
+source = "f.txt"
+)");
+    const Bytes trailer = {0x34, 0x12, 0,   0,   10,  0,    0,    0, 'R', 'e', 'm', 'o', 'v',
+                           'e',  ' ',  '%', 's', '?', 0x7F, 0x7F, 0, 0,   0,   0,   0,   0};
+    std::vector<uint16_t> ids;
+    for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkVariantTexts, kChunkFileList,
+                                          kChunkUninstallData, kChunkVariantTexts, kChunkFileList,
+                                          kChunkUninstaller}));
+    Bytes data = {0x3A, 0x12, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0};
+    for (char c : std::string("twelve!!")) data.push_back(static_cast<uint8_t>(c));
+    EXPECT_EQ(p.Find(kChunkUninstallData)->body, data);
+    for (int v = 0; v < 2; ++v) {
+        std::vector<ListEntry> list = List(p, v);
+        ASSERT_EQ(list[0].kind, kKindUninstaller);
+        EXPECT_EQ(p.Member(list[0].archiveOffset, list[0].storedSize), trailer);
+    }
+    const Bytes& first = p.Find(kChunkVariantTexts, 0)->body;
+    const Bytes& second = p.Find(kChunkVariantTexts, 1)->body;
+    EXPECT_EQ(ReadU16(&first[variant_layout::variantFlags]),
+              kRegisterUninstall | kExtendUninstaller);
+    const uint32_t name = ReadU32(&first[variant_layout::productName]);
+    ASSERT_NE(name, 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&first[name]), "Round Trip");
+    EXPECT_EQ(ReadU32(&second[variant_layout::productName]), 0u) << "no name: no registration";
+}
+
 TEST_F(PackageBuild, PagesExistForEveryPageTypeTheVariantsUse) {
     folder_.Write("l.txt", "licence text");
     ReadPackage p = BuildAndRead(kHeader + R"(

@@ -7,8 +7,11 @@
 
 #include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "engine/complete_installation.h"
 #include "engine/file_placement.h"
+#include "engine/install_step.h"
 #include "engine/output_file.h"
+#include "engine/pre_install_checks.h"
 #include "engine/run_installation.h"
 #include "integration/path_variables.h"
 #include "package/setup_package.h"
@@ -294,7 +297,9 @@ TEST_F(InstallStepTest, TheUninstallerIsItsProgramFollowedByItsArchiveData) {
     e.kind = kKindUninstaller;
     product.Add("app.txt", Content("app"));
     Load(product);
-    RunInstallation();
+    // The file loop alone: the completion appends the log to it.
+    ASSERT_TRUE(BeginInstallation());
+    while (InstallStep()) {}
     ASSERT_EQ(g_engine.errorState, 0);
     Bytes expected = product.uninstallerProgram;
     expected.insert(expected.end(), trailer.begin(), trailer.end());
@@ -302,6 +307,7 @@ TEST_F(InstallStepTest, TheUninstallerIsItsProgramFollowedByItsArchiveData) {
     EXPECT_EQ(std::string(g_engine.uninstallerPath), folder_ + "Uninstall.exe");
     EXPECT_EQ(Status(0), kStatusNone);
     EXPECT_EQ(Status(1), kStatusInstalled);
+    CompleteInstallation();
 }
 
 // A full disk, injected at the write call: the first block goes through, the

@@ -56,8 +56,6 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
         {"a downloaded file", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; },
          true},
         {"a patch", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindPatch; }, true},
-        {"an uninstaller", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindUninstaller; },
-         true},
     };
     const std::string folder = wintest::TestFolder() + "unbuilt";
     int index = 0;

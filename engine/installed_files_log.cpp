@@ -1,0 +1,90 @@
+#include <windows.h>
+
+#include <string.h>
+
+#include "base/run_state.h"
+#include "engine/destination.h"
+#include "engine/engine_state.h"
+#include "engine/installed_files_log.h"
+#include "engine/uninstall_log.h"
+#include "integration/path_variables.h"
+#include "package/chunk_ids.h"
+#include "package/setup_package.h"
+
+namespace {
+
+bool StartsWithIgnoringCase(const char* text, const char* prefix) {
+    const int n = lstrlenA(prefix);
+    return lstrlenA(text) > n &&
+           CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, n, prefix, n) == CSTR_EQUAL;
+}
+
+// Whether the file loop left something at the entry's destination that the
+// uninstaller should remove. A log-only path counts only where the loop acted
+// on it: a path meant for another system was never created here, and the
+// uninstaller must not remove what may belong to someone else.
+bool IsLogged(const FileEntry* entry) {
+    const uint32_t flags = EntryFlags(entry);
+    if (flags & kLogOnly) return IsEntryForThisSystem(entry) && !(flags & kStayInSetupFolder);
+    if (flags & kKeepOnUninstall) return false;
+    switch (EntryKindStatus(entry)) {
+    case kStatusUpdated:
+    case kStatusInstalled:
+    case kStatusAtRestart:
+    case kStatusKept: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+uint8_t InstalledFileFlags(const FileEntry* entry) {
+    const uint32_t flags = EntryFlags(entry);
+    if (flags & kLogOnly) return 0;
+    const uint32_t folderKind = EntryFolderKind(entry);
+    uint8_t logged = 0;
+    if (folderKind != kInstallFolderKeep && (flags & kSharedCount)) logged |= kLoggedSharedCount;
+    if (folderKind == kFontsFolder) logged |= kLoggedFont;
+    if ((flags & kSelfRegister) && !(EntryMoreFlags(entry) & (kRegistryFile | kTypeLibrary)))
+        logged |= kLoggedSelfRegister;
+    if (flags & kCheckInUse) logged |= kLoggedCheckInUse;
+    return logged;
+}
+
+void LogInstalledFile(UninstallLog* log, uint8_t flags) {
+    const char* path = g_engine.destinationPath;
+    const char* folder = g_runState.installFolder;
+    if (StartsWithIgnoringCase(path, folder)) {
+        const char* rest = path + lstrlenA(folder);
+        const char* last = strrchr(rest, '\\');
+        if (!last) {
+            WriteLogString(log, ".");
+            WriteLogString(log, rest);
+        } else {
+            char below[2 + kPathCapacity] = ".\\";
+            memcpy(below + 2, rest, last - rest);
+            WriteLogText(log, below, static_cast<uint32_t>(2 + (last - rest)));
+            WriteLogString(log, last + 1);
+        }
+    } else {
+        const char* last = strrchr(path, '\\');
+        const uint32_t folderLength = last ? static_cast<uint32_t>(last - path) : 0;
+        WriteLogText(log, path, folderLength);
+        WriteLogString(log, last ? last + 1 : path);
+    }
+    WriteLogByte(log, flags);
+}
+
+void LogInstalledFiles(UninstallLog* log) {
+    EnsureTrailingBackslash(g_runState.installFolder);
+    const uint32_t header = StartLogSection(log, kSectionInstalledFiles);
+    uint32_t count = 0;
+    FileEntry* entry = g_package.firstEntry;
+    for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
+        ResolveDestination(entry);
+        if (!g_engine.destinationPath[0] || !IsLogged(entry)) continue;
+        LogInstalledFile(log, InstalledFileFlags(entry));
+        ++count;
+    }
+    FinishLogSection(log, header, kSectionInstalledFiles, count);
+}

@@ -1,0 +1,9 @@
+// The entry of an installed product in the system's list of programs that can
+// be removed: HKLM "Software\Microsoft\Windows\CurrentVersion\Uninstall\<product>".
+#pragma once
+
+// When the current variant asks for it and names its product, creates (or
+// opens) the product's key and sets "DisplayName" to the product name and
+// "UninstallString" to g_engine.uninstallerPath in double quotes. Failures are
+// not reported: the installation stands without the entry.
+void RegisterUninstaller();

@@ -1,0 +1,28 @@
+// The installed uninstaller as the file that receives the uninstall log: its
+// sections end with an end record, which the log replaces, and a new end
+// record marks the log complete.
+#pragma once
+#include <stdint.h>
+
+#include "base/owned_handles.h"
+#include "engine/uninstall_log.h"
+#include "package/chunk_ids.h"
+
+struct UninstallerFile {
+    OwnedHandle handle;
+    UninstallLog log;                     // writes through `handle`
+    uint32_t endRecordAt;                 // where the end record found at opening starts
+    uint8_t endRecord[kChunkHeaderSize];  // its bytes, to put back when the log fails
+};
+
+// Opens the uninstaller at g_engine.uninstallerPath for its log and positions
+// the log at its end record. False (nothing left open) when the file cannot be
+// opened or does not end with an end record: writing over bytes that are not
+// one would damage the uninstaller's own sections.
+bool OpenUninstallerFile(UninstallerFile* file);
+
+// Appends the end record that marks the log complete, or, when any write of
+// the log failed, cuts the file back to what it was before the log (its old
+// end record included): a log marked complete must hold every record, or the
+// uninstaller would remove the wrong things.
+void FinishUninstallerFile(UninstallerFile* file);
