@@ -557,7 +557,7 @@ def minimal_package():
              folder_kind=0,                 # installFolderKeep
              data_variant=0, data_index=0,
              # neither version block nor file times: strings at 44
-             strings=["readme.txt", "Golden Product;Docs", "Read me", "", "", "", "", "", ""]),
+             strings=["readme.txt", "Golden Product;Docs", "Read me.lnk", "", "", "", "", "", ""]),
         dict(tool,
              # compareVersion | compareLanguage | hasFileTimes | every system |
              # run stage 1 | waitForExit
@@ -568,7 +568,7 @@ def minimal_package():
              version=(0x00010002, 0x00030004, 0x0409),
              times=(FIXED_FILETIME, FIXED_FILETIME, FIXED_FILETIME),
              # both blocks: strings at 88
-             strings=["bin\\tool.exe", "", "", "", "", "Tool", "-x", "bin\\tool.exe", "/quiet"]),
+             strings=["bin\\tool.exe", "", "", "", "", "Tool.lnk", "-x", "bin\\tool.exe", "/quiet"]),
     ]
     chunks = [
         chunk(CHUNK_CONFIG, config_record(MINIMAL_CONFIG)),

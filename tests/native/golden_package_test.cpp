@@ -399,7 +399,7 @@ TEST(GoldenMinimal, FileEntriesFieldByField) {
     ASSERT_EQ(EntryAt(0, 1), tool);
 
     // Neither version block nor file times: strings at 44.
-    EXPECT_EQ(EntryRecordSize(readme), 89);
+    EXPECT_EQ(EntryRecordSize(readme), 93);
     EXPECT_EQ(EntryKindStatus(readme), kKindFile);
     EXPECT_EQ(EntryIconIndex(readme), 3);
     EXPECT_EQ(EntryArchiveOffset(readme), 248u);  // stored after the tool's member
@@ -417,7 +417,7 @@ TEST(GoldenMinimal, FileEntriesFieldByField) {
     EXPECT_EQ(StringsAt(readme), 44);
 
     // Both blocks: version at 44, times at 64, strings at 88.
-    EXPECT_EQ(EntryRecordSize(tool), 133);
+    EXPECT_EQ(EntryRecordSize(tool), 137);
     EXPECT_EQ(EntryIconIndex(tool), 0);
     EXPECT_EQ(EntryArchiveOffset(tool), 0u);
     EXPECT_EQ(EntryStoredSize(tool), 248u);
@@ -437,8 +437,8 @@ TEST(GoldenMinimal, FileEntriesFieldByField) {
     EXPECT_EQ(StringsAt(tool), 88);
 
     const char* expected[2][9] = {
-        {"readme.txt", "Golden Product;Docs", "Read me", "", "", "", "", "", ""},
-        {"bin\\tool.exe", "", "", "", "", "Tool", "-x", "bin\\tool.exe", "/quiet"},
+        {"readme.txt", "Golden Product;Docs", "Read me.lnk", "", "", "", "", "", ""},
+        {"bin\\tool.exe", "", "", "", "", "Tool.lnk", "-x", "bin\\tool.exe", "/quiet"},
     };
     for (int n = 0; n < 9; ++n) {
         EXPECT_STREQ(EntryString(readme, n), expected[0][n]) << "readme string " << n;
@@ -446,7 +446,7 @@ TEST(GoldenMinimal, FileEntriesFieldByField) {
     }
     // The record ends right after its last string.
     EXPECT_EQ(EntryString(tool, 8) + strlen(EntryString(tool, 8)) + 1,
-              reinterpret_cast<char*>(tool) + 133);
+              reinterpret_cast<char*>(tool) + 137);
 }
 
 TEST(GoldenMinimal, MembersDecodeToTheOriginalFiles) {
@@ -666,14 +666,14 @@ INSTANTIATE_TEST_SUITE_P(
              "8.6 \"&Restart\"",
              "messages 9 (9): 0 texts",
              "[0] \"readme.txt\"",
-             "record 89 bytes",
+             "record 93 bytes",
              "os: 2000 xp\n",
              "more flags: read-only, menu show maximized, desktop show normal",
              "size 201, sum 0x8AC2E436, archive offset 248, stored 151",
              "menu folders: \"Golden Product;Docs\"",
              "menu icon index 3",
              "[1] \"bin\\\\tool.exe\"",
-             "record 133 bytes",
+             "record 137 bytes",
              "flags: compare-version compare-language file-times wait-for-exit\n",
              "run: after-install",
              "size 1024, sum 0xD76E7901, archive offset 0, stored 248",
@@ -684,7 +684,7 @@ INSTANTIATE_TEST_SUITE_P(
              "run arguments: \"/quiet\"",
              "archive length 399",
              "archive check: 2 stored members decoded, 0 entries with bad data",
-             "verdict: complete (file 3759 bytes, needs 3759)"}},
+             "verdict: complete (file 3767 bytes, needs 3767)"}},
         InspectCase{
             "compressed.pkg",
             0,
@@ -717,7 +717,7 @@ INSTANTIATE_TEST_SUITE_P(
         InspectCase{"cut.pkg",
                     1,
                     {"\"readme.txt\": its data is cut off",
-                     "verdict: INCOMPLETE (file 3752 bytes, needs 3759)"}}),
+                     "verdict: INCOMPLETE (file 3760 bytes, needs 3767)"}}),
     [](const ::testing::TestParamInfo<InspectCase>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
