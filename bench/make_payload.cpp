@@ -1,8 +1,9 @@
 // Writes a benchmark payload, and beside it the inputs to package it three
 // ways: a kestrel-pack manifest, an NSIS script and a file list for tar.
-//   make_payload large|small|sized:<MiB> OUT_DIR
+//   make_payload large|small[:N]|sized:<MiB> OUT_DIR
 // large: about 100 MB, text-like and incompressible files mixed;
-// small: 10,000 files of 1 to 16 KB; sized:N: N MiB in 4 MiB files (memory runs).
+// small: 10,000 files of 1 to 16 KB (small:N the first N of them);
+// sized:N: N MiB in 4 MiB files (memory runs).
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -73,7 +74,7 @@ void AddFile(Output& out, const std::string& rel, size_t size, bool text) {
         if (c == '/') c = '\\';
     fprintf(out.manifest,
             "[[variant.file]]\nsource = \"payload/%s\"\ndestination = \"%s\"\n"
-            "file-times = false\ncompression = \"zlib\"\n",
+            "file-times = false\n",
             rel.c_str(),
             [&] {
                 std::string escaped;
@@ -95,7 +96,7 @@ void AddFile(Output& out, const std::string& rel, size_t size, bool text) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: make_payload large|small|sized:MiB OUT_DIR\n");
+        fprintf(stderr, "usage: make_payload large|small[:N]|sized:MiB OUT_DIR\n");
         return 2;
     }
     std::string kind = argv[1];
@@ -129,8 +130,9 @@ int main(int argc, char** argv) {
                     size, text);
             total += size;
         }
-    } else if (kind == "small") {
-        for (int i = 0; i < 10000; ++i) {
+    } else if (kind == "small" || kind.rfind("small:", 0) == 0) {
+        const long count = kind == "small" ? 10000 : atol(kind.c_str() + 6);
+        for (long i = 0; i < count; ++i) {
             size_t size = 1024 + Next() % (15 * 1024 + 1);
             AddFile(out, "dir" + std::to_string(i / 500) + "/file" + std::to_string(i) + ".txt",
                     size, i % 4 != 0);

@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Installation speed and memory, side by side in one Wine prefix:
-#   1. about 100 MB of text-like and incompressible files,
-#   2. 10,000 small files of 1 to 16 KB,
+# Installation speed, cost and memory, side by side in one Wine prefix:
+#   1. about 100 MB of text-like and incompressible files ("large"),
+#   2. 10,000 small files of 1 to 16 KB ("small"),
 # each installed unattended by Kestrel, extracted natively by tar -xzf from a
 # .tar.gz of the same payload, and installed silently by an NSIS installer
-# (solid zlib). Then Kestrel's peak memory for a 10 MB and a 1 GB payload.
-# Prints times (best of KESTREL_BENCH_RUNS, default 3), ratios to tar, package
-# sizes and peak memory. Needs about 4 GB of free disk in build/.
+# (solid zlib). Kestrel's packages use the manifest's default compression.
+#
+# Prints, per payload:
+#   - the time of each tool, median and best of KESTREL_BENCH_RUNS runs
+#     (default 5), after one throw-away run of each (Wine's first start-up
+#     work is not the installer's), the tools taking turns run by run so that
+#     a change in the machine's load falls on all of them alike;
+#   - each package's size and build time (kestrel-pack, makensis, tar);
+#   - peak resident memory of the installing process;
+# then the Wine server requests per installed file of Kestrel and NSIS: each
+# installer runs under a private server that logs every request (-d1), once
+# with 1,000 and once with 10,000 small files, and the difference is divided
+# by 9,000, so that start-up work cancels out. Unlike times, that figure does
+# not depend on how busy the machine is.
+# Finally Kestrel's peak memory for a 10 MB and a 1 GB payload.
+# Needs about 4 GB of free disk in build/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${KESTREL_BENCH_RUNS:-3}
+runs=${KESTREL_BENCH_RUNS:-5}
 "$root/scripts/install-deps.sh" >/dev/null
 for p in nsis time; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
@@ -27,76 +40,144 @@ export KESTREL_WINE_ROOT=$bench/wine
 . "$root/tests/wine/use-session.sh"
 drive_c=$WINEPREFIX/drive_c
 
-prepare() {  # prepare KIND: payload, Kestrel setup, NSIS setup, tarball
+seconds_of() {  # seconds_of COMMAND...: runs it, prints its elapsed seconds
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
+}
+
+prepare() {  # prepare KIND [kestrel-only]: payload and the packages, with build times
     local kind=$1 dir=$bench/${1/:/-}
     if [ ! -f "$dir/.ready" ]; then
         rm -rf "$dir"
-        "$payload" "$kind" "$dir"
+        "$payload" "$kind" "$dir" >/dev/null
         if [ "${2:-}" != kestrel-only ]; then
-            (cd "$dir" && makensis -V1 nsis.nsi >/dev/null)
-            tar -czf "$dir/payload.tar.gz" -C "$dir/payload" .
+            (cd "$dir" && seconds_of makensis -V1 nsis.nsi >"$dir/nsis.seconds")
+            seconds_of tar -czf "$dir/payload.tar.gz" -C "$dir/payload" . >"$dir/tar.seconds"
         fi
         touch "$dir/.ready"
     fi
-    # The runtime changes more often than the payload: repack when it is newer.
-    if [ ! -f "$dir/kestrel-setup.exe" ] || [ "$stub" -nt "$dir/kestrel-setup.exe" ]; then
-        "$pack" build "$dir/kestrel.toml" --stub "$stub" -o "$dir/kestrel-setup.exe" >/dev/null
+    # The runtime and kestrel-pack change more often than the payload: rebuild
+    # when either is newer than the package.
+    if [ ! -f "$dir/kestrel-setup.exe" ] || [ "$stub" -nt "$dir/kestrel-setup.exe" ] ||
+        [ "$pack" -nt "$dir/kestrel-setup.exe" ]; then
+        seconds_of "$pack" build "$dir/kestrel.toml" --stub "$stub" -o "$dir/kestrel-setup.exe" \
+            >"$dir/kestrel.seconds"
     fi
 }
 
-
-time_tar() {  # seconds and peak KB of the best run
-    local dir=$1 out=$bench/extract results=()
-    for _ in $(seq "$runs"); do
-        rm -rf "$out" && mkdir -p "$out"
-        sync
-        results+=("$(/usr/bin/time -f "%e %M" tar -xzf "$dir/payload.tar.gz" -C "$out" 2>&1 >/dev/null | tail -n 1)")
-    done
+# One run of one tool: "seconds peak_kb exit".
+run_tar() {
+    local dir=$1 out=$bench/extract
+    rm -rf "$out" && mkdir -p "$out" && sync
+    /usr/bin/time -f "%e %M %x" tar -xzf "$dir/payload.tar.gz" -C "$out" 2>&1 >/dev/null | tail -n 1
     rm -rf "$out"
-    printf '%s\n' "${results[@]}" | sort -n | head -n 1
 }
-
-time_windows() {  # time_windows TARGET_FOLDER PROGRAM ARGS...: "seconds peak_kb exit"
+run_windows() {  # run_windows TARGET_FOLDER PROGRAM ARGS...
     # Wine runs the Windows program in the process it starts, so the elapsed
     # time and peak resident size of that process are the program's, Wine's
     # own start-up and libraries included (the same for every installer).
-    local target=$1 results=()
+    local target=$1 line s m code
     shift
-    for _ in $(seq "$runs"); do
-        rm -rf "$drive_c/bench"
-        sync
-        local line code
-        line=$(/usr/bin/time -f "%e %M %x" "$KESTREL_WINE" "$@" 2>&1 </dev/null >/dev/null | tail -n 1)
-        read -r s m code <<<"$line"
-        [ -d "$drive_c/bench/$target" ] || code="$code(nothing-installed)"
-        results+=("$s $m $code")
-    done
+    rm -rf "$drive_c/bench" && sync
+    line=$(/usr/bin/time -f "%e %M %x" "$KESTREL_WINE" "$@" 2>&1 </dev/null >/dev/null | tail -n 1)
+    read -r s m code <<<"$line"
+    [ -d "$drive_c/bench/$target" ] || code="$code(nothing-installed)"
     rm -rf "$drive_c/bench"
-    printf '%s\n' "${results[@]}" | sort -n | head -n 1
+    echo "$s $m $code"
+}
+run_tool() {  # run_tool TOOL DIR KIND
+    case $1 in
+    tar) run_tar "$2" ;;
+    kestrel) run_windows "kestrel-$3" "$2/kestrel-setup.exe" ;;
+    nsis) run_windows "nsis-$3" "$2/nsis-setup.exe" /S "/D=C:\\bench\\nsis-$3" ;;
+    esac
 }
 
-size_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+summary() {  # summary FILE: "median best peak_kb_of_best exits" of lines "s kb exit"
+    sort -n "$1" | awk '{ s[NR] = $1; k[NR] = $2; e = e (NR > 1 ? "," : "") $3 }
+        END { m = (NR % 2) ? s[(NR + 1) / 2] : (s[NR / 2] + s[NR / 2 + 1]) / 2
+              printf "%.2f %.2f %d %s\n", m, s[1], k[1], e }'
+}
 
-echo "runs per figure: $runs (best time shown); peak MB = peak resident size of the process"
-printf '%-8s %-8s %9s %9s %11s %10s %6s\n' payload tool seconds "x tar" "peak MB" "package MB" exit
+size_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.2f", b / 1048576 }'; }
+
+echo "runs per figure: $runs after one warm-up run of each tool, tools taking turns;"
+echo "seconds: median and best; peak MB: peak resident size of the process (best run)"
+printf '%-7s %-8s %8s %8s %7s %8s %10s %9s %s\n' payload tool median best "x tar" "peak MB" "package MB" "build s" exits
 for kind in large small; do
     prepare "$kind"
     dir=$bench/$kind
-    read -r tar_s tar_kb < <(time_tar "$dir")
-    read -r k_s k_kb k_exit < <(time_windows "kestrel-$kind" "$dir/kestrel-setup.exe")
-    read -r n_s n_kb n_exit < <(time_windows "nsis-$kind" "$dir/nsis-setup.exe" /S "/D=C:\\bench\\nsis-$kind")
-    ratio() { awk -v a="$1" -v b="$tar_s" 'BEGIN { printf "%.2f", a / b }'; }
-    mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-    printf '%-8s %-8s %9s %9s %11s %10s %6s\n' "$kind" tar "$tar_s" 1.00 "$(mb "$tar_kb")" "$(size_mb "$dir/payload.tar.gz")" 0
-    printf '%-8s %-8s %9s %9s %11s %10s %6s\n' "$kind" kestrel "$k_s" "$(ratio "$k_s")" "$(mb "$k_kb")" "$(size_mb "$dir/kestrel-setup.exe")" "$k_exit"
-    printf '%-8s %-8s %9s %9s %11s %10s %6s\n' "$kind" nsis "$n_s" "$(ratio "$n_s")" "$(mb "$n_kb")" "$(size_mb "$dir/nsis-setup.exe")" "$n_exit"
+    tools=(tar kestrel nsis)
+    for tool in "${tools[@]}"; do run_tool "$tool" "$dir" "$kind" >/dev/null; done  # warm-up
+    for tool in "${tools[@]}"; do : >"$bench/$tool.runs"; done
+    for _ in $(seq "$runs"); do
+        for tool in "${tools[@]}"; do run_tool "$tool" "$dir" "$kind" >>"$bench/$tool.runs"; done
+    done
+    read -r tar_median _ < <(summary "$bench/tar.runs")
+    for tool in "${tools[@]}"; do
+        read -r median best kb exits < <(summary "$bench/$tool.runs")
+        case $tool in
+        tar) package=$dir/payload.tar.gz ;;
+        *) package=$dir/$tool-setup.exe ;;
+        esac
+        printf '%-7s %-8s %8s %8s %7s %8s %10s %9s %s\n' "$kind" "$tool" "$median" "$best" \
+            "$(awk -v a="$median" -v b="$tar_median" 'BEGIN { printf "%.2f", a / b }')" \
+            "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$(size_mb "$package")" \
+            "$(cat "$dir/$tool.seconds")" "$exits"
+    done
 done
+
+# Requests to the Wine server: a private server that logs each request, one
+# installation, then the server ends and the log is counted.
+count_requests() {  # count_requests LOG PROGRAM ARGS...: prints the number of requests
+    local log=$1
+    shift
+    "$KESTREL_WINESERVER" -k >/dev/null 2>&1 || true
+    "$KESTREL_WINESERVER" -w >/dev/null 2>&1 || true
+    rm -rf "$drive_c/bench"
+    setsid "$KESTREL_WINESERVER" -f -d1 </dev/null >/dev/null 2>"$log" &
+    local server=$!
+    sleep 1  # until it listens; a program started earlier would start a server of its own
+    "$KESTREL_WINE" "$@" </dev/null >/dev/null 2>&1 || true
+    "$KESTREL_WINESERVER" -k >/dev/null 2>&1 || true
+    wait "$server" 2>/dev/null || true
+    rm -rf "$drive_c/bench"
+    # A request is logged as "tid: name( args )", its reply as "tid: name() = ...".
+    grep -cE '^[0-9a-f]{4}: [a-z_]+\( ' "$log"
+}
+kinds_of() {  # the five most frequent request kinds of a log
+    grep -oE '^[0-9a-f]{4}: [a-z_]+\( ' "$1" | sed -E 's/^[0-9a-f]+: //; s/\( $//' |
+        sort | uniq -c | sort -rn | head -n 5 | awk '{ printf "%s%s %s", (NR > 1 ? ", " : ""), $2, $1 }'
+}
+
+echo
+echo "Wine server requests per installed file ((10,000 files - 1,000 files) / 9,000):"
+prepare small:1000
+few=$bench/small-1000
+many=$bench/small
+for tool in kestrel nsis; do
+    if [ $tool = kestrel ]; then
+        args_few=("$few/kestrel-setup.exe") args_many=("$many/kestrel-setup.exe")
+    else
+        args_few=("$few/nsis-setup.exe" /S '/D=C:\bench\nsis-small')
+        args_many=("$many/nsis-setup.exe" /S '/D=C:\bench\nsis-small')
+    fi
+    r_few=$(count_requests "$bench/$tool-1000.requests" "${args_few[@]}")
+    r_many=$(count_requests "$bench/$tool-10000.requests" "${args_many[@]}")
+    printf '  %-8s %6.2f  (%d and %d requests; most frequent for 10,000: %s)\n' "$tool" \
+        "$(awk -v a="$r_many" -v b="$r_few" 'BEGIN { print (a - b) / 9000 }')" "$r_few" "$r_many" \
+        "$(kinds_of "$bench/$tool-10000.requests")"
+done
+"$root/tests/wine/wine-session.sh" start "$KESTREL_WINE_ROOT" >/dev/null
 
 echo
 echo "Kestrel's peak memory against payload size:"
 for kind in sized:10 sized:1024; do
     prepare "$kind" kestrel-only
     dir=$bench/${kind/:/-}
-    read -r k_s k_kb k_exit < <(time_windows "kestrel-sized" "$dir/kestrel-setup.exe")
+    read -r k_s k_kb k_exit < <(run_windows "kestrel-sized" "$dir/kestrel-setup.exe")
     printf '  %-10s %8s s  peak %6.1f MB  exit %s\n' "${kind#sized:} MiB" "$k_s" "$(awk -v k="$k_kb" 'BEGIN { print k / 1024 }')" "$k_exit"
 done

@@ -10,18 +10,19 @@
 
 namespace kpack {
 
-namespace {
+namespace {}  // namespace
 
-Bytes ZlibStream(const Bytes& data) {
+Bytes ZlibStream(const Bytes& data, int level) {
     uLongf capacity = compressBound(static_cast<uLong>(data.size()));
     Bytes out(capacity);
-    int rc = compress2(out.data(), &capacity, data.data(), static_cast<uLong>(data.size()),
-                       Z_BEST_COMPRESSION);
+    int rc = compress2(out.data(), &capacity, data.data(), static_cast<uLong>(data.size()), level);
     if (rc != Z_OK)
         throw std::runtime_error("zlib compression failed (code " + std::to_string(rc) + ")");
     out.resize(capacity);
     return out;
 }
+
+namespace {
 
 const size_t kBzip2BlockUnit = 100000;  // bzip2's block sizes are 1 to 9 of these
 
@@ -52,7 +53,7 @@ Bytes Bzip2Stream(const Bytes& data) {
 
 Bytes CompressStream(Method method, const Bytes& data) {
     switch (method) {
-    case Method::kZlib: return ZlibStream(data);
+    case Method::kZlib: return ZlibStream(data, Z_BEST_COMPRESSION);
     case Method::kBzip2: return Bzip2Stream(data);
     case Method::kStored: return data;
     }

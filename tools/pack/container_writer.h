@@ -18,6 +18,9 @@ enum class Method : uint8_t { kStored = 0, kZlib = 1, kBzip2 = 2 };
 // A compression stream of `data` with the given method (zlib: RFC 1950 at the
 // best level; bzip2: 900k blocks), without any frame header.
 Bytes CompressStream(Method method, const Bytes& data);
+// A zlib stream at `level` (0 stores the data in stored blocks, 9 compresses
+// hardest); any zlib reader decodes every level the same way.
+Bytes ZlibStream(const Bytes& data, int level);
 
 // A chunk body as stored: the plain data, or a compression frame (u32
 // uncompressed size, method byte, stream).

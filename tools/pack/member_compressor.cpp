@@ -1,5 +1,7 @@
 #include "tools/pack/member_compressor.h"
 
+#include <zlib.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -8,21 +10,37 @@
 
 namespace kpack {
 
+namespace {
+
+Bytes Member(Method method, const Bytes& stream) {
+    Bytes out{static_cast<uint8_t>(method)};
+    out.insert(out.end(), stream.begin(), stream.end());
+    return out;
+}
+
+// Data that zlib's quickest level shrinks by less than this share (1/64) is
+// taken for incompressible (media, archives, signed programs): it is stored,
+// which costs no compression effort and decodes at copying speed.
+bool BarelyShrinks(size_t raw, size_t compressed) { return compressed + raw / 64 >= raw; }
+
+// bzip2 decodes about ten times slower than zlib, and a setup program is
+// decoded on every machine it installs on: bzip2 is chosen only where it makes
+// the member at least an eighth of the file's size smaller than zlib does.
+bool Bzip2Pays(size_t raw, size_t zlib, size_t bzip2) { return bzip2 + raw / 8 <= zlib; }
+
+}  // namespace
+
 Bytes CompressMember(const Bytes& data, Compression compression) {
-    auto stored = [&data](Method method) {
-        Bytes out{static_cast<uint8_t>(method)};
-        Bytes stream = CompressStream(method, data);
-        out.insert(out.end(), stream.begin(), stream.end());
-        return out;
-    };
     switch (compression) {
-    case Compression::kZlib: return stored(Method::kZlib);
-    case Compression::kBzip2: return stored(Method::kBzip2);
+    case Compression::kZlib: return Member(Method::kZlib, CompressStream(Method::kZlib, data));
+    case Compression::kBzip2: return Member(Method::kBzip2, CompressStream(Method::kBzip2, data));
     case Compression::kAuto: break;
     }
-    Bytes zlib = stored(Method::kZlib);
-    Bytes bzip2 = stored(Method::kBzip2);
-    return bzip2.size() < zlib.size() ? bzip2 : zlib;
+    if (BarelyShrinks(data.size(), ZlibStream(data, Z_BEST_SPEED).size()))
+        return Member(Method::kZlib, ZlibStream(data, Z_NO_COMPRESSION));
+    Bytes zlib = Member(Method::kZlib, CompressStream(Method::kZlib, data));
+    Bytes bzip2 = Member(Method::kBzip2, CompressStream(Method::kBzip2, data));
+    return Bzip2Pays(data.size(), zlib.size(), bzip2.size()) ? bzip2 : zlib;
 }
 
 std::vector<Bytes> CompressMembers(const std::vector<CompressionJob>& jobs, unsigned threads,

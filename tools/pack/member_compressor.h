@@ -13,7 +13,10 @@ namespace kpack {
 
 struct CompressionJob {
     const Bytes* data;
-    Compression compression;  // kAuto: the smaller of both (zlib on a tie: it decodes faster)
+    // kAuto: stored when zlib barely shrinks the data; otherwise zlib, or
+    // bzip2 where it saves at least an eighth of the file's size (it decodes
+    // about ten times slower).
+    Compression compression;
 };
 
 // Called on the calling thread after each finished job.

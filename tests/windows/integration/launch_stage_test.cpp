@@ -6,7 +6,9 @@
 
 #include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "engine/install_step.h"
 #include "engine/launch_stage.h"
+#include "engine/pre_install_checks.h"
 #include "engine/run_installation.h"
 #include "integration/open_document.h"
 #include "tests/windows/integration/integration_fixture.h"
@@ -85,11 +87,16 @@ class LaunchTest : public enginetest::EngineTest {
         return product;
     }
 
+    // Places the files only: each test then runs the stages itself, in the
+    // order and the mode it is about (completing the installation would run
+    // stage 1 on its own).
     void Install(const std::vector<Launch>& launches, const std::string& runQuestion = "") {
         enginetest::Product product = MakeProduct(launches);
         product.variant.sections[7][kTextRunQuestion] = runQuestion;
         Load(product);
-        RunInstallation();
+        ASSERT_TRUE(BeginInstallation());
+        while (InstallStep()) {
+        }
         ASSERT_EQ(g_engine.errorState, 0);
     }
 
@@ -164,6 +171,25 @@ TEST_F(LaunchTest, EachStageRunsWhatItsConditionAllowsBeforeAndAfterARestart) {
     g_runState.preview = true;
     endOfInstallation();
     EXPECT_EQ(Ran(), Names{}) << "in preview mode";
+}
+
+// Completing a successful installation runs stage 1 once, after the other
+// steps; a failed one runs nothing.
+TEST_F(LaunchTest, CompletingAnInstallationRunsStageOneOnlyAfterSuccess) {
+    enginetest::Product product =
+        MakeProduct({{"first", 1, kWaitForExit}, {"later", 3, kWaitForExit}});
+    Load(product);
+    RunInstallation();
+    ASSERT_EQ(g_engine.errorState, 0);
+    EXPECT_EQ(Ran(), Names{"first"});
+
+    enginetest::Product failing =
+        MakeProduct({{"first", 1, kWaitForExit}, {"later", 3, kWaitForExit}});
+    failing.Add("damaged.txt", enginetest::Content("damaged")).fileSum ^= 1;
+    Load(failing);
+    RunInstallation();
+    EXPECT_NE(g_engine.errorState, 0);
+    EXPECT_EQ(Ran(), Names{});
 }
 
 TEST_F(LaunchTest, AProgramIsWaitedForDeletedOnlyAfterWaitingAndGivenItsArguments) {
@@ -241,9 +267,11 @@ TEST_F(LaunchTest, TheInstallerRunsStagesThreeAndFourAtItsEndAndTheRestAfterARes
     });
     const std::string setup = wintest::WriteSetup("launch-setup.exe", product.Package());
     EXPECT_EQ(wintest::RunToEnd(setup, "/N"), 0u);
-    EXPECT_EQ(Ran(), Names{"p3"}) << "/N: the launch box unchecked";
+    // Stage 1 when the files are in place (no restart is pending, so the
+    // conditional one too), stage 3 at the end, stage 4 with the box checked.
+    EXPECT_EQ(Ran(), (Names{"p1", "p1c", "p3"})) << "/N: the launch box unchecked";
     EXPECT_EQ(wintest::RunToEnd(setup), 0u);
-    EXPECT_EQ(Ran(), (Names{"p3", "p4"}));
+    EXPECT_EQ(Ran(), (Names{"p1", "p1c", "p3", "p4"}));
 
     fixture::PackageBuilder copy = product.Package();
     copy.archive.clear();  // what the relaunch copy for the restart holds
