@@ -11,9 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-x86_64}
 case $arch in
 x86_64)
-    build=win64 out=$root/build/demo folder="Program Files" ;;
+    build=win64 out=$root/build/demo folder="Program Files" view=64 ;;
 i686)
-    build=win32 out=$root/build/demo-i686 folder="Program Files (x86)" ;;
+    build=win32 out=$root/build/demo-i686 folder="Program Files (x86)" view=32 ;;
 *)
     echo "demo.sh: unknown runtime '$arch' (x86_64 or i686)" >&2
     exit 2 ;;
@@ -50,6 +50,16 @@ target="$WINEPREFIX/drive_c/$folder/Hello Kestrel"
 if [ -d "$target" ]; then
     echo "== installed into C:\\$folder\\Hello Kestrel"
     (cd "$target" && find . -type f -exec ls -l {} \;)
+    echo "== data\\settings.ini, with the entry the installer added"
+    cat "$target/data/settings.ini"
+    echo
+    echo "== registry: HKLM\\Software\\Hello Kestrel"
+    # A 32-bit installer writes HKLM\Software in the 32-bit view of the registry.
+    "$KESTREL_WINE" reg query 'HKLM\Software\Hello Kestrel' "/reg:$view" </dev/null 2>/dev/null | tr -d '\r' | grep -v '^$' || true
+    echo "== shortcuts"
+    (cd "$WINEPREFIX/drive_c" && find users ProgramData -name '*.lnk' -path '*Hello Kestrel*' 2>/dev/null) || true
+    echo "== left by the program run at the end (first-run.txt)"
+    cat "$target/first-run.txt" 2>/dev/null | tr -d '\r' || echo "(missing)"
 else
     echo "== nothing installed (C:\\$folder\\Hello Kestrel does not exist)"
 fi

@@ -102,11 +102,23 @@ if why=$("$root/tests/wine/wine32-status.sh"); then
     sources=$root/examples/hello/files
     while IFS= read -r -d '' file; do
         relative=${file#"$sources"/}
+        # The INI file gains the entry the installer writes; it is checked below.
+        [ "$relative" = data/settings.ini ] && continue
         cmp -s "$file" "$installed/$relative" || {
             echo "test.sh: demo-i686: $relative is not installed in C:\\Program Files (x86)\\Hello Kestrel" >&2
             demo_ok=0
         }
     done < <(find "$sources" -type f -print0)
+    # What the installer does besides copying: the INI entry, the registry
+    # values (the remembered folder among them), the shortcut and the program
+    # run at the end, each as the demo's log shows it.
+    for expected in 'Root=C:\Program Files (x86)\Hello Kestrel' 'InstallDir    REG_SZ    C:\Program Files (x86)\Hello Kestrel' \
+        'Version    REG_SZ    1.0' 'Read me.lnk' 'Hello Kestrel is ready.'; do
+        tr -d '\r' <"$logs/demo-i686.log" | grep -qF -- "$expected" || {
+            echo "test.sh: demo-i686: the log does not show: $expected" >&2
+            demo_ok=0
+        }
+    done
     if [ $demo_ok -eq 1 ]; then
         echo "demo-i686: installed into C:\\Program Files (x86)\\Hello Kestrel"
         passed=$((passed + 1))

@@ -17,6 +17,7 @@
 #include "integration/path_variables.h"
 #include "package/chunk_ids.h"
 #include "tests/windows/test_support.h"
+#include "wizard/message_pump.h"
 
 using namespace enginetest;
 
@@ -481,7 +482,7 @@ int g_writesUntilQuit = 0;
 BOOL WINAPI QuitDuringWrite(HANDLE h, LPCVOID data, DWORD n, LPDWORD written, LPOVERLAPPED o) {
     if (g_writesUntilQuit-- == 0) {
         PostQuitMessage(0);
-        Sleep(30);
+        Sleep(kQueueLookInterval + 20);
     }
     return WriteFile(h, data, n, written, o);
 }
