@@ -45,6 +45,9 @@ bool CreateFolderPath(const char* path) {
         DWORD n = GetCurrentDirectoryA(sizeof current, current);
         if (n && n < sizeof current && lstrcmpiA(current, folder) == 0) return true;
         if (SetCurrentDirectoryA(folder)) return true;
+        // A new folder usually lies in one that exists (the next folder of
+        // a product): made in one step, without walking down from the root.
+        if (CreateDirectoryA(folder, nullptr) && SetCurrentDirectoryA(folder)) return true;
     }
     // Skip the root: "C:\" or "\\server\share\".
     char* p = folder;
