@@ -95,8 +95,7 @@ class LaunchTest : public enginetest::EngineTest {
         product.variant.sections[7][kTextRunQuestion] = runQuestion;
         Load(product);
         ASSERT_TRUE(BeginInstallation());
-        while (InstallStep()) {
-        }
+        while (InstallStep()) {}
         ASSERT_EQ(g_engine.errorState, 0);
     }
 
