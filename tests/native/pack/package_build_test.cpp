@@ -14,6 +14,7 @@
 #include "tests/native/pack/package_reader.h"
 #include "tests/native/pack/pe_fixture.h"
 #include "tests/native/pack/test_folder.h"
+#include "tools/pack/member_compressor.h"
 #include "tools/pack/pack.h"
 
 namespace {
@@ -174,7 +175,7 @@ flags = ["stay-in-setup-folder"]
     EXPECT_EQ(p.archiveLength, list[0].storedSize);
 }
 
-TEST_F(PackageBuild, CompressionChoiceIsHonouredAndAutoTakesTheSmaller) {
+TEST_F(PackageBuild, CompressionChoiceIsHonouredAndAutoIsTheMemberCompressorsChoice) {
     std::string repetitive;
     for (int i = 0; i < 4000; ++i)
         repetitive += "line " + std::to_string(i % 97) + " of the same text\n";
@@ -195,8 +196,11 @@ compression = "zlib"
     const Bytes data(repetitive.begin(), repetitive.end());
     const size_t zlib = kpack::CompressStream(kpack::Method::kZlib, data).size() + 1;
     const size_t bzip2 = kpack::CompressStream(kpack::Method::kBzip2, data).size() + 1;
-    EXPECT_EQ(automatic.storedSize, std::min(zlib, bzip2));
-    EXPECT_EQ(p.archive[0], zlib <= bzip2 ? kMethodZlib : kMethodBzip2);
+    // Which method pays is the member compressor's rule, tested on its own.
+    const Bytes chosen = kpack::CompressMember(data, kpack::Compression::kAuto);
+    EXPECT_EQ(automatic.storedSize, chosen.size());
+    EXPECT_EQ(p.archive[0], chosen[0]);
+    EXPECT_EQ(p.Member(automatic.archiveOffset, automatic.storedSize), data);
 
     for (const char* method : {"zlib", "bzip2"}) {
         ReadPackage forced = BuildAndRead(kHeader +
