@@ -44,3 +44,14 @@ bool CutToParent(char* path) {
     *last = 0;
     return true;
 }
+
+bool IsSameOrAbove(const char* folder, const char* base) {
+    size_t i = 0;
+    for (; folder[i]; ++i) {
+        char a = folder[i], b = base[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a | 0x20);
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b | 0x20);
+        if (a != b) return false;
+    }
+    return base[i] == 0 || base[i] == '\\';
+}

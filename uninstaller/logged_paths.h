@@ -23,3 +23,8 @@ bool IsBelowOwnFolder(const LogText& logged);
 // Cuts `path` at its last backslash, leaving its parent folder. False when it
 // has none.
 bool CutToParent(char* path);
+
+// True when `folder` is `base` or a folder above it, letter case ignored. The
+// folders of the shell's menus and the desktop, and those above them, are never
+// removed, even empty: a log names only the folders it made below them.
+bool IsSameOrAbove(const char* folder, const char* base);

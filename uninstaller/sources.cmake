@@ -3,4 +3,5 @@
 set(KESTREL_UNINSTALL_PORTABLE_SOURCES
   uninstaller/program_image.cpp
   uninstaller/uninstall_log_reader.cpp
-  uninstaller/logged_paths.cpp)
+  uninstaller/logged_paths.cpp
+  uninstaller/uninstall_switches.cpp)

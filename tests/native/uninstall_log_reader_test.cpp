@@ -13,6 +13,7 @@
 #include "uninstaller/logged_paths.h"
 #include "uninstaller/program_image.h"
 #include "uninstaller/uninstall_log_reader.h"
+#include "uninstaller/uninstall_switches.h"
 
 namespace {
 
@@ -376,6 +377,40 @@ TEST(LoggedPaths, APathThatDoesNotFitIsRefusedNotCut) {
     EXPECT_STREQ(parent, "C:\\Apps");
     char root[] = "C:";
     EXPECT_FALSE(CutToParent(root));
+}
+
+TEST(LoggedPaths, ShellFoldersAndThoseAboveThemAreProtected) {
+    const char* base = "C:\\Users\\me\\Start Menu\\Programs";
+    EXPECT_TRUE(IsSameOrAbove("C:\\Users\\me\\Start Menu\\Programs", base));
+    EXPECT_TRUE(IsSameOrAbove("c:\\users\\ME\\start menu\\programs", base));
+    EXPECT_TRUE(IsSameOrAbove("C:\\Users\\me", base));
+    EXPECT_TRUE(IsSameOrAbove("C:", base));
+    EXPECT_FALSE(IsSameOrAbove("C:\\Users\\me\\Start Menu\\Programs\\Hello", base));
+    EXPECT_FALSE(IsSameOrAbove("C:\\Users\\m", base));
+    EXPECT_FALSE(IsSameOrAbove("D:\\Users", base));
+}
+
+TEST(UninstallSwitches, SilentSwitchesAndUnknownWords) {
+    struct Case {
+        const char* line;
+        bool silent, known;
+    };
+    const Case cases[] = {
+        {"\"C:\\Program Files\\P\\Uninstall.exe\"", false, true},
+        {"\"C:\\Program Files\\P\\Uninstall.exe\" /S", true, true},
+        {"C:\\P\\Uninstall.exe /x", true, true},
+        {"Uninstall.exe   /s  ", true, true},
+        {"Uninstall.exe /Silent", false, false},
+        {"Uninstall.exe /S extra", true, false},
+        {"\"C:\\odd /S\\Uninstall.exe\"", false, true},
+        {"Uninstall.exe /", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const UninstallSwitches s = ParseUninstallSwitches(c.line);
+        EXPECT_EQ(s.known, c.known);
+        if (c.known) EXPECT_EQ(s.silent, c.silent);
+    }
 }
 
 }  // namespace

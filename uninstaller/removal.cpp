@@ -1,0 +1,128 @@
+#include "uninstaller/removal.h"
+
+#include <windows.h>
+
+#include "base/restart_operations.h"
+#include "base/run_state.h"
+#include "package/chunk_ids.h"
+#include "uninstaller/logged_paths.h"
+#include "uninstaller/registration_removal.h"
+#include "uninstaller/shell_folders.h"
+
+namespace {
+
+const uint8_t kFlagsNotSupported = kLoggedSharedCount | kLoggedFont | kLoggedSelfRegister;
+
+enum FileResult { kGone, kRemoved, kScheduled, kNotRemoved };
+
+// Removes the file at `path`, or schedules it for the next restart when it
+// cannot be removed now (in use). A missing file is already gone.
+FileResult RemoveFile(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return kGone;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (DeleteFileA(path)) return kRemoved;
+    return ScheduleAtRestart(nullptr, path) ? kScheduled : kNotRemoved;
+}
+
+void Count(FileResult result, RemovalOutcome* outcome) {
+    if (result == kRemoved) ++outcome->removed;
+    if (result == kScheduled) ++outcome->atRestart;
+    if (result == kNotRemoved) ++outcome->failed;
+}
+
+void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own, RemovalOutcome* outcome) {
+    char path[kPathCapacity];
+    if (!LoggedItemPath(path, sizeof path, own.folder, item)) {
+        ++outcome->failed;
+        return;
+    }
+    if (lstrcmpiA(path, own.path) == 0) return;  // the running program: last of all
+    if (item.detail & kFlagsNotSupported) {
+        ++outcome->notSupported;
+        return;
+    }
+    const DWORD attributes = GetFileAttributesA(path);
+    // A logged folder goes only when nothing is left in it; a user's files keep it.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (RemoveDirectoryA(path)) ++outcome->removed;
+        return;
+    }
+    Count(RemoveFile(path), outcome);
+}
+
+// Removes `folder` and the folders above it while they are empty, for at most
+// `levels` levels, stopping at `stop` and at the shell's own folders.
+void RemoveEmptyFolders(char* folder, uint32_t levels, const char* stop) {
+    for (uint32_t i = 0; i < levels; ++i) {
+        if ((stop && lstrcmpiA(folder, stop) == 0) || IsShellFolderOrAbove(folder)) return;
+        if (!RemoveDirectoryA(folder) || !CutToParent(folder)) return;
+    }
+}
+
+void RemoveShortcut(const RemovalItem& item, RemovalOutcome* outcome) {
+    char path[kPathCapacity];
+    if (!LoggedItemPath(path, sizeof path, "", item)) {
+        ++outcome->failed;
+        return;
+    }
+    Count(RemoveFile(path), outcome);
+    // The depth counts the backslashes of the sub-folder made for the link, so
+    // it made one level more, or none when the link lies in a shell folder
+    // itself, which is never removed.
+    CutToParent(path);
+    RemoveEmptyFolders(path, item.detail + 1u, nullptr);
+}
+
+// The folders of files below the uninstaller's folder, emptied by now; the
+// uninstaller's own folder still holds the running program.
+void RemoveEmptiedFolders(const UninstallPlan& plan, const OwnFile& own) {
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const RemovalItem& item = plan.items[i];
+        if (item.kind != kRemoveFile || !IsBelowOwnFolder(item.folder)) continue;
+        char folder[kPathCapacity];
+        if (LoggedFolderPath(folder, sizeof folder, own.folder, item.folder))
+            RemoveEmptyFolders(folder, 0xFFFFFFFFu, own.folder);
+    }
+}
+
+// True when nothing but the running program is left in its folder.
+bool OnlySelfLeft(const OwnFile& own) {
+    char pattern[kPathCapacity];
+    if (lstrlenA(own.folder) + 3 > static_cast<int>(kPathCapacity)) return false;
+    lstrcpyA(pattern, own.folder);
+    lstrcatA(pattern, "\\*");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    const char* ownName = own.path + lstrlenA(own.folder) + 1;
+    bool onlySelf = true;
+    do {
+        const char* name = found.cFileName;
+        if (lstrcmpA(name, ".") && lstrcmpA(name, "..") && lstrcmpiA(name, ownName))
+            onlySelf = false;
+    } while (onlySelf && FindNextFileA(search, &found));
+    FindClose(search);
+    return onlySelf;
+}
+
+}  // namespace
+
+void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
+                            RemovalOutcome* outcome) {
+    *outcome = RemovalOutcome();
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        if (plan.items[i].kind == kRemoveShortcut)
+            RemoveShortcut(plan.items[i], outcome);
+        else
+            RemoveLoggedFile(plan.items[i], own, outcome);
+    }
+    RemoveEmptiedFolders(plan, own);
+    // A running program cannot delete its own file; Windows does it at its
+    // next start, and then the folder, when nothing else is left in it.
+    const bool folderToo = OnlySelfLeft(own);
+    outcome->selfAtRestart = ScheduleAtRestart(nullptr, own.path);
+    if (outcome->selfAtRestart && folderToo) ScheduleAtRestart(nullptr, own.folder);
+    outcome->registrationsLeft = RemoveRegistration(own.path);
+}

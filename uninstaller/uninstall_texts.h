@@ -1,0 +1,20 @@
+// The uninstaller's messages, in English. A package's own texts for the
+// uninstaller (its texts section) are not read yet.
+#pragma once
+
+namespace uninstall_text {
+
+const char kTitle[] = "Uninstall";
+const char kQuestionStart[] = "Remove ";
+const char kQuestionEnd[] = " and all of its components?";
+const char kUnnamedProduct[] = "this program";
+const char kCannotReadSelf[] = "The uninstaller cannot read its own file. Nothing was removed.";
+const char kNothingRemoved[] = " Nothing was removed.";
+const char kBadSwitch[] = "Unknown command-line switch. Use /S to uninstall silently.";
+const char kDone[] = "The program was removed from your computer.";
+const char kRestart[] = "Some files are in use. They will be removed when Windows restarts.";
+const char kLeft[] =
+    "Some files could not be removed, or need steps this uninstaller cannot take yet "
+    "(shared files, fonts, registered components). They were left in place.";
+
+}  // namespace uninstall_text
