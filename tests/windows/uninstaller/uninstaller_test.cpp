@@ -1,0 +1,276 @@
+// The uninstaller removes what its log names, and only that: files, emptied
+// folders, shortcuts with the folders made for them, and the registration that
+// starts it. A damaged or unfinished log removes nothing.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/byte_order.h"
+#include "base/uninstall_key.h"
+#include "package/chunk_ids.h"
+#include "tests/windows/test_support.h"
+#include "tools/pack/pack.h"
+#include "uninstaller/uninstall_exit_codes.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Content(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes ReadBytes(const std::string& path) {
+    Bytes b;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return b;
+    b.resize(GetFileSize(f, nullptr));
+    DWORD read = 0;
+    if (!b.empty()) ReadFile(f, b.data(), static_cast<DWORD>(b.size()), &read, nullptr);
+    CloseHandle(f);
+    return b;
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Folder(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+std::string Unique(const std::string& name) {
+    return name + " " + std::to_string(GetCurrentProcessId());
+}
+
+std::string ShellFolder(int csidl) {
+    char path[MAX_PATH] = "";
+    SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE);
+    return path;
+}
+
+// The built uninstaller program, next to the test program.
+Bytes UninstallerProgram() {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    return ReadBytes(Folder(self) + "\\" + KESTREL_UNINSTALL_EXE);
+}
+
+bool IsRegistered(const std::string& product) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kUninstallKey + product).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+void Register(const std::string& product, const std::string& uninstaller) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (kUninstallKey + product).c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string command = "\"" + uninstaller + "\"";
+    RegSetValueExA(key, "UninstallString", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>(command.size() + 1));
+    RegCloseKey(key);
+}
+
+// ---- Hand-made logs ----
+
+void Put(Bytes* b, const Bytes& more) { b->insert(b->end(), more.begin(), more.end()); }
+
+Bytes Section(uint16_t tag, uint16_t flags, const Bytes& body) {
+    Bytes s(8);
+    WriteU16(&s[0], tag);
+    WriteU16(&s[2], flags);
+    WriteU32(&s[4], static_cast<uint32_t>(body.size()));
+    Put(&s, body);
+    return s;
+}
+
+Bytes LogString(const std::string& text) {
+    Bytes b(2);
+    WriteU16(&b[0], static_cast<uint16_t>(text.size()));
+    Put(&b, Content(text));
+    return b;
+}
+
+struct Record {
+    std::string folder, name;
+    uint8_t flags;
+};
+
+Bytes FilesSection(const std::vector<Record>& records) {
+    Bytes body(4);
+    WriteU32(&body[0], static_cast<uint32_t>(records.size()));
+    for (const Record& r : records) {
+        Put(&body, LogString(r.folder));
+        Put(&body, LogString(r.name));
+        body.push_back(r.flags);
+    }
+    return Section(kSectionInstalledFiles, 0, body);
+}
+
+// A product folder holding an uninstaller with `log` after its program, and
+// the files `names` (relative paths), registered under a name of its own.
+struct HandMadeProduct {
+    std::string folder, uninstaller, product;
+    HandMadeProduct(const std::string& name, const Bytes& log,
+                    const std::vector<std::string>& names) {
+        folder = wintest::TestFolder() + name;
+        uninstaller = folder + "\\Uninstall.exe";
+        product = Unique("Kestrel Hand " + name);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        Bytes file = UninstallerProgram();
+        Put(&file, log);
+        fixture::WriteFile(uninstaller, file);
+        for (const std::string& n : names) fixture::WriteFile(folder + "\\" + n, Content(n));
+        Register(product, uninstaller);
+    }
+    ~HandMadeProduct() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + product).c_str()); }
+    DWORD RunSilently() const { return wintest::RunToEnd(uninstaller, "/S"); }
+};
+
+const Bytes kCompleteEnd = Section(kChunkEnd, kEndRecordLogComplete, {});
+
+TEST(Uninstaller, ADamagedOrUnfinishedLogRemovesNothing) {
+    const Bytes files = FilesSection({{".", "a.txt", 0}, {".", "b.txt", 0}});
+    Bytes cut = files;
+    cut.resize(cut.size() - 3);
+    Put(&cut, kCompleteEnd);
+    Bytes unfinished = files;
+    Put(&unfinished, Section(kChunkEnd, 0, {}));
+    Bytes noEnd = files;
+    struct Case {
+        const char* name;
+        Bytes log;
+    };
+    const Case cases[] = {{"cut-record", cut}, {"unfinished", unfinished}, {"no-end", noEnd}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeProduct p(c.name, c.log, {"a.txt", "b.txt"});
+        EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallLogRefused));
+        EXPECT_TRUE(Exists(p.folder + "\\a.txt"));
+        EXPECT_TRUE(Exists(p.folder + "\\b.txt"));
+        EXPECT_TRUE(IsRegistered(p.product));
+    }
+}
+
+TEST(Uninstaller, FilesWhoseStepsAreNotBuiltYetAreLeftAndSaidSo) {
+    Bytes log = FilesSection({{".", "plain.txt", 0},
+                              {".", "shared.dll", kLoggedSharedCount},
+                              {".", "font.ttf", kLoggedFont},
+                              {".", "server.dll", kLoggedSelfRegister}});
+    Put(&log, kCompleteEnd);
+    HandMadeProduct p("not-built", log, {"plain.txt", "shared.dll", "font.ttf", "server.dll"});
+    EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallItemsLeft));
+    EXPECT_FALSE(Exists(p.folder + "\\plain.txt"));
+    for (const char* kept : {"shared.dll", "font.ttf", "server.dll"})
+        EXPECT_TRUE(Exists(p.folder + "\\" + kept)) << kept;
+    EXPECT_FALSE(IsRegistered(p.product));
+}
+
+TEST(Uninstaller, AFileInUseIsRemovedAtTheNextRestart) {
+    Bytes log = FilesSection({{".", "busy.txt", kLoggedCheckInUse}, {".", "idle.txt", 0}});
+    Put(&log, kCompleteEnd);
+    HandMadeProduct p("in-use", log, {"busy.txt", "idle.txt"});
+    const std::string busy = p.folder + "\\busy.txt";
+    HANDLE held = CreateFileA(busy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallRestartNeeded));
+    CloseHandle(held);
+    EXPECT_FALSE(Exists(p.folder + "\\idle.txt"));
+    EXPECT_TRUE(Exists(busy));
+    std::string upper = busy;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(wintest::PendingRenames().find(upper + "|"), std::string::npos);
+}
+
+TEST(Uninstaller, AnUnknownSwitchIsRefusedBeforeAnythingIsRead) {
+    Bytes log = FilesSection({{".", "a.txt", 0}});
+    Put(&log, kCompleteEnd);
+    HandMadeProduct p("bad-switch", log, {"a.txt"});
+    // A message box says so; answer it so the program can end.
+    wintest::Process process;
+    ASSERT_TRUE(wintest::Start(process, p.uninstaller, "/Q"));
+    HWND box = wintest::WaitForWindow(process.id, "#32770");
+    ASSERT_NE(box, nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(process.Wait(), static_cast<DWORD>(kUninstallBadSwitch));
+    EXPECT_TRUE(Exists(p.folder + "\\a.txt"));
+}
+
+// ---- A product installed by the real installer ----
+
+TEST(Uninstaller, RemovesAnInstalledProductAndKeepsTheUsersFiles) {
+    const std::string sources = wintest::TestFolder() + "round-trip-sources\\";
+    CreateDirectoryA(sources.c_str(), nullptr);
+    fixture::WriteFile(sources + "uninst.exe", UninstallerProgram());
+    for (const char* name : {"app.txt", "core.dat", "deep.dat", "tool.dll"})
+        fixture::WriteFile(sources + name, Content(name));
+    const std::string folder = wintest::TestFolder() + "round trip product";
+    const std::string outside = wintest::TestFolder() + "round trip outside";
+    const std::string product = Unique("Kestrel Round Trip");
+    const std::string menu = Unique("Kestrel Round Trip Menu");
+    const kpack::Bytes package = kpack::BuildPackage(kpack::ParseManifest(R"(
+[product]
+name = ")" + product + R"("
+[setup]
+unattended = true
+uninstaller = "uninst.exe"
+[[variant]]
+folder = ')" + folder + R"('
+[[variant.file]]
+source = "app.txt"
+menu-shortcut = { name = "App", folders = [')" + menu + R"(\Tools'] }
+[[variant.file]]
+source = "core.dat"
+destination = 'Data\core.dat'
+[[variant.file]]
+source = "deep.dat"
+destination = 'Data\Runtime\deep.dat'
+[[variant.file]]
+source = "tool.dll"
+folder = "custom"
+custom-folder = ')" + outside + R"('
+[[variant.file]]
+destination = 'logs\app.log'
+flags = ["log-only"]
+)",
+                                                                          sources));
+    const std::string setup = sources + "setup.exe";
+    fixture::WriteFile(setup, kpack::SetupExeBytes(wintest::StubBytes(), package));
+    ASSERT_EQ(wintest::RunToEnd(setup), 0u);
+
+    const std::string link = ShellFolder(CSIDL_PROGRAMS) + "\\" + menu + "\\Tools\\App.lnk";
+    ASSERT_TRUE(Exists(folder + "\\Data\\Runtime\\deep.dat"));
+    ASSERT_TRUE(Exists(outside + "\\tool.dll"));
+    ASSERT_TRUE(Exists(link));
+    ASSERT_TRUE(IsRegistered(product));
+    // What the user made in the product's folders stays, with its folder.
+    CreateDirectoryA((folder + "\\My Data").c_str(), nullptr);
+    fixture::WriteFile(folder + "\\My Data\\notes.txt", Content("mine"));
+
+    EXPECT_EQ(wintest::RunToEnd(folder + "\\Uninstall.exe", "/S"),
+              static_cast<DWORD>(kUninstallDone));
+    for (const std::string& gone :
+         {folder + "\\app.txt", folder + "\\Data", folder + "\\logs", outside + "\\tool.dll", link,
+          Folder(link), Folder(Folder(link))})
+        EXPECT_FALSE(Exists(gone)) << gone;
+    EXPECT_TRUE(Exists(ShellFolder(CSIDL_PROGRAMS)));
+    EXPECT_EQ(ReadBytes(folder + "\\My Data\\notes.txt"), Content("mine"));
+    EXPECT_FALSE(IsRegistered(product));
+    // A folder named in full may hold anything; only its file is removed.
+    EXPECT_TRUE(Exists(outside));
+    // The running uninstaller goes at the next restart.
+    std::string upper = folder + "\\Uninstall.exe";
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(wintest::PendingRenames().find(upper + "|"), std::string::npos);
+}
+
+}  // namespace
