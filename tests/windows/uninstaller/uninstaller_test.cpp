@@ -76,6 +76,8 @@ void Register(const std::string& product, const std::string& uninstaller) {
     RegSetValueExA(key, "UninstallString", 0, REG_SZ,
                    reinterpret_cast<const BYTE*>(command.c_str()),
                    static_cast<DWORD>(command.size() + 1));
+    RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(product.c_str()),
+                   static_cast<DWORD>(product.size() + 1));
     RegCloseKey(key);
 }
 
@@ -203,6 +205,47 @@ TEST(Uninstaller, AnUnknownSwitchIsRefusedBeforeAnythingIsRead) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(process.Wait(), static_cast<DWORD>(kUninstallBadSwitch));
     EXPECT_TRUE(Exists(p.folder + "\\a.txt"));
+}
+
+// A message box of `process` whose message contains `text`; waits up to 15 s.
+HWND WaitForMessageBox(const wintest::Process& process, const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+        for (HWND box : wintest::TopLevelWindows(process.id, "#32770"))
+            if (wintest::DialogMessage(box).find(text) != std::string::npos) return box;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+TEST(Uninstaller, WithoutSwitchesItAsksFirstAndTellsTheOutcome) {
+    struct Case {
+        const char* name;
+        WPARAM answer;
+        UninstallExitCode code;
+        bool removed;
+    };
+    const Case cases[] = {{"yes", IDYES, kUninstallDone, true},
+                          {"no", IDNO, kUninstallCancelled, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes log = FilesSection({{".", "a.txt", 0}});
+        Put(&log, kCompleteEnd);
+        HandMadeProduct p(std::string("asked-") + c.name, log, {"a.txt"});
+        wintest::Process process;
+        ASSERT_TRUE(wintest::Start(process, p.uninstaller));
+        // The question names the product as registered.
+        HWND question = WaitForMessageBox(process, "Remove " + p.product);
+        ASSERT_NE(question, nullptr);
+        PostMessageA(question, WM_COMMAND, c.answer, 0);
+        if (c.removed) {
+            HWND done = WaitForMessageBox(process, "was removed");
+            ASSERT_NE(done, nullptr);
+            PostMessageA(done, WM_COMMAND, IDOK, 0);
+        }
+        EXPECT_EQ(process.Wait(), static_cast<DWORD>(c.code));
+        EXPECT_EQ(Exists(p.folder + "\\a.txt"), !c.removed);
+        EXPECT_EQ(IsRegistered(p.product), !c.removed);
+    }
 }
 
 // ---- A product installed by the real installer ----
