@@ -11,6 +11,8 @@
 
 namespace {
 
+enum : DWORD { kFolderAttempts = 20, kFolderRetryMs = 100 };
+
 const uint8_t kFlagsNotSupported = kLoggedSharedCount | kLoggedFont | kLoggedSelfRegister;
 
 enum FileResult { kGone, kRemoved, kScheduled, kNotRemoved };
@@ -32,6 +34,19 @@ void Count(FileResult result, RemovalOutcome* outcome) {
     if (result == kNotRemoved) ++outcome->failed;
 }
 
+// Removes the folder when it is empty. A folder that another program has
+// open for a moment (the shell noting a removed link, a virus scanner) is
+// tried again for up to two seconds; one that is not empty is not.
+bool RemoveEmptyFolder(const char* folder) {
+    for (DWORD attempt = 0; attempt < kFolderAttempts; ++attempt) {
+        if (RemoveDirectoryA(folder)) return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+        Sleep(kFolderRetryMs);
+    }
+    return false;
+}
+
 void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own, RemovalOutcome* outcome) {
     char path[kPathCapacity];
     if (!LoggedItemPath(path, sizeof path, own.folder, item)) {
@@ -46,7 +61,7 @@ void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own, RemovalOutcom
     const DWORD attributes = GetFileAttributesA(path);
     // A logged folder goes only when nothing is left in it; a user's files keep it.
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        if (RemoveDirectoryA(path)) ++outcome->removed;
+        if (RemoveEmptyFolder(path)) ++outcome->removed;
         return;
     }
     Count(RemoveFile(path), outcome);
@@ -57,7 +72,7 @@ void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own, RemovalOutcom
 void RemoveEmptyFolders(char* folder, uint32_t levels, const char* stop) {
     for (uint32_t i = 0; i < levels; ++i) {
         if ((stop && lstrcmpiA(folder, stop) == 0) || IsShellFolderOrAbove(folder)) return;
-        if (!RemoveDirectoryA(folder) || !CutToParent(folder)) return;
+        if (!RemoveEmptyFolder(folder) || !CutToParent(folder)) return;
     }
 }
 
@@ -87,26 +102,6 @@ void RemoveEmptiedFolders(const UninstallPlan& plan, const OwnFile& own) {
     }
 }
 
-// True when nothing but the running program is left in its folder.
-bool OnlySelfLeft(const OwnFile& own) {
-    char pattern[kPathCapacity];
-    if (lstrlenA(own.folder) + 3 > static_cast<int>(kPathCapacity)) return false;
-    lstrcpyA(pattern, own.folder);
-    lstrcatA(pattern, "\\*");
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    const char* ownName = own.path + lstrlenA(own.folder) + 1;
-    bool onlySelf = true;
-    do {
-        const char* name = found.cFileName;
-        if (lstrcmpA(name, ".") && lstrcmpA(name, "..") && lstrcmpiA(name, ownName))
-            onlySelf = false;
-    } while (onlySelf && FindNextFileA(search, &found));
-    FindClose(search);
-    return onlySelf;
-}
-
 }  // namespace
 
 void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
@@ -119,10 +114,10 @@ void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
             RemoveLoggedFile(plan.items[i], own, outcome);
     }
     RemoveEmptiedFolders(plan, own);
-    // A running program cannot delete its own file; Windows does it at its
-    // next start, and then the folder, when nothing else is left in it.
-    const bool folderToo = OnlySelfLeft(own);
-    outcome->selfAtRestart = ScheduleAtRestart(nullptr, own.path);
-    if (outcome->selfAtRestart && folderToo) ScheduleAtRestart(nullptr, own.folder);
+    // The running program's own file, and so its folder, stay. Scheduling them
+    // for the next restart is no answer: an installation made before then (an
+    // installer runs another variant's uninstaller with /X, then installs)
+    // may put a new uninstaller at the same path, which the restart would
+    // delete. An installer that ran it with /X deletes it itself.
     outcome->registrationsLeft = RemoveRegistration(own.path);
 }

@@ -15,10 +15,10 @@ struct RemovalOutcome {
     // in place, untouched, rather than removed half-way.
     uint32_t notSupported;
     uint32_t registrationsLeft;  // registry entries that could not be removed
-    bool selfAtRestart;          // the uninstaller's own file goes at the next restart
 };
 
 // Removes what `plan` lists, in its order, then the emptied folders, then the
 // registration that names `own`. Nothing the log does not name is removed;
-// folders only when empty, and never the shell's own folders.
+// folders only when empty, and never the shell's own folders. The
+// uninstaller's own file is left, with its folder.
 void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own, RemovalOutcome* outcome);

@@ -11,7 +11,9 @@ const char kUnnamedProduct[] = "this program";
 const char kCannotReadSelf[] = "The uninstaller cannot read its own file. Nothing was removed.";
 const char kNothingRemoved[] = " Nothing was removed.";
 const char kBadSwitch[] = "Unknown command-line switch. Use /S to uninstall silently.";
-const char kDone[] = "The program was removed from your computer.";
+const char kDone[] =
+    "The program was removed from your computer. The uninstaller itself cannot remove its own "
+    "file yet: it is left in the program's folder and can be deleted.";
 const char kRestart[] = "Some files are in use. They will be removed when Windows restarts.";
 const char kLeft[] =
     "Some files could not be removed, or need steps this uninstaller cannot take yet "

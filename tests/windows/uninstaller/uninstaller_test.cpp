@@ -310,10 +310,13 @@ flags = ["log-only"]
     EXPECT_FALSE(IsRegistered(product));
     // A folder named in full may hold anything; only its file is removed.
     EXPECT_TRUE(Exists(outside));
-    // The running uninstaller goes at the next restart.
-    std::string upper = folder + "\\Uninstall.exe";
+    // The running uninstaller stays for now, and is not left to a restart that
+    // might come after a new installation at the same place.
+    const std::string self = folder + "\\Uninstall.exe";
+    EXPECT_TRUE(Exists(self));
+    std::string upper = self;
     for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    EXPECT_NE(wintest::PendingRenames().find(upper + "|"), std::string::npos);
+    EXPECT_EQ(wintest::PendingRenames().find(upper + "|"), std::string::npos);
 }
 
 }  // namespace
