@@ -250,6 +250,61 @@ TEST(Uninstaller, WithoutSwitchesItAsksFirstAndTellsTheOutcome) {
 
 // ---- A product installed by the real installer ----
 
+// Builds the setup program for `manifest` (sources in `sources`) and runs it.
+DWORD Install(const std::string& sources, const std::string& name, const std::string& manifest) {
+    const kpack::Bytes package = kpack::BuildPackage(kpack::ParseManifest(manifest, sources));
+    const std::string setup = sources + name;
+    fixture::WriteFile(setup, kpack::SetupExeBytes(wintest::StubBytes(), package));
+    return wintest::RunToEnd(setup);
+}
+
+TEST(Uninstaller, AnExtendedUninstallerRemovesBothInstallationsAndBothRegistrations) {
+    const std::string sources = wintest::TestFolder() + "extend-sources\\";
+    CreateDirectoryA(sources.c_str(), nullptr);
+    fixture::WriteFile(sources + "uninst.exe", UninstallerProgram());
+    fixture::WriteFile(sources + "base.txt", Content("base"));
+    fixture::WriteFile(sources + "addon.txt", Content("addon"));
+    const std::string folder = wintest::TestFolder() + "extended product";
+    const std::string base = Unique("Kestrel Extended Base"),
+                      addon = Unique("Kestrel Extended Addon");
+    auto manifest = [&](const std::string& product, const std::string& flags,
+                        const std::string& file) {
+        return R"(
+[product]
+name = ")" + product +
+               R"("
+[setup]
+unattended = true
+uninstaller = "uninst.exe"
+[[variant]]
+folder = ')" + folder +
+               R"('
+flags = )" + flags +
+               R"(
+[[variant.file]]
+source = ")" + file +
+               R"("
+destination = ')" +
+               file + R"('
+)";
+    };
+    ASSERT_EQ(Install(sources, "base.exe", manifest(base, "[\"register-uninstall\"]", "base.txt")),
+              0u);
+    ASSERT_EQ(
+        Install(sources, "addon.exe",
+                manifest(addon, "[\"register-uninstall\", \"extend-uninstaller\"]", "addon.txt")),
+        0u);
+    ASSERT_TRUE(IsRegistered(base));
+    ASSERT_TRUE(IsRegistered(addon));
+
+    EXPECT_EQ(wintest::RunToEnd(folder + "\\Uninstall.exe", "/S"),
+              static_cast<DWORD>(kUninstallDone));
+    EXPECT_FALSE(Exists(folder + "\\base.txt"));
+    EXPECT_FALSE(Exists(folder + "\\addon.txt"));
+    EXPECT_FALSE(IsRegistered(base));
+    EXPECT_FALSE(IsRegistered(addon));
+}
+
 TEST(Uninstaller, RemovesAnInstalledProductAndKeepsTheUsersFiles) {
     const std::string sources = wintest::TestFolder() + "round-trip-sources\\";
     CreateDirectoryA(sources.c_str(), nullptr);
@@ -260,7 +315,8 @@ TEST(Uninstaller, RemovesAnInstalledProductAndKeepsTheUsersFiles) {
     const std::string outside = wintest::TestFolder() + "round trip outside";
     const std::string product = Unique("Kestrel Round Trip");
     const std::string menu = Unique("Kestrel Round Trip Menu");
-    const kpack::Bytes package = kpack::BuildPackage(kpack::ParseManifest(R"(
+    ASSERT_EQ(Install(sources, "setup.exe",
+                      R"(
 [product]
 name = ")" + product + R"("
 [setup]
@@ -270,7 +326,8 @@ uninstaller = "uninst.exe"
 folder = ')" + folder + R"('
 [[variant.file]]
 source = "app.txt"
-menu-shortcut = { name = "App", folders = [')" + menu + R"(\Tools'] }
+menu-shortcut = { name = "App", folders = [')" +
+                          menu + R"(\Tools'] }
 [[variant.file]]
 source = "core.dat"
 destination = 'Data\core.dat'
@@ -280,15 +337,13 @@ destination = 'Data\Runtime\deep.dat'
 [[variant.file]]
 source = "tool.dll"
 folder = "custom"
-custom-folder = ')" + outside + R"('
+custom-folder = ')" + outside +
+                          R"('
 [[variant.file]]
 destination = 'logs\app.log'
 flags = ["log-only"]
-)",
-                                                                          sources));
-    const std::string setup = sources + "setup.exe";
-    fixture::WriteFile(setup, kpack::SetupExeBytes(wintest::StubBytes(), package));
-    ASSERT_EQ(wintest::RunToEnd(setup), 0u);
+)"),
+              0u);
 
     const std::string link = ShellFolder(CSIDL_PROGRAMS) + "\\" + menu + "\\Tools\\App.lnk";
     ASSERT_TRUE(Exists(folder + "\\Data\\Runtime\\deep.dat"));
