@@ -374,4 +374,52 @@ flags = ["log-only"]
     EXPECT_EQ(wintest::PendingRenames().find(upper + "|"), std::string::npos);
 }
 
+// An installer removes another variant of its package first, running that
+// variant's uninstaller with /X and deleting it when it has ended.
+TEST(Uninstaller, AnInstallerRemovesAnotherVariantThroughIt) {
+    const std::string sources = wintest::TestFolder() + "variant-sources\\";
+    CreateDirectoryA(sources.c_str(), nullptr);
+    fixture::WriteFile(sources + "uninst.exe", UninstallerProgram());
+    fixture::WriteFile(sources + "a.txt", Content("a"));
+    const std::string standard = Unique("Kestrel Standard Edition"),
+                      pro = Unique("Kestrel Pro Edition");
+    const std::string standardFolder = wintest::TestFolder() + "standard edition",
+                      proFolder = wintest::TestFolder() + "pro edition";
+    auto manifest = [&](const std::string& first, const std::string& firstFolder,
+                        const std::string& second, const std::string& secondFolder) {
+        return R"(
+[product]
+name = "Kestrel Editions"
+[setup]
+unattended = true
+remove-other-variants = true
+uninstaller = "uninst.exe"
+[[variant]]
+product-name = ")" +
+               first + R"("
+folder = ')" + firstFolder +
+               R"('
+[[variant.file]]
+source = "a.txt"
+[[variant]]
+product-name = ")" +
+               second + R"("
+folder = ')" + secondFolder +
+               R"('
+[[variant.file]]
+source = "a.txt"
+)";
+    };
+    ASSERT_EQ(Install(sources, "standard.exe", manifest(standard, standardFolder, pro, proFolder)),
+              0u);
+    ASSERT_TRUE(Exists(standardFolder + "\\a.txt"));
+    ASSERT_EQ(Install(sources, "pro.exe", manifest(pro, proFolder, standard, standardFolder)), 0u);
+    EXPECT_FALSE(Exists(standardFolder + "\\a.txt"));
+    EXPECT_FALSE(Exists(standardFolder + "\\Uninstall.exe"));
+    EXPECT_FALSE(IsRegistered(standard));
+    EXPECT_TRUE(Exists(proFolder + "\\a.txt"));
+    EXPECT_TRUE(IsRegistered(pro));
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + pro).c_str());
+}
+
 }  // namespace
