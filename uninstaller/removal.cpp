@@ -107,6 +107,7 @@ void RemoveEmptiedFolders(const UninstallPlan& plan, const OwnFile& own) {
 void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
                             RemovalOutcome* outcome) {
     *outcome = RemovalOutcome();
+    outcome->sectionsNotRead = plan.otherSections;
     for (uint32_t i = 0; i < plan.count; ++i) {
         if (plan.items[i].kind == kRemoveShortcut)
             RemoveShortcut(plan.items[i], outcome);

@@ -14,6 +14,9 @@ struct RemovalOutcome {
     // component to unregister), which this uninstaller does not do yet: left
     // in place, untouched, rather than removed half-way.
     uint32_t notSupported;
+    // Sections of the log this uninstaller does not read yet (a variant's
+    // uninstall data, which may name registry and INI entries to remove).
+    uint32_t sectionsNotRead;
     uint32_t registrationsLeft;  // registry entries that could not be removed
 };
 

@@ -17,6 +17,7 @@ const char kDone[] =
 const char kRestart[] = "Some files are in use. They will be removed when Windows restarts.";
 const char kLeft[] =
     "Some files could not be removed, or need steps this uninstaller cannot take yet "
-    "(shared files, fonts, registered components). They were left in place.";
+    "(shared files, fonts, registered components, the product's own list of registry and INI "
+    "entries). They were left in place.";
 
 }  // namespace uninstall_text

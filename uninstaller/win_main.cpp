@@ -30,7 +30,8 @@ bool UserAgrees(const char* ownPath) {
 }
 
 int Outcome(const RemovalOutcome& outcome, bool silent) {
-    if (outcome.failed || outcome.notSupported || outcome.registrationsLeft) {
+    if (outcome.failed || outcome.notSupported || outcome.sectionsNotRead ||
+        outcome.registrationsLeft) {
         Tell(silent, uninstall_text::kLeft, MB_ICONWARNING);
         return kUninstallItemsLeft;
     }

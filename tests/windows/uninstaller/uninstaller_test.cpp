@@ -176,6 +176,16 @@ TEST(Uninstaller, FilesWhoseStepsAreNotBuiltYetAreLeftAndSaidSo) {
     EXPECT_FALSE(IsRegistered(p.product));
 }
 
+TEST(Uninstaller, UninstallDataThatIsNotReadYetIsSaidToBeLeft) {
+    Bytes log = FilesSection({{".", "a.txt", 0}});
+    Put(&log, Section(kSectionVariantUninstall, 0, Content("registry entries")));
+    Put(&log, kCompleteEnd);
+    HandMadeProduct p("data-not-read", log, {"a.txt"});
+    EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallItemsLeft));
+    EXPECT_FALSE(Exists(p.folder + "\\a.txt"));
+    EXPECT_FALSE(IsRegistered(p.product));
+}
+
 TEST(Uninstaller, AFileInUseIsRemovedAtTheNextRestart) {
     Bytes log = FilesSection({{".", "busy.txt", kLoggedCheckInUse}, {".", "idle.txt", 0}});
     Put(&log, kCompleteEnd);
