@@ -1,8 +1,11 @@
-# Fails when FILE is LIMIT bytes or larger; prints the size either way.
+# Fails when FILE is LIMIT bytes or larger, saying REASON (the runtime's by
+# default); prints the size either way.
 file(SIZE "${FILE}" size)
 get_filename_component(name "${FILE}" NAME)
 if(size GREATER_EQUAL LIMIT)
-  message(FATAL_ERROR "${name} is ${size} bytes; a runtime must stay below ${LIMIT} bytes "
-                      "or the package appended to it cannot be found")
+  if(NOT REASON)
+    set(REASON "a runtime must stay below ${LIMIT} bytes or the package appended to it cannot be found")
+  endif()
+  message(FATAL_ERROR "${name} is ${size} bytes; ${REASON}")
 endif()
 message(STATUS "${name}: ${size} bytes (limit ${LIMIT})")

@@ -6,6 +6,7 @@
 
 #include "base/file_system.h"
 #include "base/owned_handles.h"
+#include "base/uninstall_key.h"
 #include "base/run_state.h"
 #include "engine/pre_install_checks.h"
 #include "package/setup_package.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 enum : DWORD { kUninstallStringCapacity = 360, kDeleteWaitMs = 3000 };
 
 // Runs `program` /X and waits for it; true when it was started.

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/owned_handles.h"
+#include "base/uninstall_key.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/uninstall_registration.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 // The longest name a registry key may have.
 const uint32_t kMaxKeyName = 255;
 

@@ -1,5 +1,6 @@
 // Writes seeds for the fuzzers into FOLDER/packages (valid packages for the
-// package loader) and FOLDER/members (valid archive members for the decoder).
+// package loader), FOLDER/members (valid archive members for the decoder) and
+// FOLDER/uninstall-logs (a complete uninstall log for the uninstaller's reader).
 #include <stdio.h>
 
 #include <string>
@@ -40,5 +41,17 @@ int main(int argc, char** argv) {
         .Variant(fixture::MinimalVariant("Two"), Method::kBzip2)
         .Chunk(kChunkFileList, kpack::BuildFileList({plain}), Method::kZlib);
     fixture::WriteFile(dir + "/two-variants.bin", b.Build());
+
+    // Texts, two files, one shortcut and the complete end record.
+    const kpack::Bytes log = {
+        0x34, 0x12, 0,   0,    2,   0,    0,   0,   'O', 'K',               // texts
+        0x35, 0x12, 0,   0,    28,  0,    0,   0,   2,   0,   0,   0,       // files, 2
+        1,    0,    '.', 5,    0,   'a',  '.', 'e', 'x', 'e', 8,            // ".", "a.exe"
+        5,    0,    '.', '\\', 'd', 'a',  't', 3,   0,   'b', '.', 'd', 4,  // ".\dat", "b.d"
+        0x36, 0x12, 0,   0,    18,  0,    0,   0,   1,   0,   0,   0,       // shortcuts, 1
+        1,    4,    0,   'C',  ':', '\\', 'M', 5,   0,   'A', '.', 'l', 'n',
+        'k',  // depth 1, "C:\M"
+        0x7F, 0x7F, 2,   0,    0,   0,    0,   0};
+    fixture::WriteFile(std::string(argv[1]) + "/uninstall-logs/typical.bin", log);
     return 0;
 }

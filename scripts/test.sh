@@ -40,9 +40,10 @@ count "$logs/native.log"
 fuzz_seconds=${KESTREL_FUZZ_SECONDS:-40}
 if [ "$fuzz_seconds" -gt 0 ] && [ -x build/native/fuzz/fuzz_package_loader ]; then
     corpus=$root/build/fuzz-corpus
-    mkdir -p "$corpus/packages" "$corpus/members"
+    mkdir -p "$corpus/packages" "$corpus/members" "$corpus/uninstall-logs"
     build/native/fuzz/make_fuzz_seeds "$corpus"
-    for target in package_loader:packages decompress_entry:members; do
+    targets="package_loader:packages decompress_entry:members uninstall_log:uninstall-logs"
+    for target in $targets; do
         name=${target%%:*}
         # Inputs that once found a fault are replayed first.
         regressions=$root/fuzz/regressions/$name
@@ -52,7 +53,7 @@ if [ "$fuzz_seconds" -gt 0 ] && [ -x build/native/fuzz/fuzz_package_loader ]; th
             failed=$((failed + 1))
             status=1
         fi
-        seconds=$((fuzz_seconds / 2))
+        seconds=$((fuzz_seconds / 3))
         echo "== fuzzing $name for ${seconds}s"
         if build/native/fuzz/fuzz_$name "$corpus/${target#*:}" -max_total_time="$seconds" \
             -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 >"$logs/fuzz-$name.log" 2>&1; then

@@ -1,0 +1,416 @@
+// The uninstaller trusts nothing in its log before it removes anything: every
+// section and record is checked against its bounds, an unfinished log is
+// refused, and the removal list runs from the last thing installed to the first.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "base/memory.h"
+#include "package/chunk_ids.h"
+#include "uninstaller/logged_paths.h"
+#include "uninstaller/program_image.h"
+#include "uninstaller/uninstall_log_reader.h"
+#include "uninstaller/uninstall_switches.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutU16(Bytes* b, uint32_t v) {
+    b->push_back(static_cast<uint8_t>(v));
+    b->push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutU32(Bytes* b, uint32_t v) {
+    PutU16(b, v & 0xFFFF);
+    PutU16(b, v >> 16);
+}
+void PutText(Bytes* b, const std::string& s) {
+    PutU16(b, static_cast<uint32_t>(s.size()));
+    b->insert(b->end(), s.begin(), s.end());
+}
+Bytes Section(uint16_t tag, uint16_t flags, const Bytes& body) {
+    Bytes s;
+    PutU16(&s, tag);
+    PutU16(&s, flags);
+    PutU32(&s, static_cast<uint32_t>(body.size()));
+    s.insert(s.end(), body.begin(), body.end());
+    return s;
+}
+
+struct FileRecord {
+    std::string folder, name;
+    uint8_t flags;
+};
+Bytes FilesSection(const std::vector<FileRecord>& records) {
+    Bytes body;
+    PutU32(&body, static_cast<uint32_t>(records.size()));
+    for (const FileRecord& r : records) {
+        PutText(&body, r.folder);
+        PutText(&body, r.name);
+        body.push_back(r.flags);
+    }
+    return Section(kSectionInstalledFiles, 0, body);
+}
+struct ShortcutRecord {
+    uint8_t depth;
+    std::string folder, name;
+};
+Bytes ShortcutsSection(const std::vector<ShortcutRecord>& records) {
+    Bytes body;
+    PutU32(&body, static_cast<uint32_t>(records.size()));
+    for (const ShortcutRecord& r : records) {
+        body.push_back(r.depth);
+        PutText(&body, r.folder);
+        PutText(&body, r.name);
+    }
+    return Section(kSectionShortcuts, 0, body);
+}
+Bytes EndRecord(uint16_t flags = kEndRecordLogComplete) { return Section(kChunkEnd, flags, {}); }
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+const Bytes kTexts = Section(kSectionUninstallTexts, 0, Bytes{'T', 'i', 't', 'l', 'e'});
+const Bytes kVariantData = Section(kSectionVariantUninstall, 0, Bytes(12, 7));
+
+// A typical installation: texts, two files, one shortcut, the variant's data.
+Bytes TypicalLog() {
+    return Join(
+        {kTexts,
+         FilesSection({{".", "hello.exe", kLoggedCheckInUse},
+                       {".\\data\\more", "greeting.txt", 0},
+                       {"C:\\windows\\Fonts", "hello.ttf", kLoggedFont}}),
+         ShortcutsSection({{1, "C:\\users\\me\\Start Menu\\Programs\\Hello\\Tools", "Hello.lnk"}}),
+         kVariantData, EndRecord()});
+}
+
+std::string Text(const LogText& t) { return std::string(t.text, t.length); }
+
+// "kind:folder|name|detail" per item, in plan order.
+std::vector<std::string> Describe(const UninstallPlan& plan) {
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const RemovalItem& it = plan.items[i];
+        out.push_back(std::string(it.kind == kRemoveFile ? "file:" : "link:") + Text(it.folder) +
+                      "|" + Text(it.name) + "|" + std::to_string(it.detail));
+    }
+    return out;
+}
+
+LogProblem Read(const Bytes& log, UninstallPlan* plan, uint32_t* at = nullptr) {
+    uint32_t ignored;
+    return ReadUninstallLog(log.data(), static_cast<uint32_t>(log.size()), plan,
+                            at ? at : &ignored);
+}
+
+TEST(UninstallLogReader, GivesTheRemovalListInReverseOrderOfInstallation) {
+    const int32_t liveBefore = g_allocationProbe.live;
+    const Bytes log = TypicalLog();
+    UninstallPlan plan;
+    ASSERT_EQ(Read(log, &plan), kLogSound);
+    EXPECT_EQ(Describe(plan),
+              (std::vector<std::string>{
+                  "link:C:\\users\\me\\Start Menu\\Programs\\Hello\\Tools|Hello.lnk|1",
+                  "file:C:\\windows\\Fonts|hello.ttf|2", "file:.\\data\\more|greeting.txt|0",
+                  "file:.|hello.exe|8"}));
+    ASSERT_EQ(plan.textsLength, 5u);
+    EXPECT_EQ(memcmp(plan.texts, "Title", 5), 0);
+    // The variant's data is not acted on yet: the caller must be able to say so.
+    EXPECT_EQ(plan.otherSections, 1u);
+    EXPECT_EQ(plan.firstOtherTag, kSectionVariantUninstall);
+    FreeUninstallPlan(&plan);
+    EXPECT_EQ(g_allocationProbe.live, liveBefore);
+}
+
+TEST(UninstallLogReader, AnExtendedUninstallerUndoesTheLaterInstallationFirst) {
+    const Bytes log = Join({kTexts, FilesSection({{".", "base.exe", 0}}),
+                            FilesSection({{".\\addon", "addon.dll", 0}}),
+                            ShortcutsSection({{0, "C:\\Programs", "Addon.lnk"}}), EndRecord()});
+    UninstallPlan plan;
+    ASSERT_EQ(Read(log, &plan), kLogSound);
+    EXPECT_EQ(Describe(plan),
+              (std::vector<std::string>{"link:C:\\Programs|Addon.lnk|0",
+                                        "file:.\\addon|addon.dll|0", "file:.|base.exe|0"}));
+    FreeUninstallPlan(&plan);
+}
+
+TEST(UninstallLogReader, ALogOfNoRecordsIsSoundAndEmpty) {
+    UninstallPlan plan;
+    ASSERT_EQ(Read(Join({FilesSection({}), EndRecord()}), &plan), kLogSound);
+    EXPECT_EQ(plan.count, 0u);
+    EXPECT_EQ(plan.items, nullptr);
+}
+
+TEST(UninstallLogReader, EveryCutOfASoundLogIsRefusedAndNothingIsLeftAllocated) {
+    const int32_t liveBefore = g_allocationProbe.live;
+    const Bytes log = TypicalLog();
+    for (size_t length = 0; length < log.size(); ++length) {
+        SCOPED_TRACE(length);
+        const Bytes cut(log.begin(), log.begin() + static_cast<long>(length));
+        UninstallPlan plan;
+        uint32_t at = 0;
+        EXPECT_NE(Read(cut, &plan, &at), kLogSound);
+        EXPECT_EQ(plan.items, nullptr);
+        EXPECT_EQ(plan.count, 0u);
+        EXPECT_LE(at, length);
+    }
+    EXPECT_EQ(g_allocationProbe.live, liveBefore);
+}
+
+struct DamageCase {
+    const char* name;
+    Bytes log;
+    LogProblem problem;
+};
+
+// A files section whose header claims `size` for the body of `records`.
+Bytes FilesSectionSized(const std::vector<FileRecord>& records, int32_t sizeChange) {
+    Bytes s = FilesSection(records);
+    const uint32_t size = static_cast<uint32_t>(static_cast<int32_t>(s.size() - 8) + sizeChange);
+    for (int i = 0; i < 4; ++i) s[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return s;
+}
+// A files section whose count field says `count`.
+Bytes FilesSectionCounted(const std::vector<FileRecord>& records, uint32_t count) {
+    Bytes s = FilesSection(records);
+    for (int i = 0; i < 4; ++i) s[8 + i] = static_cast<uint8_t>(count >> (8 * i));
+    return s;
+}
+
+TEST(UninstallLogReader, RefusesDamagedLogsWithTheirReason) {
+    const int32_t liveBefore = g_allocationProbe.live;
+    const std::vector<FileRecord> two = {{".", "a.exe", 0}, {".", "b.dll", 0}};
+    const DamageCase cases[] = {
+        {"no end record", Join({kTexts, FilesSection(two)}), kLogNoEndRecord},
+        {"the package's own end record (flags 0)", Join({kTexts, EndRecord(0)}), kLogIncomplete},
+        {"log sections after an end record without flag 2",
+         Join({kTexts, FilesSection(two), EndRecord(1)}), kLogIncomplete},
+        {"an end record before the last section",
+         Join({kTexts, EndRecord(), FilesSection(two), EndRecord()}), kLogEndInside},
+        {"an end record with a body", Join({FilesSection(two), Section(kChunkEnd, 2, {0})}),
+         kLogEndInside},
+        {"bytes after the end record", Join({FilesSection(two), EndRecord(), Bytes{0}}),
+         kLogEndInside},
+        {"a section size one too large", Join({FilesSectionSized(two, 1), EndRecord()}),
+         kLogBadRecord},
+        {"a section size one too small", Join({FilesSectionSized(two, -1), EndRecord()}),
+         kLogBadRecord},
+        {"a section size past the file", Join({FilesSectionSized(two, 1000), EndRecord()}),
+         kLogCutSection},
+        {"a section size far too small", Join({FilesSectionSized(two, -16), EndRecord()}),
+         kLogBadRecord},
+        {"a section size that wraps around",
+         Join({Bytes{0x35, 0x12, 0, 0, 0xF8, 0xFF, 0xFF, 0xFF}, EndRecord()}), kLogCutSection},
+        {"a count above the records", Join({FilesSectionCounted(two, 3), EndRecord()}),
+         kLogBadRecord},
+        {"a count below the records", Join({FilesSectionCounted(two, 1), EndRecord()}),
+         kLogBadRecord},
+        {"a huge count", Join({FilesSectionCounted(two, 0xFFFFFFFFu), EndRecord()}), kLogBadRecord},
+        {"a body too short for its count",
+         Join({Section(kSectionShortcuts, 0, {1, 0}), EndRecord()}), kLogBadRecord},
+        {"a name with a folder in it", Join({FilesSection({{".", "sub\\a.exe", 0}}), EndRecord()}),
+         kLogBadName},
+        {"a name that is the parent folder", Join({FilesSection({{".", "..", 0}}), EndRecord()}),
+         kLogBadName},
+        {"an empty name", Join({FilesSection({{".", "", 0}}), EndRecord()}), kLogBadName},
+        {"a zero byte in a name",
+         Join({FilesSection({{".", std::string("a\0.exe", 6), 0}}), EndRecord()}), kLogBadName},
+        {"a relative folder that climbs out",
+         Join({FilesSection({{".\\..\\..\\Windows", "a.dll", 0}}), EndRecord()}), kLogBadName},
+        {"a relative folder with an empty part",
+         Join({FilesSection({{".\\a\\\\b", "a.dll", 0}}), EndRecord()}), kLogBadName},
+        {"a folder ending in a backslash",
+         Join({FilesSection({{"C:\\Tools\\", "a.dll", 0}}), EndRecord()}), kLogBadName},
+        {"a folder relative to the current one",
+         Join({FilesSection({{"Tools", "a.dll", 0}}), EndRecord()}), kLogBadName},
+        {"a folder on a drive without a backslash",
+         Join({FilesSection({{"C:Tools", "a.dll", 0}}), EndRecord()}), kLogBadName},
+        {"an empty folder", Join({FilesSection({{"", "a.dll", 0}}), EndRecord()}), kLogBadName},
+        {"a shortcut in a relative folder",
+         Join({ShortcutsSection({{0, ".", "a.lnk"}}), EndRecord()}), kLogBadName},
+        {"file flags of a later version", Join({FilesSection({{".", "a.exe", 0x10}}), EndRecord()}),
+         kLogUnknownFlags},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallPlan plan;
+        EXPECT_EQ(Read(c.log, &plan), c.problem);
+        EXPECT_EQ(plan.count, 0u);
+        EXPECT_STRNE(LogProblemText(c.problem), "");
+    }
+    EXPECT_EQ(g_allocationProbe.live, liveBefore);
+}
+
+TEST(UninstallLogReader, FullFoldersOnADriveRootOrAShareAreAccepted) {
+    const Bytes log = Join(
+        {FilesSection({{"C:", "boot.ini", 0}, {"\\\\server\\share\\x", "a.dll", 1}}), EndRecord()});
+    UninstallPlan plan;
+    ASSERT_EQ(Read(log, &plan), kLogSound);
+    EXPECT_EQ(plan.count, 2u);
+    FreeUninstallPlan(&plan);
+}
+
+TEST(UninstallLogReader, OutOfMemoryIsReportedAndLeavesNothing) {
+    const int32_t liveBefore = g_allocationProbe.live;
+    g_allocationProbe.failAt = g_allocationProbe.made + 1;
+    UninstallPlan plan;
+    EXPECT_EQ(Read(TypicalLog(), &plan), kLogOutOfMemory);
+    g_allocationProbe.failAt = 0;
+    EXPECT_EQ(plan.items, nullptr);
+    EXPECT_EQ(g_allocationProbe.live, liveBefore);
+}
+
+// The smallest executable headers: a DOS header pointing at the PE header, a
+// file header with `sections` entries and no optional header.
+struct SectionSpan {
+    uint32_t at, size;
+};
+Bytes ProgramImage(const std::vector<SectionSpan>& sections, uint32_t fileSize) {
+    Bytes b(fileSize, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    b[0x3C] = 0x40;
+    memcpy(&b[0x40], "PE\0\0", 4);
+    b[0x44 + 2] = static_cast<uint8_t>(sections.size());
+    for (size_t i = 0; i < sections.size(); ++i) {
+        uint8_t* s = &b[0x44 + 20 + 40 * i];
+        for (int k = 0; k < 4; ++k) {
+            s[16 + k] = static_cast<uint8_t>(sections[i].size >> (8 * k));
+            s[20 + k] = static_cast<uint8_t>(sections[i].at >> (8 * k));
+        }
+    }
+    return b;
+}
+
+TEST(ProgramImage, TheSectionsStartAfterTheLastSectionsRawData) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool found;
+        uint32_t end;
+    };
+    Bytes notMz = ProgramImage({{0x200, 0x100}}, 0x400);
+    notMz[0] = 'X';
+    Bytes farHeader = ProgramImage({{0x200, 0x100}}, 0x400);
+    farHeader[0x3C] = 0xFF;
+    farHeader[0x3D] = 0xFF;
+    const Case cases[] = {
+        {"sections out of order", ProgramImage({{0x400, 0x200}, {0x200, 0x200}, {0x600, 0}}, 0x900),
+         true, 0x600},
+        {"the program alone", ProgramImage({{0x200, 0x200}}, 0x400), true, 0x400},
+        {"raw data past the file", ProgramImage({{0x200, 0x300}}, 0x400), false, 0},
+        {"raw data offset that wraps", ProgramImage({{0xFFFFFF00u, 0x200}}, 0x400), false, 0},
+        {"no sections", ProgramImage({}, 0x400), false, 0},
+        {"not an executable", notMz, false, 0},
+        {"a header offset past the file", farHeader, false, 0},
+        {"headers cut short", Bytes{'M', 'Z'}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t end = 0;
+        EXPECT_EQ(FindProgramImageEnd(c.file.data(), static_cast<uint32_t>(c.file.size()), &end),
+                  c.found);
+        if (c.found) EXPECT_EQ(end, c.end);
+    }
+}
+
+TEST(ProgramImage, AnUninstallerFileIsReadFromItsProgramsEnd) {
+    Bytes file = ProgramImage({{0x200, 0x200}}, 0x400);
+    const Bytes log = TypicalLog();
+    file.insert(file.end(), log.begin(), log.end());
+    UninstallPlan plan;
+    uint32_t at = 0;
+    ASSERT_EQ(ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, &at),
+              kLogSound);
+    EXPECT_EQ(plan.count, 4u);
+    FreeUninstallPlan(&plan);
+
+    // A problem's offset counts from the file's start.
+    file.resize(file.size() - 8);
+    EXPECT_EQ(ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, &at),
+              kLogNoEndRecord);
+    EXPECT_EQ(at, file.size());
+}
+
+TEST(LoggedPaths, RelativeFoldersLieInTheUninstallersFolder) {
+    struct Case {
+        const char* folder;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {".", "C:\\Apps\\Hello\\a.txt"},
+        {".\\data\\x", "C:\\Apps\\Hello\\data\\x\\a.txt"},
+        {"D:\\Shared", "D:\\Shared\\a.txt"},
+        {"D:", "D:\\a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        RemovalItem item = {
+            kRemoveFile, 0, {c.folder, static_cast<uint16_t>(strlen(c.folder))}, {"a.txt", 5}};
+        char path[260];
+        ASSERT_TRUE(LoggedItemPath(path, sizeof path, "C:\\Apps\\Hello", item));
+        EXPECT_STREQ(path, c.expected);
+        EXPECT_EQ(IsBelowOwnFolder(item.folder), c.folder[0] == '.');
+    }
+}
+
+TEST(LoggedPaths, APathThatDoesNotFitIsRefusedNotCut) {
+    const std::string longName(250, 'n');
+    RemovalItem item = {
+        kRemoveFile, 0, {".\\sub", 5}, {longName.c_str(), static_cast<uint16_t>(longName.size())}};
+    char path[260];
+    EXPECT_FALSE(LoggedItemPath(path, sizeof path, "C:\\Apps", item));
+    EXPECT_STREQ(path, "");
+    // Exactly full: 259 characters and the terminator.
+    const std::string fits(259 - strlen("C:\\Apps\\sub\\"), 'n');
+    item.name = {fits.c_str(), static_cast<uint16_t>(fits.size())};
+    ASSERT_TRUE(LoggedItemPath(path, sizeof path, "C:\\Apps", item));
+    EXPECT_EQ(strlen(path), 259u);
+
+    char parent[] = "C:\\Apps\\sub";
+    ASSERT_TRUE(CutToParent(parent));
+    EXPECT_STREQ(parent, "C:\\Apps");
+    char root[] = "C:";
+    EXPECT_FALSE(CutToParent(root));
+}
+
+TEST(LoggedPaths, ShellFoldersAndThoseAboveThemAreProtected) {
+    const char* base = "C:\\Users\\me\\Start Menu\\Programs";
+    EXPECT_TRUE(IsSameOrAbove("C:\\Users\\me\\Start Menu\\Programs", base));
+    EXPECT_TRUE(IsSameOrAbove("c:\\users\\ME\\start menu\\programs", base));
+    EXPECT_TRUE(IsSameOrAbove("C:\\Users\\me", base));
+    EXPECT_TRUE(IsSameOrAbove("C:", base));
+    EXPECT_FALSE(IsSameOrAbove("C:\\Users\\me\\Start Menu\\Programs\\Hello", base));
+    EXPECT_FALSE(IsSameOrAbove("C:\\Users\\m", base));
+    EXPECT_FALSE(IsSameOrAbove("D:\\Users", base));
+}
+
+TEST(UninstallSwitches, SilentSwitchesAndUnknownWords) {
+    struct Case {
+        const char* line;
+        bool silent, known;
+    };
+    const Case cases[] = {
+        {"\"C:\\Program Files\\P\\Uninstall.exe\"", false, true},
+        {"\"C:\\Program Files\\P\\Uninstall.exe\" /S", true, true},
+        {"C:\\P\\Uninstall.exe /x", true, true},
+        {"Uninstall.exe   /s  ", true, true},
+        {"Uninstall.exe /Silent", false, false},
+        {"Uninstall.exe /S extra", true, false},
+        {"\"C:\\odd /S\\Uninstall.exe\"", false, true},
+        {"Uninstall.exe /", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const UninstallSwitches s = ParseUninstallSwitches(c.line);
+        EXPECT_EQ(s.known, c.known);
+        if (c.known) EXPECT_EQ(s.silent, c.silent);
+    }
+}
+
+}  // namespace

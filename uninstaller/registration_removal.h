@@ -1,0 +1,15 @@
+// The product's entry in Windows' list of programs that can be removed. The
+// uninstaller does not need the product's name to find it: the entry to remove
+// is the one whose "UninstallString" starts this very file, so that another
+// product's entry is never touched, and an add-on that extended this
+// uninstaller goes with it.
+#pragma once
+#include <stdint.h>
+
+// Copies the "DisplayName" of the first entry that names `ownPath` into
+// `name` (`capacity` bytes); false, with `name` empty, when there is none.
+bool FindRegisteredName(const char* ownPath, char* name, uint32_t capacity);
+
+// Removes every entry that names `ownPath`; returns how many could not be
+// removed.
+uint32_t RemoveRegistration(const char* ownPath);

@@ -1,0 +1,69 @@
+// Reads the uninstall log of an installed uninstaller: the section stream
+// after its program (the packer's texts section, then one installed-files and
+// shortcuts section per installation that used this uninstaller, the variant's
+// uninstall data) and the end record that marks it complete. Everything is
+// checked before anything is removed: a log that is damaged, or that the
+// installer never finished, must not lead to a partial or a wrong removal.
+#pragma once
+#include <stdint.h>
+
+// A LogString in place in the file's bytes: not terminated.
+struct LogText {
+    const char* text;
+    uint16_t length;
+};
+
+enum RemovalKind : uint8_t {
+    kRemoveFile,      // a file, or a folder entry, from an installed-files section
+    kRemoveShortcut,  // a link from a shortcuts section
+};
+
+struct RemovalItem {
+    uint8_t kind;    // RemovalKind
+    uint8_t detail;  // a file's InstalledFileFlag bits; a shortcut's folder depth
+    LogText folder;  // a file's: ".", ".\sub\folder" or a full path; a shortcut's: full path
+    LogText name;
+};
+
+// What the log asks for, in the order to undo it: the reverse of the order of
+// installation, the last installation's last record first.
+struct UninstallPlan {
+    RemovalItem* items;  // an AllocateBlock block, `count` items; null when count is 0
+    uint32_t count;
+    const uint8_t* texts;  // body of the uninstaller's texts section; null when none
+    uint32_t textsLength;
+    // Sections this uninstaller does not act on yet (a variant's uninstall
+    // data among them): counted, so that the caller can say what it left.
+    uint32_t otherSections;
+    uint16_t firstOtherTag;
+};
+
+enum LogProblem : uint8_t {
+    kLogSound,
+    kLogNotAProgram,   // no executable headers, so no known start of the sections
+    kLogCutSection,    // a section header or body runs past the end of the file
+    kLogNoEndRecord,   // the sections do not end with an end record at the file's end
+    kLogIncomplete,    // the end record lacks the complete flag: the installation never finished
+    kLogEndInside,     // an end record before the last section
+    kLogBadRecord,     // a record runs past its section, or its count disagrees with its size
+    kLogBadName,       // a name or folder that the installer never writes
+    kLogUnknownFlags,  // file flags this uninstaller does not know
+    kLogOutOfMemory,
+};
+
+// Reads the section stream `sections` (`length` bytes, to the end of the
+// file). On kLogSound, `plan` holds the removal list, pointing into
+// `sections`, which must outlive it; otherwise `plan` is empty and
+// `*problemAt` (when given) is the offset in `sections` where reading stopped.
+LogProblem ReadUninstallLog(const uint8_t* sections, uint32_t length, UninstallPlan* plan,
+                            uint32_t* problemAt);
+
+// The whole file of an uninstaller: finds where its program ends, then reads
+// the log after it. Offsets in `*problemAt` count from the start of the file.
+LogProblem ReadUninstallerFile(const uint8_t* file, uint32_t length, UninstallPlan* plan,
+                               uint32_t* problemAt);
+
+void FreeUninstallPlan(UninstallPlan* plan);
+
+// A sentence for a person, saying what is wrong (empty for kLogSound).
+const char* LogProblemText(LogProblem problem);
