@@ -1,7 +1,7 @@
 // The uninstall log that the installer appends to the installed uninstaller:
-// sections in the chunk header form, written through one open file. Write
-// failures are remembered rather than reported at each call, so that the log
-// is marked complete only when every byte of it reached the file.
+// sections with 8-byte headers (tag, flags, size), written through one open
+// file. Write failures are remembered rather than reported at each call, so
+// that the log is marked complete only when every byte of it reached the file.
 #pragma once
 #include <windows.h>
 #include <stdint.h>

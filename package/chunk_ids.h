@@ -48,8 +48,8 @@ enum ChunkId : uint16_t {
     kChunkEnd = 0x7F7F,
 };
 
-// Sections of an installed uninstaller's file, after its program: the chunk
-// header form again. The package supplies the texts and its own end record; the
+// Sections of an installed uninstaller's file, after its program, with the
+// chunks' 8-byte header. The package supplies the texts and its own end record; the
 // installer appends the log sections and a new end record.
 enum UninstallSectionTag : uint16_t {
     kSectionUninstallTexts = 0x1234,

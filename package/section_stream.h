@@ -1,5 +1,5 @@
-// Section streams: records in the chunk header form (u16 tag, u16 flags, u32
-// size, body) back to back. An installed uninstaller carries its texts, the
+// Section streams: records with the chunks' 8-byte header (u16 tag, u16 flags,
+// u32 size) and a body, back to back. An installed uninstaller carries its texts, the
 // uninstall log and a variant's uninstall data in this form after its program.
 #pragma once
 #include <stdint.h>

@@ -10,6 +10,7 @@
 
 #include "base/memory.h"
 #include "package/chunk_ids.h"
+#include "tests/support/uninstall_log_bytes.h"
 #include "uninstaller/logged_paths.h"
 #include "uninstaller/program_image.h"
 #include "uninstaller/uninstall_log_reader.h"
@@ -17,63 +18,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void PutU16(Bytes* b, uint32_t v) {
-    b->push_back(static_cast<uint8_t>(v));
-    b->push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutU32(Bytes* b, uint32_t v) {
-    PutU16(b, v & 0xFFFF);
-    PutU16(b, v >> 16);
-}
-void PutText(Bytes* b, const std::string& s) {
-    PutU16(b, static_cast<uint32_t>(s.size()));
-    b->insert(b->end(), s.begin(), s.end());
-}
-Bytes Section(uint16_t tag, uint16_t flags, const Bytes& body) {
-    Bytes s;
-    PutU16(&s, tag);
-    PutU16(&s, flags);
-    PutU32(&s, static_cast<uint32_t>(body.size()));
-    s.insert(s.end(), body.begin(), body.end());
-    return s;
-}
-
-struct FileRecord {
-    std::string folder, name;
-    uint8_t flags;
-};
-Bytes FilesSection(const std::vector<FileRecord>& records) {
-    Bytes body;
-    PutU32(&body, static_cast<uint32_t>(records.size()));
-    for (const FileRecord& r : records) {
-        PutText(&body, r.folder);
-        PutText(&body, r.name);
-        body.push_back(r.flags);
-    }
-    return Section(kSectionInstalledFiles, 0, body);
-}
-struct ShortcutRecord {
-    uint8_t depth;
-    std::string folder, name;
-};
-Bytes ShortcutsSection(const std::vector<ShortcutRecord>& records) {
-    Bytes body;
-    PutU32(&body, static_cast<uint32_t>(records.size()));
-    for (const ShortcutRecord& r : records) {
-        body.push_back(r.depth);
-        PutText(&body, r.folder);
-        PutText(&body, r.name);
-    }
-    return Section(kSectionShortcuts, 0, body);
-}
-Bytes EndRecord(uint16_t flags = kEndRecordLogComplete) { return Section(kChunkEnd, flags, {}); }
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
+using namespace logbytes;
 
 const Bytes kTexts = Section(kSectionUninstallTexts, 0, Bytes{'T', 'i', 't', 'l', 'e'});
 const Bytes kVariantData = Section(kSectionVariantUninstall, 0, Bytes(12, 7));

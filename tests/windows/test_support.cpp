@@ -28,6 +28,22 @@ kpack::Bytes ReadAll(const std::string& path) {
     fclose(f);
     return bytes;
 }
+std::string& TestFolderName() {
+    static std::string folder;
+    return folder;
+}
+
+// Each test program removes the files it wrote once its tests are done.
+class TestFolderCleanup : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        if (!TestFolderName().empty()) RemoveTree(TestFolderName());
+    }
+};
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new TestFolderCleanup);
+
+}  // namespace
+
 void RemoveTree(const std::string& folder) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
@@ -47,22 +63,6 @@ void RemoveTree(const std::string& folder) {
     }
     RemoveDirectoryA(folder.c_str());
 }
-
-std::string& TestFolderName() {
-    static std::string folder;
-    return folder;
-}
-
-// Each test program removes the files it wrote once its tests are done.
-class TestFolderCleanup : public ::testing::Environment {
-  public:
-    void TearDown() override {
-        if (!TestFolderName().empty()) RemoveTree(TestFolderName());
-    }
-};
-const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new TestFolderCleanup);
-
-}  // namespace
 
 const kpack::Bytes& StubBytes() {
     static const kpack::Bytes stub = ReadAll(ModuleFolder() + KESTREL_SETUP_EXE);

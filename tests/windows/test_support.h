@@ -14,6 +14,9 @@ namespace wintest {
 // The runtime stub built next to the test program.
 const kpack::Bytes& StubBytes();
 std::string TestFolder();  // a fresh folder for this test program's files
+// Removes `folder` (ending in a backslash) with everything in it, read-only
+// files included.
+void RemoveTree(const std::string& folder);
 // Writes stub + package to `name` in the test folder and returns its full path.
 std::string WriteSetup(const std::string& name, fixture::PackageBuilder builder);
 

@@ -288,7 +288,7 @@ class Inspector {
         case kChunkUninstaller: out_ << "  uninstaller program, " << r.size() << " bytes\n"; break;
         case kChunkUninstallData:
             out_ << "  uninstall data of variant " << variant_
-                 << ", copied into its uninstall log\n";
+                 << ", appended to the uninstaller it installs\n";
             Sections(r, false);
             break;
         case kChunkPluginImage:
@@ -358,8 +358,9 @@ class Inspector {
         }
     }
 
-    // A stream of sections in the chunk header form; `endsWithEndRecord` for the
-    // uninstaller's own stream, which must end with one.
+    // Sections back to back, each an 8-byte header (tag, flags, size) and its
+    // body; `endsWithEndRecord` for the uninstaller's own stream, which must end
+    // with one.
     void Sections(const RecordView& r, bool endsWithEndRecord) {
         size_t at = 0;
         bool ended = false;

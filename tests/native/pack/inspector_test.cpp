@@ -137,8 +137,8 @@ TEST_F(Inspector, ReportsDamageWithoutCrashing) {
     }
 }
 
-// What an installed uninstaller will hold besides the program: its texts and
-// the package's end record, then per variant the uninstall data.
+// The uninstaller's data is shown section by section (its texts, then the
+// end record kestrel-pack writes), and so is each variant's uninstall data.
 TEST_F(Inspector, DecodesTheUninstallerSectionsAndTheVariantUninstallData) {
     folder_.Write("uninst.exe", "MZ uninstaller");
     folder_.Write("texts.txt", "Remove the product?");
@@ -160,7 +160,7 @@ product-name = ""
     ASSERT_EQ(Inspect(package, &out), 0) << out;
     for (const char* expected : {
              "0x1445 uninstall data",
-             "uninstall data of variant 0, copied into its uninstall log\n"
+             "uninstall data of variant 0, appended to the uninstaller it installs\n"
              "    section 0x123A variant uninstall data, flags 0x0, 3 bytes: 01 02 03\n",
              "product: none",
              "variant 0 uninstaller \"Uninstall.exe\": the program, then\n"

@@ -11,25 +11,12 @@
 #include "engine/output_file.h"
 #include "engine/pre_install_checks.h"
 #include "engine/run_installation.h"
-#include "wizard/message_pump.h"
 
 using namespace enginetest;
 
 namespace {
 
 class CancelTest : public EngineTest {};
-
-// The request to close arrives while the second file is being written: the
-// write call posts it, and waits long enough for the next look at the queue
-// to be due.
-int g_writesUntilQuit = 0;
-BOOL WINAPI QuitDuringWrite(HANDLE h, LPCVOID data, DWORD n, LPDWORD written, LPOVERLAPPED o) {
-    if (g_writesUntilQuit-- == 0) {
-        PostQuitMessage(0);
-        Sleep(kQueueLookInterval + 20);
-    }
-    return WriteFile(h, data, n, written, o);
-}
 
 struct QuitCase {
     const char* name;
@@ -52,8 +39,7 @@ TEST_F(CancelTest, AQuitDuringAnUnattendedInstallationEndsItAsCancelled) {
         CreateDirectoryA(folder_.c_str(), nullptr);
         fixture::WriteFile(folder_ + "component.dll", Content("old component"));
         // The first file's write is the component's; the count starts after it.
-        g_writesUntilQuit = c.writesUntilQuit + 1;
-        g_engineWriteFile = QuitDuringWrite;
+        QuitAfterWrites(c.writesUntilQuit + 1);
         RunInstallation();
         g_engineWriteFile = WriteFile;
         EXPECT_EQ(g_engine.errorState, kErrorCancelled);

@@ -9,9 +9,27 @@
 #include "package/file_list.h"
 #include "package/rotate_sum.h"
 #include "package/setup_package.h"
+#include "engine/output_file.h"
 #include "tests/windows/test_support.h"
+#include "wizard/message_pump.h"
 
 namespace enginetest {
+
+namespace {
+int g_writesUntilQuit = 0;
+BOOL WINAPI QuitDuringWrite(HANDLE h, LPCVOID data, DWORD n, LPDWORD written, LPOVERLAPPED o) {
+    if (g_writesUntilQuit-- == 0) {
+        PostQuitMessage(0);
+        Sleep(kQueueLookInterval + 20);
+    }
+    return WriteFile(h, data, n, written, o);
+}
+}  // namespace
+
+void QuitAfterWrites(int writes) {
+    g_writesUntilQuit = writes;
+    g_engineWriteFile = QuitDuringWrite;
+}
 
 Bytes Content(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

@@ -18,6 +18,12 @@ namespace enginetest {
 
 using kpack::Bytes;
 
+// Makes the engine's write call post a request to close the program (a quit)
+// when `writes` more writes have gone through, and wait then until the next
+// look at the queue is due, as if the user closed it at that moment. The test
+// puts WriteFile back as the write call afterwards.
+void QuitAfterWrites(int writes);
+
 Bytes Content(const std::string& text);
 Bytes RandomBytes(size_t n, unsigned seed);
 Bytes ReadBytes(const std::string& path);  // empty when missing

@@ -8,22 +8,11 @@
 #   full-disk.sh WINE_ROOT KESTREL_PACK_EXE STUB_EXE WORK_DIR
 set -u
 wine_root=$1 pack=$2 stub=$3 work=$4
-wine_here=$(cd "$(dirname "$0")/../../wine" && pwd)
-rm -rf "$work" && mkdir -p "$work/files" "$work/small"
-if ! mount -t tmpfs -o size=256k tmpfs "$work/small" 2>/dev/null; then
-    echo "skipped: cannot mount a small file system here"
-    exit 77
-fi
+rm -rf "$work" && mkdir -p "$work/files"
 export KESTREL_WINE_ROOT=$wine_root
-. "$wine_here/join-session.sh"
-drive="$WINEPREFIX/dosdevices/k:"
-cleanup() {
-    rm -f "$drive"
-    umount -l "$work/small" 2>/dev/null
-    rm -rf "$work" "$WINEPREFIX/drive_c/KestrelFullDiskTest"
-}
-trap cleanup EXIT
-ln -sfn "$work/small" "$drive"
+. "$(dirname "$0")/../../wine/small-drive.sh"
+# The installation folder on drive C: goes too when the test ends.
+use_small_drive 256k k "$wine_root/prefix/drive_c/KestrelFullDiskTest"
 
 head -c 600000 /dev/urandom >"$work/files/big.bin"
 cat >"$work/kestrel.toml" <<TOML

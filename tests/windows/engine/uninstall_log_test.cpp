@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include "base/byte_order.h"
+#include "base/uninstall_key.h"
 #include "engine/complete_installation.h"
 #include "engine/engine_state.h"
 #include "engine/install_step.h"
@@ -16,55 +17,19 @@
 #include "engine/run_installation.h"
 #include "integration/path_variables.h"
 #include "package/chunk_ids.h"
+#include "tests/support/uninstall_log_bytes.h"
 #include "tests/windows/test_support.h"
-#include "wizard/message_pump.h"
 
 using namespace enginetest;
 
 namespace {
 
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
 // ---- The expected bytes ----
 
-Bytes Join(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts)
-        for (uint8_t b : p) all.push_back(b);
-    return all;
-}
-
-Bytes Section(uint16_t tag, uint16_t flags, const Bytes& body) {
-    Bytes s(8);
-    WriteU16(&s[0], tag);
-    WriteU16(&s[2], flags);
-    WriteU32(&s[4], static_cast<uint32_t>(body.size()));
-    for (uint8_t b : body) s.push_back(b);
-    return s;
-}
-
-Bytes EndRecord(uint16_t flags) { return Section(kChunkEnd, flags, {}); }
-
-struct Record {
-    std::string folder, name;
-    uint8_t flags;
-};
-
-Bytes LogString(const std::string& text) {
-    Bytes b(2);
-    WriteU16(&b[0], static_cast<uint16_t>(text.size()));
-    for (char c : text) b.push_back(static_cast<uint8_t>(c));
-    return b;
-}
-
-Bytes FilesSection(const std::vector<Record>& records) {
-    Bytes body(4);
-    WriteU32(&body[0], static_cast<uint32_t>(records.size()));
-    for (const Record& r : records) {
-        body = Join({body, LogString(r.folder), LogString(r.name), Bytes{r.flags}});
-    }
-    return Section(kSectionInstalledFiles, 0, body);
-}
+using logbytes::EndRecord;
+using logbytes::FilesSection;
+using logbytes::Join;
+using logbytes::Section;
 
 // Any small program stands for the uninstaller.
 Bytes ProgramBytes() {
@@ -475,25 +440,12 @@ TEST_F(UninstallLogTest, FlagsSayWhatTheUninstallerMustUndoBesidesRemovingTheFil
                          EndRecord(kEndRecordLogComplete)}));
 }
 
-// The request to close arrives while the last file is written: the write
-// call posts it, and waits long enough for the next look at the queue to be
-// due.
-int g_writesUntilQuit = 0;
-BOOL WINAPI QuitDuringWrite(HANDLE h, LPCVOID data, DWORD n, LPDWORD written, LPOVERLAPPED o) {
-    if (g_writesUntilQuit-- == 0) {
-        PostQuitMessage(0);
-        Sleep(kQueueLookInterval + 20);
-    }
-    return WriteFile(h, data, n, written, o);
-}
-
 TEST_F(UninstallLogTest, ACancelledInstallationLeavesThePackagesEndRecordAndNoRegistration) {
     Product product = WithUninstaller(kRegisterUninstall);
     product.variant.productName = Unique("Kestrel Cancelled");
     product.Add("big.bin", RandomBytes(400000, 3));
     Load(product);
-    g_writesUntilQuit = 4;  // past the uninstaller's program and trailer
-    g_engineWriteFile = QuitDuringWrite;
+    QuitAfterWrites(4);  // past the uninstaller's program and trailer
     RunInstallation();
     g_engineWriteFile = WriteFile;
     EXPECT_EQ(g_engine.errorState, kErrorCancelled);

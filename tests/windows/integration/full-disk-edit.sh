@@ -6,22 +6,10 @@
 #   full-disk-edit.sh WINE_ROOT TEST_EXE WORK_DIR
 set -u
 wine_root=$1 test_exe=$2 work=$3
-wine_here=$(cd "$(dirname "$0")/../../wine" && pwd)
-rm -rf "$work" && mkdir -p "$work/small"
-if ! mount -t tmpfs -o size=32k tmpfs "$work/small" 2>/dev/null; then
-    echo "skipped: cannot mount a small file system here"
-    exit 77
-fi
+rm -rf "$work" && mkdir -p "$work"
 export KESTREL_WINE_ROOT=$wine_root
-. "$wine_here/join-session.sh"
-drive="$WINEPREFIX/dosdevices/l:"
-cleanup() {
-    rm -f "$drive"
-    umount -l "$work/small" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-ln -sfn "$work/small" "$drive"
+. "$(dirname "$0")/../../wine/small-drive.sh"
+use_small_drive 32k l
 KESTREL_FULL_DRIVE='L:' "$KESTREL_WINE" "$test_exe" \
     --gtest_filter=FileEdits.AWriteThatFailsLeavesTheFileAsItWas </dev/null >"$work/out" 2>&1
 code=$?

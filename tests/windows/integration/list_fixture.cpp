@@ -6,6 +6,7 @@
 
 #include "base/run_state.h"
 #include "integration/extension_hooks.h"
+#include "tests/windows/test_support.h"
 #include "tools/pack/manifest_reader.h"
 #include "tools/pack/pack.h"
 
@@ -17,26 +18,6 @@ std::string UniqueName(const char* stem) {
     static std::atomic<int> counter{0};
     return std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
            std::to_string(counter++);
-}
-
-void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &data);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = data.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string full = path + "\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(full);
-            } else {
-                SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(full.c_str());
-            }
-        } while (FindNextFileA(search, &data));
-        FindClose(search);
-    }
-    RemoveDirectoryA(path.c_str());
 }
 
 }  // namespace
@@ -104,7 +85,7 @@ ListTest::ListTest() : key_(UniqueName("KestrelLists")) {
 
 ListTest::~ListTest() {
     AttachHookLibrary(nullptr, nullptr);
-    RemoveTree(folder_);
+    wintest::RemoveTree(folder_ + "\\");
     RegDeleteTreeA(HKEY_CURRENT_USER, UserKey().c_str());
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, UserKey().c_str());
     RegDeleteTreeA(HKEY_USERS, UsersKey().c_str());

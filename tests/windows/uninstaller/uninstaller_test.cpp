@@ -13,6 +13,7 @@
 #include "base/byte_order.h"
 #include "base/uninstall_key.h"
 #include "package/chunk_ids.h"
+#include "tests/support/uninstall_log_bytes.h"
 #include "tests/windows/test_support.h"
 #include "tools/pack/pack.h"
 #include "uninstaller/uninstall_exit_codes.h"
@@ -85,37 +86,8 @@ void Register(const std::string& product, const std::string& uninstaller) {
 
 void Put(Bytes* b, const Bytes& more) { b->insert(b->end(), more.begin(), more.end()); }
 
-Bytes Section(uint16_t tag, uint16_t flags, const Bytes& body) {
-    Bytes s(8);
-    WriteU16(&s[0], tag);
-    WriteU16(&s[2], flags);
-    WriteU32(&s[4], static_cast<uint32_t>(body.size()));
-    Put(&s, body);
-    return s;
-}
-
-Bytes LogString(const std::string& text) {
-    Bytes b(2);
-    WriteU16(&b[0], static_cast<uint16_t>(text.size()));
-    Put(&b, Content(text));
-    return b;
-}
-
-struct Record {
-    std::string folder, name;
-    uint8_t flags;
-};
-
-Bytes FilesSection(const std::vector<Record>& records) {
-    Bytes body(4);
-    WriteU32(&body[0], static_cast<uint32_t>(records.size()));
-    for (const Record& r : records) {
-        Put(&body, LogString(r.folder));
-        Put(&body, LogString(r.name));
-        body.push_back(r.flags);
-    }
-    return Section(kSectionInstalledFiles, 0, body);
-}
+using logbytes::FilesSection;
+using logbytes::Section;
 
 // A product folder holding an uninstaller with `log` after its program, and
 // the files `names` (relative paths), registered under a name of its own.

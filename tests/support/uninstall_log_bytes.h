@@ -1,0 +1,35 @@
+// Uninstall logs written byte by byte, for tests that check what the installer
+// appends to an uninstaller or give an uninstaller a log of their own making.
+#pragma once
+#include <stdint.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "package/chunk_ids.h"
+
+namespace logbytes {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Join(std::initializer_list<Bytes> parts);
+// An 8-byte header (tag, flags, size of the body) and the body.
+Bytes Section(uint16_t tag, uint16_t flags, const Bytes& body);
+Bytes EndRecord(uint16_t flags = kEndRecordLogComplete);
+// A u16 length and the text's bytes.
+Bytes LogString(const std::string& text);
+
+struct FileRecord {
+    std::string folder, name;
+    uint8_t flags;
+};
+Bytes FilesSection(const std::vector<FileRecord>& records);
+
+struct ShortcutRecord {
+    uint8_t depth;
+    std::string folder, name;
+};
+Bytes ShortcutsSection(const std::vector<ShortcutRecord>& records);
+
+}  // namespace logbytes
