@@ -47,6 +47,83 @@ enum ConfigFlag : uint32_t {
 
 enum BarFlag : uint32_t { kBarEtchedLine = 0x1, kBarKeepVisualStyles = 0x2 };
 
+// ---- Wizard page record (one per page type, inside the configuration record) ----
+namespace page_layout {
+enum : uint32_t {
+    flags = 0,
+    pageColour = 4,
+    textColour = 8,
+    boxColour = 12,
+    sideWidth = 16,
+    sideColour = 20,
+    sidePicture = 24,
+    headerHeight = 28,
+    headerColour = 32,
+    headerTextColour = 36,
+    headerPicture = 40,
+    pageControlCount = 44,    // u16
+    headerControlCount = 46,  // u16
+    pageControls = 48,        // offset from the start of the page record
+    headerControls = 52,
+    fixedSize = 56,
+};
+}  // namespace page_layout
+
+enum PageFlag : uint32_t {
+    kSideEtchedLine = 0x10,
+    kSidePictureCentred = 0x20,
+    kSidePictureFramed = 0x40,
+    kHeaderEtchedLine = 0x100,
+    kHeaderPictureCentredY = 0x200,
+    kHeaderPictureFramed = 0x400,
+    kHeaderPictureRight = 0x800,
+};
+
+// Colour fields hold a COLORREF (0x00BBGGRR) or this value for the system colour.
+const int32_t kSystemColour = -1;
+
+// ---- Control record (32 bytes; lists of them hang off page records and the
+// configuration record's button bar) ----
+namespace control_layout {
+enum : uint32_t {
+    kind = 0,  // u16
+    id = 2,    // u16
+    style = 4,
+    exStyle = 8,
+    flags = 12,
+    left = 16,
+    top = 20,
+    right = 24,
+    bottom = 28,
+    size = 32,
+};
+}  // namespace control_layout
+
+enum ControlKind : uint16_t {
+    kControlStatic = 1,
+    kControlEdit = 2,
+    kControlPushButton = 3,
+    kControlCheckBox = 4,
+    kControlRadioButton = 5,
+    kControlGroupBox = 6,
+    kControlProgressBar = 12,
+    kControlRichText = 15,
+};
+
+// Control flag bit 0: a rich text that is a box (box colour, focusable, selection
+// shown) rather than a display text.
+enum ControlFlag : uint32_t { kControlIsBox = 0x1 };
+
+// Control ids the wizard itself looks for.
+enum WizardControlId : uint16_t {
+    kIdNext = 1,
+    kIdCancel = 2,
+    kIdFirstBodyText = 1000,  // 1000 to 1003: texts 2 to 5 of the page's section
+    kIdBack = 1045,
+    kIdPageTitle = 1046,
+    kIdPageSubtitle = 1047,
+};
+
 // ---- Variant text record (chunk 0x143E) ----
 namespace variant_layout {
 enum : uint32_t {

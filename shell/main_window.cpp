@@ -5,6 +5,7 @@
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "resources/resource_ids.h"
+#include "shell/background_painter.h"
 #include "shell/main_window.h"
 #include "wizard/wizard_state.h"
 
@@ -12,6 +13,16 @@ namespace {
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_PAINT:
+        // Windowed, the frame covers the whole client area; only the full-screen
+        // window shows a background of its own.
+        if ((ConfigFlags(g_package.config) & kFullScreen) && !IsIconic(window)) {
+            PaintBackground(window);
+            if (g_runState.frameDialog)
+                RedrawWindow(g_runState.frameDialog, nullptr, nullptr, RDW_FRAME);
+            return 0;
+        }
+        break;
     case kSingleInstanceQuery:
         if (wParam == 1 && lParam == 2) return static_cast<LRESULT>(g_runState.moduleSum);
         break;

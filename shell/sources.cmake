@@ -4,5 +4,6 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   shell/runtime_init.cpp
   shell/feature_support.cpp
   shell/main_window.cpp
+  shell/background_painter.cpp
   shell/after_restart.cpp
   shell/relaunch_copy.cpp)

@@ -56,7 +56,7 @@ PageControl TextBox(uint16_t id, int32_t l, int32_t t, int32_t r, int32_t b) {
         kVisibleChild | kWsTabStop | kWsVScroll | kEsMultiLine | kEsAutoVScroll | kEsReadOnly, l, t,
         r, b);
     c.exStyle = kWsExClientEdge;
-    c.flags = 1;
+    c.flags = kControlIsBox;
     return c;
 }
 
@@ -152,22 +152,23 @@ Bytes BuildConfigRecord(const ConfigRecordInput& in) {
 std::vector<PageControl> StandardButtonBar(int32_t w, int32_t barHeight) {
     const int32_t top = (barHeight - 23) / 2 + 2;
     std::vector<PageControl> bar;
-    bar.push_back(Control(kControlPushButton, 1045, kVisibleChild | kWsTabStop, w - 258, top,
+    bar.push_back(Control(kControlPushButton, kIdBack, kVisibleChild | kWsTabStop, w - 258, top,
                           w - 178, top + 23));
-    bar.push_back(Control(kControlPushButton, 1, kVisibleChild | kWsTabStop | kBsDefPushButton,
-                          w - 176, top, w - 96, top + 23));
-    bar.push_back(
-        Control(kControlPushButton, 2, kVisibleChild | kWsTabStop, w - 86, top, w - 10, top + 23));
+    bar.push_back(Control(kControlPushButton, kIdNext,
+                          kVisibleChild | kWsTabStop | kBsDefPushButton, w - 176, top, w - 96,
+                          top + 23));
+    bar.push_back(Control(kControlPushButton, kIdCancel, kVisibleChild | kWsTabStop, w - 86, top,
+                          w - 10, top + 23));
     return bar;
 }
 
 WizardPage StandardPage(uint8_t type, int32_t w, int32_t h, int32_t barHeight, int variantCount) {
     WizardPage page;
-    page.flags = 0x100;  // etched line under the header band
+    page.flags = kHeaderEtchedLine;
     page.headerHeight = kHeaderHeight;
     page.headerColour = 0x00FFFFFF;
-    page.headerControls.push_back(Text(1046, 15, 8, w - 15, 28));
-    page.headerControls.push_back(Text(1047, 25, 30, w - 15, 54));
+    page.headerControls.push_back(Text(kIdPageTitle, 15, 8, w - 15, 28));
+    page.headerControls.push_back(Text(kIdPageSubtitle, 25, 30, w - 15, 54));
 
     const int32_t r = w - kMargin;                     // right edge of full-width texts
     const int32_t ph = h - barHeight - kHeaderHeight;  // height of the page area

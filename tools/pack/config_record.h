@@ -8,23 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "package/record_layout.h"
 #include "tools/pack/container_writer.h"
 
 namespace kpack {
-
-// Colour values as the runtime reads them: 0x00BBGGRR, or -1 for "system colour".
-constexpr int32_t kSystemColour = -1;
-
-enum ControlKind : uint16_t {
-    kControlStatic = 1,
-    kControlEdit = 2,
-    kControlPushButton = 3,
-    kControlCheckBox = 4,
-    kControlRadioButton = 5,
-    kControlGroupBox = 6,
-    kControlProgressBar = 12,
-    kControlRichText = 15,
-};
 
 struct PageControl {
     uint16_t kind = kControlStatic;
@@ -34,7 +21,7 @@ struct PageControl {
     uint32_t flags = 0;  // bit 0: a box (rich text with box colour, focusable)
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
-constexpr uint32_t kPageControlSize = 32;
+constexpr uint32_t kPageControlSize = control_layout::size;
 
 struct WizardPage {
     uint32_t flags = 0;
@@ -51,7 +38,7 @@ struct WizardPage {
     std::vector<PageControl> pageControls;
     std::vector<PageControl> headerControls;
 };
-constexpr uint32_t kWizardPageFixedSize = 56;
+constexpr uint32_t kWizardPageFixedSize = page_layout::fixedSize;
 
 struct LogFont {
     int32_t height = -11, width = 0, escapement = 0, orientation = 0, weight = 400;

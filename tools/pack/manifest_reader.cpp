@@ -208,7 +208,7 @@ class ManifestParser {
     ManifestParser(std::string base, std::string path)
         : base_(std::move(base)), path_(std::move(path)) {
         manifest_.config.barFlags = kBarEtchedLine | kBarKeepVisualStyles;
-        manifest_.pageLook.flags = 0x100;  // etched line under the header band
+        manifest_.pageLook.flags = kHeaderEtchedLine;
         manifest_.pageLook.headerColour = 0x00FFFFFF;
     }
 
