@@ -1,7 +1,9 @@
 # The bottom layer, which every folder may use: memory, the run state, the
 # file system, handle owners, byte order, optional system libraries, file
-# operations at restart, and the table of calls through which lower layers
-# reach the layers above them.
+# operations at restart, fonts, component registration and shared-file counts
+# (here because the uninstaller, which undoes them, may use only this layer),
+# and the table of calls through which lower layers reach the layers above
+# them.
 list(APPEND KESTREL_PORTABLE_SOURCES
   base/run_state.cpp
   base/paths.cpp
@@ -14,4 +16,8 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   base/file_system.cpp
   base/restart_operations.cpp
   base/rename_open_file.cpp
-  base/run_once.cpp)
+  base/run_once.cpp
+  base/guarded_call.cpp
+  base/dll_registration.cpp
+  base/fonts.cpp
+  base/shared_count.cpp)

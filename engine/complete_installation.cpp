@@ -68,7 +68,7 @@ void CompleteInstallation() {
         if (!g_runState.preview) ApplyChangeLists();
         RunLaunchStage(1, kLaunchAll, true);
     }
-    // The wizard moves to its end page here (after a failure too, to show it),
-    // unless a preview forces its page, once the page engine calls in.
+    // The page engine, which called this between message batches, moves the
+    // wizard to its End page next (after a failure too, to show it).
     engine.installRunning = false;
 }

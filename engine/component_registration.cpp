@@ -5,10 +5,10 @@
 #include "base/run_once.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
-#include "integration/dll_registration.h"
-#include "integration/fonts.h"
+#include "base/dll_registration.h"
+#include "base/fonts.h"
 #include "integration/run_program.h"
-#include "integration/shared_count.h"
+#include "base/shared_count.h"
 
 namespace {
 

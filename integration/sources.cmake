@@ -1,5 +1,4 @@
 list(APPEND KESTREL_RUNTIME_SOURCES
-  integration/plugin_library.cpp
   integration/path_variables.cpp
   integration/extension_hooks.cpp
   integration/registry_keys.cpp
@@ -7,8 +6,4 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   integration/run_program.cpp
   integration/open_document.cpp
   integration/shell_link.cpp
-  integration/shortcut_folder.cpp
-  integration/guarded_call.cpp
-  integration/dll_registration.cpp
-  integration/fonts.cpp
-  integration/shared_count.cpp)
+  integration/shortcut_folder.cpp)

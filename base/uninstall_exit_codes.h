@@ -1,5 +1,5 @@
-// What the uninstaller's exit code says, for an installer or a script that ran
-// it with /S or /X.
+// What kestrel-uninstall's exit code says, for an installer or a script that
+// ran it with /S or /X (the runtime reads it after /X).
 #pragma once
 
 enum UninstallExitCode : int {

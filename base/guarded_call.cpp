@@ -1,4 +1,4 @@
-#include "integration/guarded_call.h"
+#include "base/guarded_call.h"
 
 #include <windows.h>
 

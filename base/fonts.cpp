@@ -1,4 +1,4 @@
-#include "integration/fonts.h"
+#include "base/fonts.h"
 
 #include <windows.h>
 
