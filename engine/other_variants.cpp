@@ -6,6 +6,7 @@
 
 #include "base/file_system.h"
 #include "base/owned_handles.h"
+#include "base/uninstall_exit_codes.h"
 #include "base/uninstall_key.h"
 #include "base/run_state.h"
 #include "engine/pre_install_checks.h"
@@ -14,9 +15,14 @@
 
 namespace {
 
-enum : DWORD { kUninstallStringCapacity = 360, kDeleteWaitMs = 3000 };
+enum : DWORD {
+    kUninstallStringCapacity = 360,
+    kDeleteWaitMs = 3000,
+};
 
-// Runs `program` /X and waits for it; true when it was started.
+// Runs `program` /X and waits for it; true when it was started and ended with
+// the codes of kestrel-uninstall that mean the variant is gone (files in use
+// may still go at the next restart).
 bool RunAndWait(const char* program) {
     char commandLine[kUninstallStringCapacity + 8];
     wsprintfA(commandLine, "\"%s\" /X", program);
@@ -33,17 +39,25 @@ bool RunAndWait(const char* program) {
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
         WaitForSingleObject(running.Get(), 50);
     }
-    return true;
+    return code == kUninstallDone || code == kUninstallRestartNeeded;
 }
 
-// The uninstaller removes itself only after its own process has ended, which
-// may take a moment after the program that was waited for has returned.
+// The uninstaller's file is free only after its process has ended, which may
+// take a moment after the program that was waited for has returned. Its
+// folder goes with it when nothing else is left there.
 void DeleteWhenReleased(const char* program) {
     const DWORD start = GetTickCount();
     MSG msg;
-    while (!DeleteFileA(program) && GetTickCount() - start < kDeleteWaitMs) {
+    while (!DeleteFileA(program)) {
+        if (GetTickCount() - start >= kDeleteWaitMs) return;
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
         Sleep(50);
+    }
+    char folder[kUninstallStringCapacity + 1];
+    lstrcpyA(folder, program);
+    if (char* last = strrchr(folder, '\\')) {
+        *last = 0;
+        RemoveDirectoryA(folder);
     }
 }
 
@@ -75,6 +89,8 @@ void UninstallVariant(const char* productName) {
     program[size < kUninstallStringCapacity ? size : kUninstallStringCapacity] = 0;
     Unquote(program);
     if (!CanOpenForReading(program)) return;  // an uninstaller that is gone is passed over
+    // An uninstaller that refused (a damaged log) or left part of its variant
+    // is kept: that variant stays installed, and removable by it.
     if (RunAndWait(program)) DeleteWhenReleased(program);
 }
 

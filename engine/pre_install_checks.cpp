@@ -124,8 +124,13 @@ bool BeginInstallation() {
     if (ConfigFlags(g_package.config) & kRemoveOtherVariants) UninstallOtherVariants();
     g_engine.downloadPending = false;
     PrepareEntries();
-    // The extension library may still refuse to start; that is no error of ours.
-    if (CallHook(kHookInstallStart, nullptr) == 0) return false;
+    // The extension library may still refuse to start. Nothing is installed
+    // then, which must not read as a success: the refusal counts as declined
+    // (no message of its own), like a question the user answered with No.
+    if (CallHook(kHookInstallStart, nullptr) == 0) {
+        SetInstallError(kErrorDeclined, nullptr);
+        return false;
+    }
     if (!ResetDeferredFiles(g_package.entryCount)) {
         SetInstallError(kErrorOutOfMemory, nullptr);
         return false;

@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/uninstall_registration.h"
 #include "package/setup_package.h"
+#include "package/uninstall_details.h"
 #include "package/variant_texts.h"
 
 namespace {
@@ -19,6 +20,47 @@ void SetText(HKEY key, const char* name, const char* text) {
     // The terminator is counted, as readers of REG_SZ values expect.
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                    static_cast<DWORD>(strlen(text) + 1));
+}
+
+// The installation folder without its trailing backslash, or followed by
+// `below` when given; false when it does not fit.
+bool InstallPath(char* out, const char* below) {
+    const char* folder = g_runState.installFolder;
+    size_t n = strlen(folder);
+    if (n && folder[n - 1] == '\\') --n;
+    if (n + 1 + strlen(below) >= kPathCapacity) return false;
+    memcpy(out, folder, n);
+    out[n] = 0;
+    if (below[0]) {
+        out[n] = '\\';
+        strcpy(out + n + 1, below);
+    }
+    return true;
+}
+
+// What the list of installed programs shows beside the name, and the silent
+// command that management tools run. The details come from the package when
+// it has them; older packages get only the commands and the folder.
+void SetDetails(HKEY key, const char* quotedCommand) {
+    char text[kPathCapacity + 4];
+    strcpy(text, quotedCommand);
+    strcat(text, " /S");
+    SetText(key, "QuietUninstallString", text);
+    if (InstallPath(text, "")) SetText(key, "InstallLocation", text);
+    const Block& block = g_package.variants[g_runState.currentVariant].uninstallDetails;
+    UninstallDetails details;
+    if (!ReadUninstallDetails(block.data, block.length, &details)) return;
+    if (details.version[0]) SetText(key, "DisplayVersion", details.version);
+    if (details.publisher[0]) SetText(key, "Publisher", details.publisher);
+    if (!details.icon[0])
+        SetText(key, "DisplayIcon", g_engine.uninstallerPath);
+    else if (InstallPath(text, details.icon))
+        SetText(key, "DisplayIcon", text);
+    if (details.estimatedSizeKb) {
+        const DWORD size = details.estimatedSizeKb;
+        RegSetValueExA(key, "EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size),
+                       sizeof size);
+    }
 }
 
 }  // namespace
@@ -44,4 +86,5 @@ void RegisterUninstaller() {
     strcpy(command + 1, g_engine.uninstallerPath);
     strcat(command, "\"");
     SetText(key.Get(), "UninstallString", command);
+    SetDetails(key.Get(), command);
 }

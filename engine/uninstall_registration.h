@@ -4,6 +4,9 @@
 
 // When the current variant asks for it and names its product, creates (or
 // opens) the product's key and sets "DisplayName" to the product name and
-// "UninstallString" to g_engine.uninstallerPath in double quotes. Failures are
-// not reported: the installation stands without the entry.
+// "UninstallString" to g_engine.uninstallerPath in double quotes, with
+// "QuietUninstallString" (the same and /S) and "InstallLocation"; and, when
+// the variant carries uninstall details, "DisplayVersion", "Publisher",
+// "DisplayIcon" and "EstimatedSize". Failures are not reported: the
+// installation stands without the entry.
 void RegisterUninstaller();

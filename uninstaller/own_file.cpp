@@ -14,13 +14,15 @@ const uint32_t kMaxOwnFileSize = kMaxStubSize + kMaxChunkBody;
 
 }  // namespace
 
-bool ReadOwnFile(OwnFile* file) {
-    const DWORD n = GetModuleFileNameA(nullptr, file->path, sizeof file->path);
-    if (n == 0 || n >= sizeof file->path) return false;
+bool ReadOwnFile(OwnFile* file, const char* original) {
+    char running[kPathCapacity];
+    const DWORD n = GetModuleFileNameA(nullptr, running, sizeof running);
+    if (n == 0 || n >= sizeof running) return false;
+    lstrcpyA(file->path, original ? original : running);
     lstrcpyA(file->folder, file->path);
     if (!CutToParent(file->folder)) return false;
 
-    OwnedHandle handle(CreateFileA(file->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    OwnedHandle handle(CreateFileA(running, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsValid()) return false;
     DWORD high = 0;

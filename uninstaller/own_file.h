@@ -7,14 +7,18 @@
 #include "base/run_state.h"
 
 struct OwnFile {
-    char path[kPathCapacity];    // the full path of the running program
+    // The full path of the uninstaller as installed: the running program's,
+    // or, in the copy that runs from the temp folder, the original's. The log's
+    // "." and the registration are read against it.
+    char path[kPathCapacity];
     char folder[kPathCapacity];  // its folder, without a trailing backslash
     uint8_t* bytes = nullptr;    // an AllocateBlock block, freed with the record
     uint32_t length = 0;
     ~OwnFile() { FreeBlock(bytes); }
 };
 
-// Fills `file`. False when the path is unknown or too long, or the file
+// Fills `file` from the running program's file, standing for `original`
+// (null: for itself). False when a path is unknown or too long, or the file
 // cannot be read whole (larger than any log the installer writes, or out of
 // memory).
-bool ReadOwnFile(OwnFile* file);
+bool ReadOwnFile(OwnFile* file, const char* original);

@@ -2,9 +2,13 @@
 
 #include <windows.h>
 
+#include "base/dll_registration.h"
+#include "base/fonts.h"
 #include "base/restart_operations.h"
+#include "base/shared_count.h"
 #include "base/run_state.h"
 #include "package/chunk_ids.h"
+#include "uninstaller/list_removal.h"
 #include "uninstaller/logged_paths.h"
 #include "uninstaller/registration_removal.h"
 #include "uninstaller/shell_folders.h"
@@ -12,8 +16,6 @@
 namespace {
 
 enum : DWORD { kFolderAttempts = 20, kFolderRetryMs = 100 };
-
-const uint8_t kFlagsNotSupported = kLoggedSharedCount | kLoggedFont | kLoggedSelfRegister;
 
 enum FileResult { kGone, kRemoved, kScheduled, kNotRemoved };
 
@@ -34,35 +36,37 @@ void Count(FileResult result, RemovalOutcome* outcome) {
     if (result == kNotRemoved) ++outcome->failed;
 }
 
-// Removes the folder when it is empty. A folder that another program has
-// open for a moment (the shell noting a removed link, a virus scanner) is
-// tried again for up to two seconds; one that is not empty is not.
-bool RemoveEmptyFolder(const char* folder) {
-    for (DWORD attempt = 0; attempt < kFolderAttempts; ++attempt) {
-        if (RemoveDirectoryA(folder)) return true;
-        const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
-        Sleep(kFolderRetryMs);
-    }
-    return false;
+// A shared file goes only with its last user, and then only when the user
+// agrees (`confirm` null: silent, it goes). Without a count of its own, it
+// is not this product's to remove.
+bool SharedFileGoes(const char* path, bool (*confirm)(const char*), RemovalOutcome* outcome) {
+    const SharedCountResult result = DecrementSharedCount(path);
+    const bool goes =
+        result == kSharedLastUser &&
+        (!confirm || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES || confirm(path));
+    if (!goes) ++outcome->sharedKept;
+    return goes;
 }
 
-void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own, RemovalOutcome* outcome) {
+void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own,
+                      bool (*confirmShared)(const char*), RemovalOutcome* outcome) {
     char path[kPathCapacity];
     if (!LoggedItemPath(path, sizeof path, own.folder, item)) {
         ++outcome->failed;
         return;
     }
     if (lstrcmpiA(path, own.path) == 0) return;  // the running program: last of all
-    if (item.detail & kFlagsNotSupported) {
-        ++outcome->notSupported;
-        return;
-    }
     const DWORD attributes = GetFileAttributesA(path);
     // A logged folder goes only when nothing is left in it; a user's files keep it.
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         if (RemoveEmptyFolder(path)) ++outcome->removed;
         return;
+    }
+    if ((item.detail & kLoggedSharedCount) && !SharedFileGoes(path, confirmShared, outcome)) return;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // Undone while the file is still there to be read and loaded.
+        if (item.detail & kLoggedSelfRegister) CallDllRegistration(path, false);
+        if (item.detail & kLoggedFont) RemoveFont(path);
     }
     Count(RemoveFile(path), outcome);
 }
@@ -104,21 +108,37 @@ void RemoveEmptiedFolders(const UninstallPlan& plan, const OwnFile& own) {
 
 }  // namespace
 
+bool RemoveEmptyFolder(const char* folder) {
+    for (DWORD attempt = 0; attempt < kFolderAttempts; ++attempt) {
+        if (RemoveDirectoryA(folder)) return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+        Sleep(kFolderRetryMs);
+    }
+    return false;
+}
+
 void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
-                            RemovalOutcome* outcome) {
+                            bool (*confirmShared)(const char*), RemovalOutcome* outcome) {
     *outcome = RemovalOutcome();
     outcome->sectionsNotRead = plan.otherSections;
     for (uint32_t i = 0; i < plan.count; ++i) {
-        if (plan.items[i].kind == kRemoveShortcut)
-            RemoveShortcut(plan.items[i], outcome);
+        const RemovalItem& item = plan.items[i];
+        if (item.kind == kRemoveShortcut)
+            RemoveShortcut(item, outcome);
+        else if (item.kind == kRemoveFile)
+            RemoveLoggedFile(item, own, confirmShared, outcome);
+        else if (RemoveListedItem(item, own))
+            ++outcome->removed;
         else
-            RemoveLoggedFile(plan.items[i], own, outcome);
+            ++outcome->entriesLeft;
     }
     RemoveEmptiedFolders(plan, own);
-    // The running program's own file, and so its folder, stay. Scheduling them
-    // for the next restart is no answer: an installation made before then (an
-    // installer runs another variant's uninstaller with /X, then installs)
-    // may put a new uninstaller at the same path, which the restart would
-    // delete. An installer that ran it with /X deletes it itself.
+    // The installed uninstaller's own file, and so its folder, stay here.
+    // Scheduling them for the next restart is no answer: an installation made
+    // before then (an installer runs another variant's uninstaller with /X,
+    // then installs) may put a new uninstaller at the same path, which the
+    // restart would delete. The copy in the temp folder deletes the original
+    // once it has ended; an installer that ran it with /X deletes it itself.
     outcome->registrationsLeft = RemoveRegistration(own.path);
 }

@@ -10,18 +10,27 @@ struct RemovalOutcome {
     uint32_t removed;    // files and links removed now
     uint32_t atRestart;  // in use: Windows removes them at its next start
     uint32_t failed;     // neither removed nor scheduled, or a path too long to form
-    // Files whose flags ask for more than removal (a shared count, a font, a
-    // component to unregister), which this uninstaller does not do yet: left
-    // in place, untouched, rather than removed half-way.
-    uint32_t notSupported;
-    // Sections of the log this uninstaller does not read yet (a variant's
-    // uninstall data, which may name registry and INI entries to remove).
+    // Shared files left because other products still use them, because the
+    // user chose to keep them, or because they have no count to go by.
+    uint32_t sharedKept;
+    // Sections of the log this uninstaller does not read (a variant's uninstall
+    // data in a format of its author's own).
     uint32_t sectionsNotRead;
     uint32_t registrationsLeft;  // registry entries that could not be removed
+    uint32_t entriesLeft;        // listed registry values, keys or INI entries still there
 };
 
+// Removes `folder` when it is empty. A folder that another program has open
+// for a moment (the shell noting a removed link, a virus scanner) is tried
+// again for up to two seconds; one that is not empty is not.
+bool RemoveEmptyFolder(const char* folder);
+
 // Removes what `plan` lists, in its order, then the emptied folders, then the
-// registration that names `own`. Nothing the log does not name is removed;
+// registration that names `own`. A shared file whose count
+// reaches 0 goes when `confirmShared` (given its path) says yes, or always
+// when it is null; fonts and self-registered components are unregistered
+// before their files go. Nothing the log does not name is removed;
 // folders only when empty, and never the shell's own folders. The
-// uninstaller's own file is left, with its folder.
-void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own, RemovalOutcome* outcome);
+// uninstaller's own file is left, with its folder (see self_removal.h).
+void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
+                            bool (*confirmShared)(const char*), RemovalOutcome* outcome);

@@ -84,6 +84,54 @@ bool IsFileFolder(const LogText& f) {
     return IsFullFolder(f);
 }
 
+// Text used as a C string: no terminator or control character inside.
+bool IsPlainText(const LogText& t) {
+    for (uint32_t i = 0; i < t.length; ++i)
+        if (static_cast<unsigned char>(t.text[i]) < 0x20) return false;
+    return true;
+}
+
+// A registry key below its root: plain parts, no leading or doubled backslash.
+bool IsKeyPath(const LogText& key) {
+    for (uint32_t i = 0; i < key.length; ++i)
+        if (key.text[i] == '/' || key.text[i] == ':') return false;
+    return key.length > 0 && IsPlainText(key) && IsPlainPartList(key.text, key.length);
+}
+
+// An INI file: a bare name (the Windows folder's, as the profile calls take
+// it), one below the installation folder (".\parts"), or a full path.
+bool IsIniFile(const LogText& f) {
+    if (IsPlainPart(f.text, f.length)) return true;
+    if (f.length > 2 && f.text[0] == '.' && f.text[1] == '\\')
+        return IsPlainPartList(f.text + 2, f.length - 2u);
+    return IsFullFolder(f);
+}
+
+enum : uint8_t { kHighestRootIndex = 3 };
+
+// One record of a removal list; `item` is filled when it is sound.
+LogProblem ReadRemovalRecord(BodyReader* r, RemovalItem* item) {
+    uint8_t kind = 0;
+    if (!ReadByte(r, &kind) || !ReadByte(r, &item->detail) || !ReadText(r, &item->folder) ||
+        !ReadText(r, &item->name) || !ReadText(r, &item->extra))
+        return kLogBadRecord;
+    switch (kind) {
+    case kRemoveRegistryValueRecord: item->kind = kRemoveRegistryValue; break;
+    case kRemoveEmptyKeyRecord: item->kind = kRemoveEmptyKey; break;
+    case kRemoveIniEntryRecord: item->kind = kRemoveIniEntry; break;
+    default: return kLogUnknownFlags;
+    }
+    if (item->kind == kRemoveIniEntry)
+        return IsIniFile(item->folder) && item->name.length && IsPlainText(item->name) &&
+                       item->extra.length && IsPlainText(item->extra)
+                   ? kLogSound
+                   : kLogBadName;
+    if (item->detail > kHighestRootIndex) return kLogUnknownFlags;
+    return IsKeyPath(item->folder) && IsPlainText(item->name) && item->extra.length == 0
+               ? kLogSound
+               : kLogBadName;
+}
+
 struct Walk {
     const uint8_t* data;
     uint32_t length;
@@ -98,7 +146,8 @@ void Place(Walk* w, const RemovalItem& item) {
     ++w->filled;
 }
 
-// The records of an installed-files or shortcuts section, `body` to `end`.
+// The records of an installed-files, shortcuts or removal list section,
+// `body` to `end`.
 LogProblem ReadRecords(Walk* w, uint16_t tag, uint32_t body, uint32_t end) {
     BodyReader r = {w->data, body, end};
     if (end - body < 4) return kLogBadRecord;
@@ -107,7 +156,10 @@ LogProblem ReadRecords(Walk* w, uint16_t tag, uint32_t body, uint32_t end) {
     for (uint32_t i = 0; i < count; ++i) {
         w->problemAt = r.at;
         RemovalItem item = {};
-        if (tag == kSectionInstalledFiles) {
+        if (tag == kSectionRemovalList) {
+            const LogProblem p = ReadRemovalRecord(&r, &item);
+            if (p != kLogSound) return p;
+        } else if (tag == kSectionInstalledFiles) {
             item.kind = kRemoveFile;
             if (!ReadText(&r, &item.folder) || !ReadText(&r, &item.name) ||
                 !ReadByte(&r, &item.detail))
@@ -145,7 +197,8 @@ LogProblem WalkSections(Walk* w) {
             if (size != 0 || end != w->length) return kLogEndInside;
             return (flags & kEndRecordLogComplete) ? kLogSound : kLogIncomplete;
         }
-        if (tag == kSectionInstalledFiles || tag == kSectionShortcuts) {
+        if (tag == kSectionInstalledFiles || tag == kSectionShortcuts ||
+            tag == kSectionRemovalList) {
             const LogProblem p = ReadRecords(w, tag, body, end);
             if (p != kLogSound) return p;
         } else if (tag == kSectionUninstallTexts && !w->plan->texts) {

@@ -16,13 +16,20 @@ struct LogText {
 enum RemovalKind : uint8_t {
     kRemoveFile,      // a file, or a folder entry, from an installed-files section
     kRemoveShortcut,  // a link from a shortcuts section
+    // From the removal list of a variant's uninstall data:
+    kRemoveRegistryValue,  // `folder` the key, `name` the value name (may be empty)
+    kRemoveEmptyKey,       // `folder` the key
+    kRemoveIniEntry,       // `folder` the file, `name` the section, `extra` the key
 };
 
 struct RemovalItem {
-    uint8_t kind;    // RemovalKind
-    uint8_t detail;  // a file's InstalledFileFlag bits; a shortcut's folder depth
+    uint8_t kind;  // RemovalKind
+    // A file's InstalledFileFlag bits; a shortcut's folder depth; a registry
+    // item's root index (0 HKCR, 1 HKCU, 2 HKLM, 3 HKU).
+    uint8_t detail;
     LogText folder;  // a file's: ".", ".\sub\folder" or a full path; a shortcut's: full path
     LogText name;
+    LogText extra;
 };
 
 // What the log asks for, in the order to undo it: the reverse of the order of
@@ -32,8 +39,9 @@ struct UninstallPlan {
     uint32_t count;
     const uint8_t* texts;  // body of the uninstaller's texts section; null when none
     uint32_t textsLength;
-    // Sections this uninstaller does not act on yet (a variant's uninstall
-    // data among them): counted, so that the caller can say what it left.
+    // Sections this uninstaller does not act on (uninstall data of a variant
+    // in a format of its author's own): counted, so that the caller can say
+    // what it left.
     uint32_t otherSections;
     uint16_t firstOtherTag;
 };
@@ -47,7 +55,7 @@ enum LogProblem : uint8_t {
     kLogEndInside,     // an end record before the last section
     kLogBadRecord,     // a record runs past its section, or its count disagrees with its size
     kLogBadName,       // a name or folder that the installer never writes
-    kLogUnknownFlags,  // file flags this uninstaller does not know
+    kLogUnknownFlags,  // file flags, or a removal list kind or root, this uninstaller does not know
     kLogOutOfMemory,
 };
 

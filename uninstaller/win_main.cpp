@@ -1,77 +1,124 @@
-// The uninstaller's process entry: reads its own file and its log, asks (unless
-// silent), removes, and tells the outcome by a message or its exit code.
+// The uninstaller's process entry: reads its own file and its log, hands the
+// removal to a copy of itself in the temp folder (so that its own file can go
+// too), asks (unless silent), removes, and tells the outcome by a message or
+// its exit code.
 #include <windows.h>
 
 #include "base/run_state.h"
 #include "uninstaller/own_file.h"
 #include "uninstaller/registration_removal.h"
 #include "uninstaller/removal.h"
-#include "uninstaller/uninstall_exit_codes.h"
+#include "uninstaller/self_removal.h"
+#include "base/uninstall_exit_codes.h"
 #include "uninstaller/uninstall_log_reader.h"
 #include "uninstaller/uninstall_switches.h"
+#include "uninstaller/uninstall_text_section.h"
 #include "uninstaller/uninstall_texts.h"
 
 namespace {
 
+// What to tell at the end: the exit code and, unless silent, a message.
+struct Ending {
+    int code;
+    const char* text;
+    UINT icon;
+};
+
+// The package's texts once the log is read; the English defaults before.
+UninstallTexts g_texts;
+
+const char* Text(UninstallTextId id) { return g_texts.text[id]; }
+
 void Tell(bool silent, const char* text, UINT icon) {
-    if (!silent) MessageBoxA(nullptr, text, uninstall_text::kTitle, MB_OK | icon);
+    if (!silent) MessageBoxA(nullptr, text, Text(kUninstallTextTitle), MB_OK | icon);
+}
+
+// A question with `value` in its place-holder; a question too long for its
+// buffer is asked in its English form.
+bool Ask(UninstallTextId id, const char* value, UINT defaultButton) {
+    char question[2 * kPathCapacity + 512];
+    if (!FillPlaceholder(question, sizeof question, Text(id), value))
+        FillPlaceholder(question, sizeof question, kUninstallTextDefaults[id], value);
+    return MessageBoxA(nullptr, question, Text(kUninstallTextTitle),
+                       MB_YESNO | MB_ICONQUESTION | defaultButton) == IDYES;
 }
 
 bool UserAgrees(const char* ownPath) {
     char product[kPathCapacity];
     if (!FindRegisteredName(ownPath, product, sizeof product))
         lstrcpyA(product, uninstall_text::kUnnamedProduct);
-    char question[kPathCapacity + 64];
-    lstrcpyA(question, uninstall_text::kQuestionStart);
-    lstrcatA(question, product);
-    lstrcatA(question, uninstall_text::kQuestionEnd);
-    return MessageBoxA(nullptr, question, uninstall_text::kTitle, MB_YESNO | MB_ICONQUESTION) ==
-           IDYES;
+    return Ask(kUninstallTextQuestion, product, MB_DEFBUTTON1);
 }
 
-int Outcome(const RemovalOutcome& outcome, bool silent) {
-    if (outcome.failed || outcome.notSupported || outcome.sectionsNotRead ||
-        outcome.registrationsLeft) {
-        Tell(silent, uninstall_text::kLeft, MB_ICONWARNING);
-        return kUninstallItemsLeft;
+// Asked when a shared file's last user goes: Windows' own files and those of
+// other products may be listed as shared without counting every user.
+bool UserRemovesSharedFile(const char* path) {
+    return Ask(kUninstallTextSharedQuestion, path, MB_DEFBUTTON2);
+}
+
+Ending Outcome(const RemovalOutcome& outcome) {
+    if (outcome.failed || outcome.sectionsNotRead || outcome.registrationsLeft ||
+        outcome.entriesLeft)
+        return {kUninstallItemsLeft, Text(kUninstallTextLeft), MB_ICONWARNING};
+    if (outcome.atRestart)
+        return {kUninstallRestartNeeded, Text(kUninstallTextRestart), MB_ICONINFORMATION};
+    return {kUninstallDone, Text(kUninstallTextDone), MB_ICONINFORMATION};
+}
+
+// The copy gives the code to the original, which ends with it. After a
+// removal that left nothing the log names (or only files for the restart),
+// it deletes the original too; otherwise the original stays, so that the
+// uninstaller can be run again.
+void FinishCopy(const UninstallSwitches& switches, const OwnFile& own, int code) {
+    ReportToOriginal(switches, code);
+    if (code == kUninstallDone || code == kUninstallRestartNeeded) RemoveOriginal(switches, own);
+    ScheduleOwnCopyForRestart();
+}
+
+Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* removalRan) {
+    *removalRan = false;
+    UninstallPlan plan;
+    uint32_t problemAt = 0;
+    const LogProblem problem = ReadUninstallerFile(own.bytes, own.length, &plan, &problemAt);
+    if (problem != kLogSound) return {kUninstallLogRefused, LogProblemText(problem), MB_ICONERROR};
+    ReadUninstallTexts(plan.texts, plan.textsLength, &g_texts);
+    if (!switches.isCopy && !switches.fromInstaller) {
+        // Checked first, so that a damaged log is told without a copy.
+        FreeUninstallPlan(&plan);
+        int code = 0;
+        if (RunFromTempCopy(own, switches.silent, &code)) return {code, nullptr, 0};
+        // No copy could be run: removal in place, which leaves this file.
+        ReadUninstallerFile(own.bytes, own.length, &plan, &problemAt);
     }
-    if (outcome.atRestart) {
-        Tell(silent, uninstall_text::kRestart, MB_ICONINFORMATION);
-        return kUninstallRestartNeeded;
+    if (!switches.silent && !UserAgrees(own.path)) {
+        FreeUninstallPlan(&plan);
+        return {kUninstallCancelled, nullptr, 0};
     }
-    Tell(silent, uninstall_text::kDone, MB_ICONINFORMATION);
-    return kUninstallDone;
+    RemovalOutcome outcome;
+    RemoveInstalledProduct(plan, own, switches.silent ? nullptr : UserRemovesSharedFile, &outcome);
+    FreeUninstallPlan(&plan);
+    *removalRan = true;
+    return Outcome(outcome);
 }
 
 int Uninstall(const UninstallSwitches& switches) {
-    const bool silent = switches.silent;
     if (!switches.known) {
         Tell(false, uninstall_text::kBadSwitch, MB_ICONERROR);
         return kUninstallBadSwitch;
     }
     OwnFile own;
-    if (!ReadOwnFile(&own)) {
-        Tell(silent, uninstall_text::kCannotReadSelf, MB_ICONERROR);
-        return kUninstallNoOwnFile;
-    }
-    UninstallPlan plan;
-    uint32_t problemAt = 0;
-    const LogProblem problem = ReadUninstallerFile(own.bytes, own.length, &plan, &problemAt);
-    if (problem != kLogSound) {
-        char text[256];
-        lstrcpyA(text, LogProblemText(problem));
-        lstrcatA(text, uninstall_text::kNothingRemoved);
-        Tell(silent, text, MB_ICONERROR);
-        return kUninstallLogRefused;
-    }
-    if (!silent && !UserAgrees(own.path)) {
-        FreeUninstallPlan(&plan);
-        return kUninstallCancelled;
-    }
-    RemovalOutcome outcome;
-    RemoveInstalledProduct(plan, own, &outcome);
-    FreeUninstallPlan(&plan);
-    return Outcome(outcome, silent);
+    bool removalRan = false;
+    Ending ending = {kUninstallNoOwnFile, uninstall_text::kCannotReadSelf, MB_ICONERROR};
+    if (ReadOwnFile(&own, switches.isCopy ? switches.originalPath : nullptr))
+        ending = Remove(switches, own, &removalRan);
+    if (switches.isCopy) FinishCopy(switches, own, ending.code);
+    if (!ending.text) return ending.code;
+    char text[1024];
+    lstrcpynA(text, ending.text, 800);
+    if (ending.code == kUninstallLogRefused) lstrcatA(text, uninstall_text::kNothingRemoved);
+    if (removalRan && !switches.isCopy) lstrcatA(text, uninstall_text::kOwnFileLeft);
+    Tell(switches.silent, text, ending.icon);
+    return ending.code;
 }
 
 }  // namespace
@@ -82,6 +129,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Only the removal at restart needs it: NT takes it from the registry, the
     // others from WININIT.INI.
     g_runState.isNt = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-    const int code = Uninstall(ParseUninstallSwitches(GetCommandLineA()));
+    ReadUninstallTexts(nullptr, 0, &g_texts);
+    UninstallSwitches switches;
+    ParseUninstallSwitches(GetCommandLineA(), &switches);
+    const int code = Uninstall(switches);
     ExitProcess(static_cast<UINT>(code));
 }

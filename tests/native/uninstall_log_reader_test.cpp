@@ -15,6 +15,7 @@
 #include "uninstaller/program_image.h"
 #include "uninstaller/uninstall_log_reader.h"
 #include "uninstaller/uninstall_switches.h"
+#include "uninstaller/uninstall_text_section.h"
 
 namespace {
 
@@ -191,6 +192,60 @@ TEST(UninstallLogReader, RefusesDamagedLogsWithTheirReason) {
     EXPECT_EQ(g_allocationProbe.live, liveBefore);
 }
 
+// The removal list of a variant's uninstall data is undone with the rest, in
+// reverse; a record the uninstaller could misread refuses the whole log.
+TEST(UninstallLogReader, ReadsTheRemovalListAndRefusesWhatItCannotTake) {
+    const ListRecord key = {kRemoveEmptyKeyRecord, 2, "Software\\P", "", ""};
+    const ListRecord value = {kRemoveRegistryValueRecord, 2, "Software\\P", "Folder", ""};
+    const ListRecord ini = {kRemoveIniEntryRecord, 0, ".\\data\\p.ini", "Paths", "Root"};
+    UninstallPlan plan;
+    ASSERT_EQ(Read(Join({FilesSection({{".", "a.txt", 0}}), RemovalListSection({key, value, ini}),
+                         EndRecord()}),
+                   &plan),
+              kLogSound);
+    ASSERT_EQ(plan.count, 4u);
+    EXPECT_EQ(plan.items[0].kind, kRemoveIniEntry);
+    EXPECT_EQ(Text(plan.items[0].extra), "Root");
+    EXPECT_EQ(plan.items[1].kind, kRemoveRegistryValue);
+    EXPECT_EQ(plan.items[1].detail, 2);
+    EXPECT_EQ(Text(plan.items[1].name), "Folder");
+    EXPECT_EQ(plan.items[2].kind, kRemoveEmptyKey);
+    EXPECT_EQ(plan.items[3].kind, kRemoveFile);
+    EXPECT_EQ(plan.otherSections, 0u);
+    FreeUninstallPlan(&plan);
+
+    struct Case {
+        const char* name;
+        ListRecord record;
+        LogProblem problem;
+    };
+    const Case cases[] = {
+        {"default value", {kRemoveRegistryValueRecord, 1, "Software\\P", "", ""}, kLogSound},
+        {"bare INI name", {kRemoveIniEntryRecord, 0, "p.ini", "S", "K"}, kLogSound},
+        {"full INI path", {kRemoveIniEntryRecord, 0, "C:\\P\\p.ini", "S", "K"}, kLogSound},
+        {"unknown kind", {9, 2, "Software\\P", "", ""}, kLogUnknownFlags},
+        {"unknown root", {kRemoveRegistryValueRecord, 4, "Software\\P", "V", ""}, kLogUnknownFlags},
+        {"empty key", {kRemoveEmptyKeyRecord, 2, "", "", ""}, kLogBadName},
+        {"leading backslash", {kRemoveEmptyKeyRecord, 2, "\\Software", "", ""}, kLogBadName},
+        {"doubled backslash", {kRemoveEmptyKeyRecord, 2, "Software\\\\P", "", ""}, kLogBadName},
+        {"zero in a name",
+         {kRemoveRegistryValueRecord, 2, "Software", std::string("a\0b", 3), ""},
+         kLogBadName},
+        {"third text on a value",
+         {kRemoveRegistryValueRecord, 2, "Software", "V", "x"},
+         kLogBadName},
+        {"INI without section", {kRemoveIniEntryRecord, 0, "p.ini", "", "K"}, kLogBadName},
+        {"INI without key", {kRemoveIniEntryRecord, 0, "p.ini", "S", ""}, kLogBadName},
+        {"INI climbing out", {kRemoveIniEntryRecord, 0, ".\\..\\p.ini", "S", "K"}, kLogBadName},
+        {"INI relative path", {kRemoveIniEntryRecord, 0, "data\\p.ini", "S", "K"}, kLogBadName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Read(Join({RemovalListSection({c.record}), EndRecord()}), &plan), c.problem);
+        FreeUninstallPlan(&plan);
+    }
+}
+
 TEST(UninstallLogReader, FullFoldersOnADriveRootOrAShareAreAccepted) {
     const Bytes log = Join(
         {FilesSection({{"C:", "boot.ini", 0}, {"\\\\server\\share\\x", "a.dll", 1}}), EndRecord()});
@@ -338,24 +393,105 @@ TEST(LoggedPaths, ShellFoldersAndThoseAboveThemAreProtected) {
 TEST(UninstallSwitches, SilentSwitchesAndUnknownWords) {
     struct Case {
         const char* line;
-        bool silent, known;
+        bool silent, fromInstaller, known;
     };
     const Case cases[] = {
-        {"\"C:\\Program Files\\P\\Uninstall.exe\"", false, true},
-        {"\"C:\\Program Files\\P\\Uninstall.exe\" /S", true, true},
-        {"C:\\P\\Uninstall.exe /x", true, true},
-        {"Uninstall.exe   /s  ", true, true},
-        {"Uninstall.exe /Silent", false, false},
-        {"Uninstall.exe /S extra", true, false},
-        {"\"C:\\odd /S\\Uninstall.exe\"", false, true},
-        {"Uninstall.exe /", false, false},
+        {"\"C:\\Program Files\\P\\Uninstall.exe\"", false, false, true},
+        {"\"C:\\Program Files\\P\\Uninstall.exe\" /S", true, false, true},
+        {"C:\\P\\Uninstall.exe /x", true, true, true},
+        {"Uninstall.exe   /s  ", true, false, true},
+        {"Uninstall.exe /Silent", false, false, false},
+        {"Uninstall.exe /S extra", true, false, false},
+        {"\"C:\\odd /S\\Uninstall.exe\"", false, false, true},
+        {"Uninstall.exe /", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const UninstallSwitches s = ParseUninstallSwitches(c.line);
+        UninstallSwitches s;
+        ParseUninstallSwitches(c.line, &s);
         EXPECT_EQ(s.known, c.known);
+        EXPECT_FALSE(s.isCopy);
         if (c.known) EXPECT_EQ(s.silent, c.silent);
+        if (c.known) EXPECT_EQ(s.fromInstaller, c.fromInstaller);
     }
+}
+
+// The copy in the temp folder reads back exactly what the original wrote,
+// a path with blanks included; anything short of the whole switch is refused.
+TEST(UninstallSwitches, TheCopysSwitchCarriesTheOriginalAndItsHandles) {
+    char line[512];
+    ASSERT_TRUE(FormatCopyCommandLine(line, sizeof line, "C:\\Temp\\ku1.exe", true, 4294967295u, 12,
+                                      "C:\\Program Files\\P Q\\Uninstall.exe"));
+    UninstallSwitches s;
+    ParseUninstallSwitches(line, &s);
+    EXPECT_TRUE(s.known);
+    EXPECT_TRUE(s.silent);
+    EXPECT_TRUE(s.isCopy);
+    EXPECT_EQ(s.originalProcess, 4294967295u);
+    EXPECT_EQ(s.resultPipe, 12u);
+    EXPECT_STREQ(s.originalPath, "C:\\Program Files\\P Q\\Uninstall.exe");
+
+    ASSERT_TRUE(
+        FormatCopyCommandLine(line, sizeof line, "C:\\T\\ku.exe", false, 1, 2, "C:\\U.exe"));
+    ParseUninstallSwitches(line, &s);
+    EXPECT_TRUE(s.known && s.isCopy && !s.silent);
+
+    // An exact fit, and one byte short: refused, never cut.
+    const size_t length = strlen(line);
+    EXPECT_TRUE(FormatCopyCommandLine(line, static_cast<uint32_t>(length + 1), "C:\\T\\ku.exe",
+                                      false, 1, 2, "C:\\U.exe"));
+    EXPECT_FALSE(FormatCopyCommandLine(line, static_cast<uint32_t>(length), "C:\\T\\ku.exe", false,
+                                       1, 2, "C:\\U.exe"));
+    EXPECT_STREQ(line, "");
+    const std::string longPath(300, 'a');
+
+    const char* refused[] = {
+        "u.exe /O",
+        "u.exe /O 1 2",
+        "u.exe /O 1 \"C:\\U.exe\"",
+        "u.exe /O 1 2 C:\\U.exe",
+        "u.exe /O 1 2 \"\"",
+        "u.exe /O 1 2 \"C:\\U.exe",
+        "u.exe /O 1x 2 \"C:\\U.exe\"",
+        "u.exe /O 4294967296 2 \"C:\\U.exe\"",
+        "u.exe /O 1 2 \"C:\\U.exe\"x",
+    };
+    for (const char* r : refused) {
+        SCOPED_TRACE(r);
+        ParseUninstallSwitches(r, &s);
+        EXPECT_FALSE(s.known);
+    }
+    const std::string tooLong = "u.exe /O 1 2 \"" + longPath + "\"";
+    ParseUninstallSwitches(tooLong.c_str(), &s);
+    EXPECT_FALSE(s.known);
+}
+
+// The package's texts replace the defaults one by one; an empty or cut text
+// keeps its default, and only the first "%s" is filled, never cut.
+TEST(UninstallTexts, ThePackagesTextsInOrderWithDefaultsForTheRest) {
+    const std::string body("My Title\0\0Gone.\0Restart", 23);  // the last one cut
+    UninstallTexts t;
+    ReadUninstallTexts(reinterpret_cast<const uint8_t*>(body.data()),
+                       static_cast<uint32_t>(body.size()), &t);
+    EXPECT_STREQ(t.text[kUninstallTextTitle], "My Title");
+    EXPECT_STREQ(t.text[kUninstallTextQuestion], kUninstallTextDefaults[kUninstallTextQuestion]);
+    EXPECT_STREQ(t.text[kUninstallTextDone], "Gone.");
+    EXPECT_STREQ(t.text[kUninstallTextRestart], kUninstallTextDefaults[kUninstallTextRestart]);
+    EXPECT_STREQ(t.text[kUninstallTextSharedQuestion],
+                 kUninstallTextDefaults[kUninstallTextSharedQuestion]);
+    ReadUninstallTexts(nullptr, 0, &t);
+    EXPECT_STREQ(t.text[kUninstallTextTitle], "Uninstall");
+
+    char out[16];
+    EXPECT_TRUE(FillPlaceholder(out, sizeof out, "Remove %s?", "P"));
+    EXPECT_STREQ(out, "Remove P?");
+    EXPECT_TRUE(FillPlaceholder(out, sizeof out, "%s %d %s%%", "x"));
+    EXPECT_STREQ(out, "x %d %s%%");
+    EXPECT_TRUE(FillPlaceholder(out, sizeof out, "No mark", "x"));
+    EXPECT_STREQ(out, "No mark");
+    EXPECT_TRUE(FillPlaceholder(out, sizeof out, "%s", "fifteen chars!!"));
+    EXPECT_FALSE(FillPlaceholder(out, sizeof out, "%s", "sixteen chars!!!"));
+    EXPECT_STREQ(out, "");
 }
 
 }  // namespace

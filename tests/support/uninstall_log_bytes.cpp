@@ -59,4 +59,17 @@ Bytes ShortcutsSection(const std::vector<ShortcutRecord>& records) {
     return Section(kSectionShortcuts, 0, body);
 }
 
+Bytes RemovalListSection(const std::vector<ListRecord>& records) {
+    Bytes body;
+    PutU32(&body, static_cast<uint32_t>(records.size()));
+    for (const ListRecord& r : records) {
+        body.push_back(r.kind);
+        body.push_back(r.root);
+        Put(&body, LogString(r.a));
+        Put(&body, LogString(r.b));
+        Put(&body, LogString(r.c));
+    }
+    return Section(kSectionRemovalList, 0, body);
+}
+
 }  // namespace logbytes

@@ -32,4 +32,11 @@ struct ShortcutRecord {
 };
 Bytes ShortcutsSection(const std::vector<ShortcutRecord>& records);
 
+struct ListRecord {
+    uint8_t kind;  // RemovalListKind, or any byte for damage
+    uint8_t root;
+    std::string a, b, c;
+};
+Bytes RemovalListSection(const std::vector<ListRecord>& records);
+
 }  // namespace logbytes

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installer as Linux sees it under Wine: exit codes arrive modulo 256, so
 # -1 reads as 255. Builds the example product with the Windows kestrel-pack.exe,
-# then runs a complete, a cut and an empty installer.
+# in its unattended form, then runs a complete, a cut and an empty installer.
 #   exit-codes.sh WINE_ROOT KESTREL_PACK_EXE STUB_EXE MANIFEST WORK_DIR
 set -u
 wine_root=$1 pack=$2 stub=$3 manifest=$4 work=$5
@@ -24,7 +24,11 @@ expect() {  # expect NAME CODE COMMAND...
     fi
 }
 
-expect pack 0 "$KESTREL_WINE" "$pack" build "$manifest" --stub "$stub" -o "$work/setup.exe"
+# The example is a wizard installer; the exit codes are those of its
+# unattended form, which needs no one at the screen.
+cp -r "$(dirname "$manifest")" "$work/product"
+sed -i 's/^unattended = false/unattended = true/' "$work/product/$(basename "$manifest")"
+expect pack 0 "$KESTREL_WINE" "$pack" build "$work/product/$(basename "$manifest")" --stub "$stub" -o "$work/setup.exe"
 size=$(stat -c %s "$work/setup.exe" 2>/dev/null || echo 0)
 head -c $((size - 1)) "$work/setup.exe" >"$work/cut.exe"
 cp "$stub" "$work/bare.exe"

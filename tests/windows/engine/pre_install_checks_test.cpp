@@ -116,11 +116,13 @@ TEST_F(PreInstallChecksTest, FreeSpaceIsMeasuredOnTheDriveOfAPath) {
 }
 
 // The uninstaller of another variant, registered where an installation
-// registers it: it is run with /X and then removed.
-TEST_F(PreInstallChecksTest, AnotherVariantsUninstallerIsRunAndRemoved) {
+// registers it, is run with /X; one that does not end with a code saying its
+// variant is gone is kept with that variant (the uninstaller's own tests see
+// a real one removed).
+TEST_F(PreInstallChecksTest, AnotherVariantsUninstallerIsRunAndKeptUnlessItSaysDone) {
     CreateDirectoryA(folder_.c_str(), nullptr);
     // The file holder stands in for the uninstaller: with one argument it ends
-    // at once.
+    // at once, with 2.
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, sizeof self);
     std::string bin = self;
@@ -155,7 +157,7 @@ TEST_F(PreInstallChecksTest, AnotherVariantsUninstallerIsRunAndRemoved) {
     g_runState.currentVariant = 0;
     UninstallOtherVariants();
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
-    EXPECT_FALSE(Exists(uninstaller));
+    EXPECT_TRUE(Exists(uninstaller));
 }
 
 }  // namespace

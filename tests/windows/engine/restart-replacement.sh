@@ -21,6 +21,7 @@ cat >"$work/kestrel.toml" <<TOML
 name = "Kestrel Restart Test"
 [setup]
 unattended = true
+uninstaller = false
 [[variant]]
 folder = 'C:\\KestrelRestartTest'
 [[variant.file]]

@@ -557,7 +557,9 @@ source = "a.txt"
     ASSERT_EQ(
         wintest::RunToEnd(s.Build("pro.exe", manifest(pro, proFolder, standard, standardFolder))),
         0u);
-    EXPECT_FALSE(Exists(standardFolder + "Uninstall.exe")) << "run with /X, then removed";
+    // The stand-in ends with 2 at once, which does not say its variant is
+    // gone: it is kept (the uninstaller's tests see a real one deleted).
+    EXPECT_TRUE(Exists(standardFolder + "Uninstall.exe")) << "run with /X, ending with 2";
     EXPECT_TRUE(Exists(proFolder + "Uninstall.exe"));
     TakeRegistration(standard);
     EXPECT_TRUE(TakeRegistration(pro).exists);

@@ -7,16 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/uninstall_exit_codes.h"
 #include "base/uninstall_key.h"
 #include "package/chunk_ids.h"
+#include "package/rotate_sum.h"
 #include "tests/support/uninstall_log_bytes.h"
 #include "tests/windows/test_support.h"
 #include "tools/pack/pack.h"
-#include "uninstaller/uninstall_exit_codes.h"
 
 namespace {
 
@@ -52,12 +54,15 @@ std::string ShellFolder(int csidl) {
     return path;
 }
 
-// The built uninstaller program, next to the test program.
-Bytes UninstallerProgram() {
+// A file built next to the test program.
+Bytes BesideTest(const char* name) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, sizeof self);
-    return ReadBytes(Folder(self) + "\\" + KESTREL_UNINSTALL_EXE);
+    return ReadBytes(Folder(self) + "\\" + name);
 }
+
+// The built uninstaller program.
+Bytes UninstallerProgram() { return BesideTest(KESTREL_UNINSTALL_EXE); }
 
 bool IsRegistered(const std::string& product) {
     HKEY key;
@@ -66,6 +71,34 @@ bool IsRegistered(const std::string& product) {
         return false;
     RegCloseKey(key);
     return true;
+}
+
+const char kSharedDlls[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kFontsList[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+
+// The list of shared files, which Windows has from its installation; the
+// installer never creates it.
+void EnsureSharedList() {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_READ, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// The value `name` of HKLM `key` as a number (for a count) or text; "" when
+// missing.
+std::string ValueOf(const char* key, const std::string& name) {
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return "";
+    BYTE data[1024];
+    DWORD type = 0, size = sizeof data - 1;
+    const LONG result = RegQueryValueExA(opened, name.c_str(), nullptr, &type, data, &size);
+    RegCloseKey(opened);
+    if (result != ERROR_SUCCESS) return "";
+    if (type == REG_DWORD) return std::to_string(*reinterpret_cast<DWORD*>(data));
+    data[size] = 0;
+    return reinterpret_cast<char*>(data);
 }
 
 void Register(const std::string& product, const std::string& uninstaller) {
@@ -80,6 +113,47 @@ void Register(const std::string& product, const std::string& uninstaller) {
     RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(product.c_str()),
                    static_cast<DWORD>(product.size() + 1));
     RegCloseKey(key);
+}
+
+struct BoxSearch {
+    std::string text;
+    HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM search) {
+    BoxSearch* s = reinterpret_cast<BoxSearch*>(search);
+    char className[16] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpA(className, "#32770") != 0 || !IsWindowVisible(window) ||
+        wintest::DialogMessage(window).find(s->text) == std::string::npos)
+        return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
+// A message box whose message contains `text`, of any process: the
+// uninstaller asks and tells from its copy in the temp folder. Waits up to 15 s.
+HWND WaitForMessageBox(const std::string& text) {
+    for (int i = 0; i < 300; ++i) {
+        BoxSearch search{text, nullptr};
+        EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// The copy deletes the installed uninstaller once that has ended, which is
+// after the caller got its exit code. Waits up to 15 s for `path` to go.
+bool GoneSoon(const std::string& path) {
+    for (int i = 0; i < 300 && Exists(path); ++i) Sleep(50);
+    return !Exists(path);
+}
+
+bool IsPendingAtRestart(const std::string& path) {
+    std::string upper = path;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return wintest::PendingRenames().find(upper + "|") != std::string::npos;
 }
 
 // ---- Hand-made logs ----
@@ -134,20 +208,6 @@ TEST(Uninstaller, ADamagedOrUnfinishedLogRemovesNothing) {
     }
 }
 
-TEST(Uninstaller, FilesWhoseStepsAreNotBuiltYetAreLeftAndSaidSo) {
-    Bytes log = FilesSection({{".", "plain.txt", 0},
-                              {".", "shared.dll", kLoggedSharedCount},
-                              {".", "font.ttf", kLoggedFont},
-                              {".", "server.dll", kLoggedSelfRegister}});
-    Put(&log, kCompleteEnd);
-    HandMadeProduct p("not-built", log, {"plain.txt", "shared.dll", "font.ttf", "server.dll"});
-    EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallItemsLeft));
-    EXPECT_FALSE(Exists(p.folder + "\\plain.txt"));
-    for (const char* kept : {"shared.dll", "font.ttf", "server.dll"})
-        EXPECT_TRUE(Exists(p.folder + "\\" + kept)) << kept;
-    EXPECT_FALSE(IsRegistered(p.product));
-}
-
 TEST(Uninstaller, UninstallDataThatIsNotReadYetIsSaidToBeLeft) {
     Bytes log = FilesSection({{".", "a.txt", 0}});
     Put(&log, Section(kSectionVariantUninstall, 0, Content("registry entries")));
@@ -170,9 +230,54 @@ TEST(Uninstaller, AFileInUseIsRemovedAtTheNextRestart) {
     CloseHandle(held);
     EXPECT_FALSE(Exists(p.folder + "\\idle.txt"));
     EXPECT_TRUE(Exists(busy));
-    std::string upper = busy;
-    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    EXPECT_NE(wintest::PendingRenames().find(upper + "|"), std::string::npos);
+    EXPECT_TRUE(IsPendingAtRestart(busy));
+    // The uninstaller itself is deleted now, never left to the restart.
+    EXPECT_TRUE(GoneSoon(p.uninstaller));
+    EXPECT_FALSE(IsPendingAtRestart(p.uninstaller));
+}
+
+// Run by a person or with /S, the uninstaller removes its own file and the
+// folder left empty, through its copy in the temp folder, and the caller
+// still gets the outcome. Run with /X by an installer, it stays where it is:
+// that installer deletes it.
+TEST(Uninstaller, RemovesItselfAndItsFolderExceptWhenAnInstallerRunsIt) {
+    struct Case {
+        const char* name;
+        const char* switches;
+        bool selfRemoved;
+    };
+    const Case cases[] = {{"silent", "/S", true}, {"from-installer", "/X", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes log = FilesSection({{".\\Data", "b.txt", 0}, {".", "a.txt", 0}});
+        Put(&log, kCompleteEnd);
+        HandMadeProduct p(std::string("self-") + c.name, log, {"a.txt"});
+        CreateDirectoryA((p.folder + "\\Data").c_str(), nullptr);
+        fixture::WriteFile(p.folder + "\\Data\\b.txt", Content("b"));
+        EXPECT_EQ(wintest::RunToEnd(p.uninstaller, c.switches), static_cast<DWORD>(kUninstallDone));
+        EXPECT_FALSE(Exists(p.folder + "\\Data"));
+        EXPECT_FALSE(IsRegistered(p.product));
+        if (c.selfRemoved) {
+            EXPECT_TRUE(GoneSoon(p.folder));
+        } else {
+            Sleep(500);  // time in which a copy, had one been started, would delete it
+            EXPECT_TRUE(Exists(p.uninstaller));
+        }
+        EXPECT_FALSE(IsPendingAtRestart(p.uninstaller));
+    }
+}
+
+// A removal that leaves logged items behind, or does not happen, keeps the
+// uninstaller, so that it can be run again; its exit code reaches the caller.
+TEST(Uninstaller, AnUnfinishedRemovalKeepsTheUninstallerAndPassesItsCode) {
+    Bytes log = FilesSection({{".", "a.txt", 0}});
+    Put(&log, Section(kSectionVariantUninstall, 0, Content("unknown data")));
+    Put(&log, kCompleteEnd);
+    HandMadeProduct p("self-kept", log, {"a.txt"});
+    EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallItemsLeft));
+    EXPECT_FALSE(Exists(p.folder + "\\a.txt"));
+    Sleep(500);
+    EXPECT_TRUE(Exists(p.uninstaller));
 }
 
 TEST(Uninstaller, AnUnknownSwitchIsRefusedBeforeAnythingIsRead) {
@@ -187,16 +292,6 @@ TEST(Uninstaller, AnUnknownSwitchIsRefusedBeforeAnythingIsRead) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(process.Wait(), static_cast<DWORD>(kUninstallBadSwitch));
     EXPECT_TRUE(Exists(p.folder + "\\a.txt"));
-}
-
-// A message box of `process` whose message contains `text`; waits up to 15 s.
-HWND WaitForMessageBox(const wintest::Process& process, const std::string& text) {
-    for (int i = 0; i < 300; ++i) {
-        for (HWND box : wintest::TopLevelWindows(process.id, "#32770"))
-            if (wintest::DialogMessage(box).find(text) != std::string::npos) return box;
-        Sleep(50);
-    }
-    return nullptr;
 }
 
 TEST(Uninstaller, WithoutSwitchesItAsksFirstAndTellsTheOutcome) {
@@ -216,11 +311,11 @@ TEST(Uninstaller, WithoutSwitchesItAsksFirstAndTellsTheOutcome) {
         wintest::Process process;
         ASSERT_TRUE(wintest::Start(process, p.uninstaller));
         // The question names the product as registered.
-        HWND question = WaitForMessageBox(process, "Remove " + p.product);
+        HWND question = WaitForMessageBox("Remove " + p.product);
         ASSERT_NE(question, nullptr);
         PostMessageA(question, WM_COMMAND, c.answer, 0);
         if (c.removed) {
-            HWND done = WaitForMessageBox(process, "was removed");
+            HWND done = WaitForMessageBox("was removed");
             ASSERT_NE(done, nullptr);
             PostMessageA(done, WM_COMMAND, IDOK, 0);
         }
@@ -228,6 +323,27 @@ TEST(Uninstaller, WithoutSwitchesItAsksFirstAndTellsTheOutcome) {
         EXPECT_EQ(Exists(p.folder + "\\a.txt"), !c.removed);
         EXPECT_EQ(IsRegistered(p.product), !c.removed);
     }
+}
+
+// The package's texts section gives the title, the question (with the
+// product's name in its place-holder) and the final message.
+TEST(Uninstaller, ItSpeaksWithThePackagesTexts) {
+    const std::string texts("Adieu\0Really drop %s?\0Dropped.\0", 31);
+    Bytes log = Section(kSectionUninstallTexts, 0, Content(texts));
+    Put(&log, FilesSection({{".", "a.txt", 0}}));
+    Put(&log, kCompleteEnd);
+    HandMadeProduct p("texts", log, {"a.txt"});
+    wintest::Process process;
+    ASSERT_TRUE(wintest::Start(process, p.uninstaller));
+    HWND question = WaitForMessageBox("Really drop " + p.product + "?");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(wintest::WindowText(question), "Adieu");
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    HWND done = WaitForMessageBox("Dropped.");
+    ASSERT_NE(done, nullptr);
+    PostMessageA(done, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(process.Wait(), static_cast<DWORD>(kUninstallDone));
+    EXPECT_FALSE(Exists(p.folder + "\\a.txt"));
 }
 
 // ---- A product installed by the real installer ----
@@ -347,17 +463,410 @@ flags = ["log-only"]
     EXPECT_FALSE(IsRegistered(product));
     // A folder named in full may hold anything; only its file is removed.
     EXPECT_TRUE(Exists(outside));
-    // The running uninstaller stays for now, and is not left to a restart that
-    // might come after a new installation at the same place.
+    // The uninstaller goes too, now, not at a restart that might come after a
+    // new installation at the same place; the user's folder keeps the product's.
     const std::string self = folder + "\\Uninstall.exe";
-    EXPECT_TRUE(Exists(self));
-    std::string upper = self;
-    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(wintest::PendingRenames().find(upper + "|"), std::string::npos);
+    EXPECT_TRUE(GoneSoon(self));
+    EXPECT_FALSE(IsPendingAtRestart(self));
+    EXPECT_TRUE(Exists(folder + "\\My Data\\notes.txt"));
+}
+
+// Besides its name and command, the registration tells what Windows' list of
+// programs and management tools show: the quiet command (which works), the
+// folder, the version, publisher, icon and size from the package.
+TEST(Uninstaller, TheRegistrationTellsTheListOfProgramsAboutTheProduct) {
+    const std::string sources = wintest::TestFolder() + "details-sources\\";
+    CreateDirectoryA(sources.c_str(), nullptr);
+    const Bytes program = UninstallerProgram();
+    fixture::WriteFile(sources + "uninst.exe", program);
+    fixture::WriteFile(sources + "app.exe", Bytes(5000, 'a'));
+    const std::string folder = wintest::TestFolder() + "details product";
+    const std::string product = Unique("Kestrel Details");
+    ASSERT_EQ(Install(sources, "setup.exe", R"(
+[product]
+name = ")" + product + R"("
+version = "2.5.1"
+publisher = "Kestrel Tests"
+[setup]
+unattended = true
+uninstaller = "uninst.exe"
+[[variant]]
+folder = ')" + folder + R"('
+display-icon = "app.exe"
+[[variant.file]]
+source = "app.exe"
+)"),
+              0u);
+    const std::string key = kUninstallKey + product;
+    const std::string uninstaller = folder + "\\Uninstall.exe";
+    EXPECT_EQ(ValueOf(key.c_str(), "QuietUninstallString"), "\"" + uninstaller + "\" /S");
+    EXPECT_EQ(ValueOf(key.c_str(), "InstallLocation"), folder);
+    EXPECT_EQ(ValueOf(key.c_str(), "DisplayVersion"), "2.5.1");
+    EXPECT_EQ(ValueOf(key.c_str(), "Publisher"), "Kestrel Tests");
+    EXPECT_EQ(ValueOf(key.c_str(), "DisplayIcon"), folder + "\\app.exe");
+    // The program, its texts and end record, and the file, in whole KiB.
+    const size_t bytes = program.size() + 8 + 5000;
+    EXPECT_EQ(ValueOf(key.c_str(), "EstimatedSize"), std::to_string((bytes + 1023) / 1024));
+    // What a management tool would run does remove the product.
+    EXPECT_EQ(wintest::RunToEnd(uninstaller, "/S"), static_cast<DWORD>(kUninstallDone));
+    EXPECT_FALSE(IsRegistered(product));
+    EXPECT_TRUE(GoneSoon(folder));
+}
+
+// A file that names itself as a font: an offset table whose one table is
+// 'name', holding the Macintosh full name `name`. Enough for the fonts list.
+Bytes NamedFont(const std::string& name) {
+    Bytes b(12 + 16 + 6 + 12, 0);
+    auto big16 = [&](size_t at, size_t v) {
+        b[at] = static_cast<uint8_t>(v >> 8);
+        b[at + 1] = static_cast<uint8_t>(v);
+    };
+    big16(0, 1);  // version 1.0
+    big16(4, 1);  // one table
+    memcpy(&b[12], "name", 4);
+    big16(12 + 10, 28);     // the name table's offset
+    big16(28 + 2, 1);       // one record
+    big16(28 + 4, 6 + 12);  // its strings follow the record
+    big16(34, 1);           // platform Macintosh
+    big16(34 + 6, 4);       // full name
+    big16(34 + 8, name.size());
+    b.insert(b.end(), name.begin(), name.end());
+    return b;
+}
+
+// A font, a self-registering library and a shared file are undone before
+// they go: the fonts list loses the font's value, the library's
+// DllUnregisterServer runs on it, and a shared file's count falls by one;
+// only its last user removes it.
+TEST(Uninstaller, FontsComponentsAndSharedFilesAreUndoneBeforeTheyGo) {
+    const std::string sources = wintest::TestFolder() + "integrated-sources\\";
+    CreateDirectoryA(sources.c_str(), nullptr);
+    fixture::WriteFile(sources + "uninst.exe", UninstallerProgram());
+    const std::string font = Unique("Kestrel Uninstall Sans");
+    const std::string fontFile =
+        "kestrel-uninstall-" + std::to_string(GetCurrentProcessId()) + ".ttf";
+    fixture::WriteFile(sources + fontFile, NamedFont(font));
+    fixture::WriteFile(sources + "server.dll", BesideTest(KESTREL_REGISTRATION_DLL));
+    fixture::WriteFile(sources + "common.dat", Content("shared"));
+    const std::string registrations = sources + "registrations.log";
+    SetEnvironmentVariableA("KESTREL_REGISTRATION_LOG", registrations.c_str());
+    EnsureSharedList();
+    const std::string common = wintest::TestFolder() + "common files";
+    const std::string sharedFile = common + "\\common.dat";
+    auto manifest = [&](const std::string& product, const std::string& folder, bool withFont) {
+        std::string m = R"(
+[product]
+name = ")" + product + R"("
+[setup]
+unattended = true
+uninstaller = "uninst.exe"
+[[variant]]
+folder = ')" + folder + R"('
+[[variant.file]]
+source = "common.dat"
+folder = "custom"
+custom-folder = ')" + common +
+                        R"('
+shared = true
+)";
+        if (withFont)
+            m += R"(
+[[variant.file]]
+source = "server.dll"
+register = "library"
+[[variant.file]]
+source = ")" + fontFile +
+                 R"("
+font = true
+)";
+        return m;
+    };
+    const std::string first = wintest::TestFolder() + "integrated first",
+                      second = wintest::TestFolder() + "integrated second";
+    ASSERT_EQ(Install(sources, "first.exe", manifest(Unique("Kestrel Integrated 1"), first, true)),
+              0u);
+    ASSERT_EQ(
+        Install(sources, "second.exe", manifest(Unique("Kestrel Integrated 2"), second, false)),
+        0u);
+    const std::string fontPath = ShellFolder(CSIDL_FONTS) + "\\" + fontFile;
+    ASSERT_TRUE(Exists(fontPath));
+    ASSERT_EQ(ValueOf(kFontsList, font + " (TrueType)"), fontFile);
+    ASSERT_EQ(ValueOf(kSharedDlls, sharedFile), "2");
+
+    EXPECT_EQ(wintest::RunToEnd(first + "\\Uninstall.exe", "/S"),
+              static_cast<DWORD>(kUninstallDone));
+    EXPECT_FALSE(Exists(fontPath));
+    EXPECT_EQ(ValueOf(kFontsList, font + " (TrueType)"), "");
+    EXPECT_FALSE(Exists(first + "\\server.dll"));
+    const std::string log(reinterpret_cast<const char*>(ReadBytes(registrations).data()),
+                          ReadBytes(registrations).size());
+    EXPECT_NE(log.find("unregister " + first + "\\server.dll"), std::string::npos) << log;
+    // The second product still uses the shared file.
+    EXPECT_TRUE(Exists(sharedFile));
+    EXPECT_EQ(ValueOf(kSharedDlls, sharedFile), "1");
+
+    EXPECT_EQ(wintest::RunToEnd(second + "\\Uninstall.exe", "/S"),
+              static_cast<DWORD>(kUninstallDone));
+    EXPECT_FALSE(Exists(sharedFile));
+    EXPECT_EQ(ValueOf(kSharedDlls, sharedFile), "");
+    EXPECT_TRUE(GoneSoon(second));
+}
+
+// Without /S, a shared file's last user asks before removing it; "No" keeps
+// it (its count is gone either way: no listed product uses it any more).
+TEST(Uninstaller, TheLastUserOfASharedFileAsksBeforeRemovingIt) {
+    for (WPARAM answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        const std::string common = wintest::TestFolder() + "asked common";
+        CreateDirectoryA(common.c_str(), nullptr);
+        const std::string shared = common + "\\asked.dll";
+        fixture::WriteFile(shared, Content("shared"));
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD one = 1;
+        RegSetValueExA(key, shared.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                       sizeof one);
+        RegCloseKey(key);
+        Bytes log = FilesSection({{common, "asked.dll", kLoggedSharedCount}});
+        Put(&log, kCompleteEnd);
+        HandMadeProduct p(answer == IDYES ? "shared-yes" : "shared-no", log, {});
+        wintest::Process process;
+        ASSERT_TRUE(wintest::Start(process, p.uninstaller));
+        HWND question = WaitForMessageBox("Remove " + p.product);
+        ASSERT_NE(question, nullptr);
+        PostMessageA(question, WM_COMMAND, IDYES, 0);
+        HWND sharedQuestion = WaitForMessageBox(shared);
+        ASSERT_NE(sharedQuestion, nullptr);
+        PostMessageA(sharedQuestion, WM_COMMAND, answer, 0);
+        HWND done = WaitForMessageBox("was removed");
+        ASSERT_NE(done, nullptr);
+        PostMessageA(done, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(process.Wait(), static_cast<DWORD>(kUninstallDone));
+        EXPECT_EQ(Exists(shared), answer == IDNO);
+        EXPECT_EQ(ValueOf(kSharedDlls, shared), "");
+        DeleteFileA(shared.c_str());
+    }
+}
+
+// ---- The round trip ----
+
+// What an installation may change, as lines to compare: every file below
+// `folders` with its size and sum, the registry trees below `keys` (HKLM)
+// with their values, the listed values of `values` (HKLM key, value name),
+// and the entries of the INI files `inis`.
+struct Snapshot {
+    std::vector<std::string> folders, keys, inis;
+    std::vector<std::pair<std::string, std::string>> values;
+
+    void Files(const std::string& folder, std::vector<std::string>* out) const {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                out->push_back("folder " + path);
+                Files(path, out);
+            } else {
+                const Bytes b = ReadBytes(path);
+                out->push_back("file " + path + " " + std::to_string(b.size()) + " " +
+                               std::to_string(RotateSum(b.data(), b.size(), 0)));
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+
+    static void Tree(HKEY root, const std::string& key, std::vector<std::string>* out) {
+        HKEY opened;
+        if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return;
+        out->push_back("key " + key);
+        char name[256];
+        BYTE data[1024];
+        for (DWORD i = 0;; ++i) {
+            DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+            if (RegEnumValueA(opened, i, name, &nameSize, nullptr, &type, data, &dataSize) !=
+                ERROR_SUCCESS)
+                break;
+            out->push_back("value " + key + "|" + name + "=" + std::to_string(type) + ":" +
+                           std::string(reinterpret_cast<char*>(data), dataSize));
+        }
+        std::vector<std::string> subKeys;
+        for (DWORD i = 0;; ++i) {
+            DWORD nameSize = sizeof name;
+            if (RegEnumKeyExA(opened, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            subKeys.push_back(name);
+        }
+        RegCloseKey(opened);
+        for (const std::string& sub : subKeys) Tree(root, key + "\\" + sub, out);
+    }
+
+    static void IniEntries(const std::string& file, std::vector<std::string>* out) {
+        char sections[4096] = "";
+        GetPrivateProfileSectionNamesA(sections, sizeof sections, file.c_str());
+        for (const char* s = sections; *s; s += strlen(s) + 1) {
+            char entries[4096] = "";
+            GetPrivateProfileSectionA(s, entries, sizeof entries, file.c_str());
+            out->push_back("ini " + file + " [" + s + "]");
+            for (const char* e = entries; *e; e += strlen(e) + 1)
+                out->push_back("ini " + file + " [" + s + "] " + e);
+        }
+    }
+
+    std::vector<std::string> Take() const {
+        std::vector<std::string> out;
+        for (const std::string& f : folders) Files(f, &out);
+        for (const std::string& k : keys) Tree(HKEY_LOCAL_MACHINE, k, &out);
+        for (const auto& [key, value] : values)
+            out.push_back("listed " + key + "|" + value + "=" + ValueOf(key.c_str(), value));
+        for (const std::string& i : inis) IniEntries(i, &out);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// The example's kind of product, with everything an uninstaller has to undo:
+// files in sub-folders, a menu shortcut, a font, a self-registering library,
+// a shared file, registry values (under its own key, one remembering its
+// folder) and INI entries (one in an INI file of its own, one in a file that
+// was there before and stays). Installed and removed with /S, the system is
+// as it was, except for what the user made in the product's folder.
+TEST(Uninstaller, ARoundTripLeavesTheSystemAsItWasAndTheUsersFiles) {
+    const std::string sources = wintest::TestFolder() + "round-trip-full-sources\\";
+    CreateDirectoryA(sources.c_str(), nullptr);
+    fixture::WriteFile(sources + "uninst.exe", UninstallerProgram());
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    const std::string product = "Kestrel Full Round Trip " + tag;
+    const std::string font = "Kestrel Round Trip Sans " + tag;
+    const std::string fontFile = "kestrel-round-trip-" + tag + ".ttf";
+    fixture::WriteFile(sources + fontFile, NamedFont(font));
+    fixture::WriteFile(sources + "server.dll", BesideTest(KESTREL_REGISTRATION_DLL));
+    fixture::WriteFile(sources + "common.dat", Content("shared"));
+    fixture::WriteFile(sources + "app.txt", Content("app"));
+    fixture::WriteFile(sources + "settings.ini", Content("[Paths]\r\nRoot=\r\n"));
+    fixture::WriteFile(sources + "deep.dat", Content("deep"));
+    const std::string registrations = sources + "registrations.log";
+    SetEnvironmentVariableA("KESTREL_REGISTRATION_LOG", registrations.c_str());
+    EnsureSharedList();
+
+    const std::string base = wintest::TestFolder() + "round trip full";
+    const std::string folder = base + "\\" + product;
+    const std::string common = base + "\\common";
+    const std::string menu = ShellFolder(CSIDL_PROGRAMS) + "\\" + product;
+    const std::string otherIni = base + "\\other.ini";
+    CreateDirectoryA(base.c_str(), nullptr);
+    CreateDirectoryA(common.c_str(), nullptr);
+    // An INI file that was there before, with entries of its own.
+    WritePrivateProfileStringA("Other", "Kept", "yes", otherIni.c_str());
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, otherIni.c_str());
+    const std::string ownKey = "Software\\" + product;
+    const std::string sharedPath = common + "\\common.dat";
+
+    Snapshot snapshot;
+    snapshot.folders = {base, menu, ShellFolder(CSIDL_FONTS)};
+    snapshot.keys = {ownKey, kUninstallKey + product};
+    snapshot.values = {{kSharedDlls, sharedPath}, {kFontsList, font + " (TrueType)"}};
+    snapshot.inis = {otherIni};
+    const std::vector<std::string> before = snapshot.Take();
+
+    ASSERT_EQ(Install(sources, "setup.exe",
+                      R"(
+[product]
+name = ")" + product + R"("
+version = "1.0"
+[setup]
+unattended = true
+uninstaller = "uninst.exe"
+[[variant]]
+folder = ')" + folder + R"('
+folder-registry = { root = "HKLM", key = ')" +
+                          ownKey +
+                          R"(', value = "InstallDir", remember = true }
+[[variant.file]]
+source = "app.txt"
+menu-shortcut = { name = "App", folders = [')" +
+                          product + R"(\Tools'] }
+[[variant.file]]
+source = "settings.ini"
+destination = 'data\settings.ini'
+[[variant.file]]
+source = "deep.dat"
+destination = 'data\deep\deep.dat'
+[[variant.file]]
+source = "server.dll"
+register = "library"
+[[variant.file]]
+source = ")" + fontFile + R"("
+font = true
+[[variant.file]]
+source = "common.dat"
+folder = "custom"
+custom-folder = ')" + common +
+                          R"('
+shared = true
+[[variant.ini]]
+file = 'data\settings.ini'
+section = "Paths"
+key = "Root"
+value = "#InstallDir#"
+[[variant.ini]]
+file = ')" + otherIni + R"('
+section = "Product"
+key = "Folder"
+value = "#InstallDir#"
+remove-on-uninstall = true
+[[variant.registry]]
+root = "HKLM"
+key = ')" + ownKey + R"(\Settings'
+name = "Colour"
+value = "blue"
+)"),
+              0u);
+    const std::vector<std::string> installed = snapshot.Take();
+    ASSERT_NE(installed, before);
+    // What the installation did is there to be undone.
+    ASSERT_TRUE(Exists(menu + "\\Tools\\App.lnk"));
+    ASSERT_EQ(ValueOf((ownKey + "\\Settings").c_str(), "Colour"), "blue");
+    ASSERT_EQ(ValueOf(kSharedDlls, sharedPath), "1");
+    ASSERT_EQ(ValueOf(kFontsList, font + " (TrueType)"), fontFile);
+    char folderInIni[MAX_PATH] = "";
+    GetPrivateProfileStringA("Product", "Folder", "", folderInIni, sizeof folderInIni,
+                             otherIni.c_str());
+    ASSERT_EQ(std::string(folderInIni), folder);
+    // The user's own file in the product's folder.
+    CreateDirectoryA((folder + "\\My Data").c_str(), nullptr);
+    fixture::WriteFile(folder + "\\My Data\\notes.txt", Content("mine"));
+
+    EXPECT_EQ(wintest::RunToEnd(folder + "\\Uninstall.exe", "/S"),
+              static_cast<DWORD>(kUninstallDone));
+    EXPECT_TRUE(GoneSoon(folder + "\\Uninstall.exe"));
+    EXPECT_EQ(ReadBytes(folder + "\\My Data\\notes.txt"), Content("mine"));
+    const std::string unregistered =
+        std::string(reinterpret_cast<const char*>(ReadBytes(registrations).data()),
+                    ReadBytes(registrations).size());
+    EXPECT_NE(unregistered.find("unregister " + folder + "\\server.dll"), std::string::npos)
+        << unregistered;
+    // Without the user's file, nothing differs from before.
+    DeleteFileA((folder + "\\My Data\\notes.txt").c_str());
+    RemoveDirectoryA((folder + "\\My Data").c_str());
+    RemoveDirectoryA(folder.c_str());
+    const std::vector<std::string> after = snapshot.Take();
+    EXPECT_EQ(after, before);
+    for (const std::string& line : after)
+        if (std::find(before.begin(), before.end(), line) == before.end())
+            ADD_FAILURE() << "left: " << line;
+    for (const std::string& line : before)
+        if (std::find(after.begin(), after.end(), line) == after.end())
+            ADD_FAILURE() << "lost: " << line;
 }
 
 // An installer removes another variant of its package first, running that
-// variant's uninstaller with /X and deleting it when it has ended.
+// variant's uninstaller with /X and deleting it when it says it is done.
 TEST(Uninstaller, AnInstallerRemovesAnotherVariantThroughIt) {
     const std::string sources = wintest::TestFolder() + "variant-sources\\";
     CreateDirectoryA(sources.c_str(), nullptr);
@@ -392,16 +901,33 @@ folder = ')" + secondFolder +
 source = "a.txt"
 )";
     };
-    ASSERT_EQ(Install(sources, "standard.exe", manifest(standard, standardFolder, pro, proFolder)),
-              0u);
-    ASSERT_TRUE(Exists(standardFolder + "\\a.txt"));
-    ASSERT_EQ(Install(sources, "pro.exe", manifest(pro, proFolder, standard, standardFolder)), 0u);
-    EXPECT_FALSE(Exists(standardFolder + "\\a.txt"));
-    EXPECT_FALSE(Exists(standardFolder + "\\Uninstall.exe"));
-    EXPECT_FALSE(IsRegistered(standard));
-    EXPECT_TRUE(Exists(proFolder + "\\a.txt"));
-    EXPECT_TRUE(IsRegistered(pro));
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + pro).c_str());
+    // Intact, the standard edition goes with its uninstaller and folder. With
+    // its log damaged, its uninstaller refuses: it is kept, with the edition
+    // it can still remove, and the pro edition is installed all the same.
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "intact");
+        ASSERT_EQ(
+            Install(sources, "standard.exe", manifest(standard, standardFolder, pro, proFolder)),
+            0u);
+        ASSERT_TRUE(Exists(standardFolder + "\\a.txt"));
+        const std::string uninstaller = standardFolder + "\\Uninstall.exe";
+        if (damaged) {
+            Bytes file = ReadBytes(uninstaller);
+            file[file.size() - 6] = 0;  // the end record's flags: an unfinished log
+            fixture::WriteFile(uninstaller, file);
+        }
+        ASSERT_EQ(Install(sources, "pro.exe", manifest(pro, proFolder, standard, standardFolder)),
+                  0u);
+        EXPECT_EQ(Exists(standardFolder + "\\a.txt"), damaged);
+        EXPECT_EQ(Exists(uninstaller), damaged);
+        EXPECT_EQ(Exists(standardFolder), damaged);
+        EXPECT_EQ(IsRegistered(standard), damaged);
+        EXPECT_TRUE(Exists(proFolder + "\\a.txt"));
+        EXPECT_TRUE(IsRegistered(pro));
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + pro).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + standard).c_str());
+        wintest::RemoveTree(standardFolder + "\\");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+// Undoing the registry values and INI entries that an installation set, as
+// the removal list of its variant's uninstall data names them.
+#pragma once
+
+#include "uninstaller/own_file.h"
+#include "uninstaller/uninstall_log_reader.h"
+
+// Removes the value, the key when it is left empty, or the INI entry that
+// `item` names (an item of kind kRemoveRegistryValue, kRemoveEmptyKey or
+// kRemoveIniEntry; an INI section goes with its last key). False when it is
+// still there afterwards; something already gone, or a key that still holds
+// anything, counts as done.
+bool RemoveListedItem(const RemovalItem& item, const OwnFile& own);
