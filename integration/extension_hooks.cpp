@@ -8,6 +8,7 @@ typedef int32_t(WINAPI* HookFunction)(void* context, void* argument);
 
 HMODULE g_hookLibrary = nullptr;
 void* g_hookContext = nullptr;
+void (*g_refreshContext)() = nullptr;
 
 int32_t DefaultAnswer(int number) {
     return number >= kHookLoaded && number <= kHookInstallEnd ? 1 : 0;
@@ -15,9 +16,10 @@ int32_t DefaultAnswer(int number) {
 
 }  // namespace
 
-void AttachHookLibrary(void* library, void* context) {
+void AttachHookLibrary(void* library, void* context, void (*refresh)()) {
     g_hookLibrary = static_cast<HMODULE>(library);
     g_hookContext = context;
+    g_refreshContext = refresh;
 }
 
 int32_t CallHook(int number, void* argument) {
@@ -26,6 +28,7 @@ int32_t CallHook(int number, void* argument) {
     // forget when the library is detached.
     FARPROC entry = GetProcAddress(g_hookLibrary, MAKEINTRESOURCEA(number));
     if (!entry) return DefaultAnswer(number);
+    if (g_refreshContext) g_refreshContext();
     HookFunction hook = reinterpret_cast<HookFunction>(reinterpret_cast<void*>(entry));
     return hook(g_hookContext, argument);
 }

@@ -7,6 +7,8 @@
 #include <stdint.h>
 
 struct HKEY__;  // a registry key handle, as the Win32 headers spell it
+struct HWND__;
+struct HINSTANCE__;
 
 enum HookNumber : int {
     kHookLoaded = 1,         // argument null; default 1; result ignored
@@ -19,6 +21,44 @@ enum HookNumber : int {
     kHookFileEdit = 8,       // argument FileEditHookBlock*; default 0; result ignored
     kHookFolderCheck = 9,    // argument null; default 0 = accept
 };
+
+// The block of run state every hook receives as its first argument: sixteen
+// fields in this order, each 32 bits in the 32-bit runtime and one pointer-sized
+// slot in the 64-bit runtime. The installer refreshes it before every call, so
+// a hook always sees current values; text fields point at the run's own
+// buffers (260 bytes each).
+struct InstallContext {
+    HINSTANCE__* module;
+    HWND__* mainWindow;   // null before it exists and when unattended
+    HWND__* frameDialog;  // the wizard frame
+    uintptr_t reserved;   // always 0
+    uintptr_t pluginDataSize;
+    const void* pluginData;  // the package's data block for the library, or null
+    intptr_t variantCount;
+    intptr_t currentVariant;
+    char* installFolder;
+    char* errorDetail;
+    intptr_t preview;
+    intptr_t restartState;
+    intptr_t silent;
+    intptr_t errorState;
+    uintptr_t systemErrorCode;
+    char* packagePath;
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(InstallContext) == 64 && offsetof(InstallContext, pluginData) == 20 &&
+                  offsetof(InstallContext, installFolder) == 32 &&
+                  offsetof(InstallContext, errorState) == 52 &&
+                  offsetof(InstallContext, packagePath) == 60,
+              "the 32-bit install context is sixteen packed 32-bit fields");
+#else
+static_assert(sizeof(InstallContext) == 128 && offsetof(InstallContext, pluginData) == 40 &&
+                  offsetof(InstallContext, installFolder) == 64 &&
+                  offsetof(InstallContext, errorState) == 104 &&
+                  offsetof(InstallContext, packagePath) == 120,
+              "the 64-bit install context holds one field per pointer-sized slot");
+#endif
 
 // Hook 5: a non-zero answer means the library has written the file's
 // destination into `buffer`, and destination resolution stops there.
@@ -85,6 +125,7 @@ static_assert(offsetof(FileEditHookBlock, position) == sizeof(void*) &&
 int32_t CallHook(int number, void* argument);
 
 // Attaches the loaded library (null detaches it) and the address handed to
-// every hook as its first argument (the install context). Called by the
-// library's loader and unloader only.
-void AttachHookLibrary(void* library, void* context);
+// every hook as its first argument (the install context). `refresh`, when
+// given, is called before every hook to bring the context up to date. Called
+// by the library's loader and unloader only.
+void AttachHookLibrary(void* library, void* context, void (*refresh)() = nullptr);
