@@ -10,7 +10,7 @@
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
-#include "integration/dll_registration.h"
+#include "base/dll_registration.h"
 #include "package/setup_package.h"
 
 namespace {

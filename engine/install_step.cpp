@@ -19,7 +19,7 @@
 #include "engine/progress_report.h"
 #include "engine/temp_beside.h"
 #include "engine/temp_files.h"
-#include "integration/fonts.h"
+#include "base/fonts.h"
 #include "package/archive_stream.h"
 #include "package/chunk_ids.h"
 #include "package/setup_package.h"

@@ -1,6 +1,14 @@
 #include "engine/progress_report.h"
 
-// No progress page exists yet (the unattended road has none): until the
-// wizard's progress page takes these over, the reports go nowhere.
-void SetProgressPercent(unsigned) {}
-void ShowCurrentFile(const char*) {}
+ProgressDisplay g_progressDisplay = {};
+unsigned g_lastProgressPercent = 0;
+
+void SetProgressPercent(unsigned percent) {
+    if (percent > 100) percent = 100;
+    g_lastProgressPercent = percent;
+    if (g_progressDisplay.showPercent) g_progressDisplay.showPercent(percent);
+}
+
+void ShowCurrentFile(const char* path) {
+    if (g_progressDisplay.showFile) g_progressDisplay.showFile(path);
+}

@@ -1,6 +1,19 @@
 // What the file loop tells the progress page: the percentage done and the file
-// in hand. Both do nothing while no progress page is shown.
+// in hand. The page lives in the wizard, above the engine, so it is reached
+// through a table that the wizard fills while the page is shown; with the
+// table empty (no page, or the unattended road) a report goes nowhere.
 #pragma once
 
+struct ProgressDisplay {
+    void (*showPercent)(unsigned percent);  // 0 to 100
+    void (*showFile)(const char* path);
+};
+
+extern ProgressDisplay g_progressDisplay;
+
+// Reports `percent` done; values above 100 count as 100. The last value is
+// kept in g_lastProgressPercent.
 void SetProgressPercent(unsigned percent);
 void ShowCurrentFile(const char* path);
+
+extern unsigned g_lastProgressPercent;

@@ -45,6 +45,9 @@ enum ChunkId : uint16_t {
     kChunkScreenSizes = 0x1444,
     kChunkUninstallData = 0x1445,
     kChunkPluginData = 0x1446,
+    // A variant's uninstall registration details (uninstall_details.h); a
+    // reader that does not know it passes it over.
+    kChunkUninstallDetails = 0x1447,
     kChunkEnd = 0x7F7F,
 };
 
@@ -56,6 +59,18 @@ enum UninstallSectionTag : uint16_t {
     kSectionInstalledFiles = 0x1235,
     kSectionShortcuts = 0x1236,
     kSectionVariantUninstall = 0x123A,
+    // Written by kestrel-pack into a variant's uninstall data: the registry
+    // values and keys and the INI entries its installation set that the
+    // uninstaller removes. u32 count, then records of a kind byte
+    // (RemovalListKind), a registry root index, and three LogStrings: the
+    // key and the value name, or the INI file, section and key.
+    kSectionRemovalList = 0x123B,
+};
+
+enum RemovalListKind : uint8_t {
+    kRemoveRegistryValueRecord = 1,  // the value; the key stays
+    kRemoveEmptyKeyRecord = 2,       // the key, when no value and no sub-key is left in it
+    kRemoveIniEntryRecord = 3,       // the key in the section of the INI file
 };
 
 // The flags byte of a file record in the installed-files section: what the

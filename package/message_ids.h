@@ -73,7 +73,16 @@ enum ButtonText : uint32_t {
     kButtonRestart = 6,
 };
 
-enum ProgressText : uint32_t { kProgressFileLabel = 2 };
+enum ProgressText : uint32_t {
+    kProgressFileLabel = 2,
+    kProgressDownloadSubtitle = 4,
+    kProgressDownloadText = 5,
+};
+enum FolderText : uint32_t {
+    kFolderNeededLabel = 6,
+    kFolderAvailableLabel = 7,
+    kFolderMegabytes = 8,  // one %d: a number of megabytes
+};
 enum EndText : uint32_t { kEndRestartQuestion = 8 };
 
 constexpr MessageId kMsgInstallerTitle = {kSectionGeneral, kTextInstallerTitle};

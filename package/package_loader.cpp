@@ -15,6 +15,7 @@
 #include "package/plugin_check.h"
 #include "package/section_stream.h"
 #include "package/setup_package.h"
+#include "package/uninstall_details.h"
 #include "package/variant_texts.h"
 
 namespace {
@@ -53,6 +54,7 @@ Block* VariantBlock(VariantSlot& slot, uint16_t id) {
     case kChunkIniList: return &slot.iniList;
     case kChunkRegistryList: return &slot.registryList;
     case kChunkFileEditList: return &slot.fileEditList;
+    case kChunkUninstallDetails: return &slot.uninstallDetails;
     default: return &slot.uninstallData;
     }
 }
@@ -137,6 +139,7 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
     case kChunkIniList:
     case kChunkRegistryList:
     case kChunkFileEditList:
+    case kChunkUninstallDetails:
     case kChunkUninstallData: {
         // A per-variant chunk belongs to the last text record; one that comes
         // before any has no variant and marks the package as damaged.
@@ -148,6 +151,12 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
             // would make the uninstaller misread everything after it.
             if (IsSectionStream(block->data, block->length)) return true;
             walk.refusal = "the uninstall data of a variant is damaged";
+            return false;
+        }
+        if (header.id == kChunkUninstallDetails) {
+            UninstallDetails details;
+            if (ReadUninstallDetails(block->data, block->length, &details)) return true;
+            walk.refusal = "the uninstall details of a variant are damaged";
             return false;
         }
         if (header.id != kChunkFileList) return true;
@@ -267,8 +276,6 @@ void ReleasePackage() {
     p.pluginImageLength = 0;
     FreeKept(&p.pictureTable);
     FreeKept(&p.backgroundPicture);
-    FreeBlock(p.pluginTempPath);
-    p.pluginTempPath = nullptr;
     FreeKept(&p.uninstaller);
     FreeKept(&p.titleStyle);
     FreeKept(&p.titleText);
@@ -285,6 +292,7 @@ void ReleasePackage() {
         FreeBlock(slot.folder);
         slot.folder = nullptr;
         FreeKept(&slot.uninstallData);
+        FreeKept(&slot.uninstallDetails);
     }
     p.variantCount = 0;
     p.entryCount = 0;

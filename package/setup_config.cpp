@@ -3,6 +3,7 @@
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/record_checks.h"
+#include "package/wizard_page.h"
 
 using namespace config_layout;
 
@@ -26,11 +27,7 @@ const uint8_t* ConfigPluginKey(const SetupConfig& config) { return config.record
 bool PrepareConfig(SetupConfig* config, bool forceWizard, bool* silent) {
     // The writer places every offset inside the record; a record that breaks that
     // is damaged, and is refused here rather than read out of bounds later.
-    if (config->length < fixedSize) return false;
-    for (uint32_t page = 0; page < kPageTypeCount; ++page) {
-        uint32_t offset = ConfigU32(*config, pageOffsets + 4 * page);
-        if (offset != 0 && (offset < fixedSize || offset >= config->length)) return false;
-    }
+    if (!WizardRecordsFit(config->record, config->length)) return false;
     const uint32_t stringFields[] = {installedKeyOffset, requiredFileOffset, downloadUrlOffset};
     for (uint32_t field : stringFields) {
         uint32_t offset = ConfigU32(*config, field);

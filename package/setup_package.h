@@ -14,13 +14,14 @@ struct Block {
 };
 
 struct VariantSlot {
-    Block texts;          // 0x143E
-    Block fileList;       // 0x143A
-    Block iniList;        // 0x1440, scrambled
-    Block registryList;   // 0x1441, scrambled
-    Block fileEditList;   // 0x1442, scrambled
-    Block uninstallData;  // 0x1445
-    char* folder;         // 260 bytes: the variant's default (then edited) folder
+    Block texts;             // 0x143E
+    Block fileList;          // 0x143A
+    Block iniList;           // 0x1440, scrambled
+    Block registryList;      // 0x1441, scrambled
+    Block fileEditList;      // 0x1442, scrambled
+    Block uninstallData;     // 0x1445
+    Block uninstallDetails;  // 0x1447
+    char* folder;            // 260 bytes: the variant's default (then edited) folder
 };
 
 enum : uint16_t { kNoPreviewPage = 0xFFFF };
@@ -36,7 +37,6 @@ struct SetupPackage {
     Block pluginBlock;     // the chunk as read; the image starts after the check word
     uint8_t* pluginImage;  // pluginBlock.data + 4 when the check word matched
     uint32_t pluginImageLength;
-    char* pluginTempPath;  // the plug-in written out for loading (extension hooks)
     uint16_t previewPageType;
     int variantCount;
     int initialVariant;

@@ -18,9 +18,7 @@ const char* EntryFeature(const FileEntry* entry) {
 
 }  // namespace
 
-const char* FirstUnbuiltFeature(bool wizard) {
-    if (wizard) return "the installation wizard";
-    if (g_package.pluginImage) return "an extension library";
+const char* FirstUnbuiltFeature() {
     FileEntry* entry = g_package.firstEntry;
     for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
         if (!(EntryFlags(entry) & g_runState.osMask)) continue;  // never acted on here

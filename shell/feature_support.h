@@ -6,8 +6,7 @@
 
 // The first feature the loaded package (its current variant) needs that is
 // not built, as a phrase for the message; null when the run can go ahead.
-// `wizard`: whether this run would show the wizard.
-const char* FirstUnbuiltFeature(bool wizard);
+const char* FirstUnbuiltFeature();
 
 // Shows (unless the run is unattended) that the package needs `feature`.
 void ReportUnbuiltFeature(const char* feature);

@@ -7,6 +7,7 @@
 #include "resources/resource_ids.h"
 #include "shell/background_painter.h"
 #include "shell/main_window.h"
+#include "wizard/frame_window.h"
 #include "wizard/wizard_state.h"
 
 namespace {
@@ -87,6 +88,13 @@ bool CreateMainWindow() {
                                   nullptr, run.instance, nullptr);
     if (!window) return false;
     run.mainWindow = window;
+    const int frameTemplate =
+        (ConfigFlags(config) & kFullScreen) ? IDD_POPUP_FRAME : IDD_CHILD_PANEL;
+    if (!CreateDialogParamA(run.instance, MAKEINTRESOURCEA(frameTemplate), window, FrameProc, 0)) {
+        DestroyWindow(window);
+        run.mainWindow = nullptr;
+        return false;
+    }
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     return true;

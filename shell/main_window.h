@@ -8,5 +8,7 @@ enum : unsigned { kSingleInstanceQuery = 0x8001 };  // WM_APP + 1, wParam 1, lPa
 
 // The class atom, 0 on failure.
 unsigned short RegisterMainClass();
-// Creates and shows the main window; false when it cannot be created.
+// Creates the main window and in it the wizard's frame (windowed: a child that
+// fills the client area; full screen: a pop-up centred above it), and shows
+// them; false when either cannot be created.
 bool CreateMainWindow();

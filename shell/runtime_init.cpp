@@ -14,6 +14,7 @@
 #include "shell/os_version.h"
 #include "shell/runtime_init.h"
 #include "wizard/installer_message.h"
+#include "wizard/link_registry.h"
 #include "wizard/message_pump.h"
 
 namespace {
@@ -136,6 +137,7 @@ void ReleaseRuntime() {
         nullptr;
     if (run.richEditLibrary) FreeLibrary(static_cast<HMODULE>(run.richEditLibrary));
     run.richEditLibrary = nullptr;
+    ClearLinks();
     if (run.themeLibrary) FreeLibrary(static_cast<HMODULE>(run.themeLibrary));
     run.themeLibrary = nullptr;
     run.setThemeAppProperties = nullptr;

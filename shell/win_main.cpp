@@ -11,7 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/launch_stage.h"
 #include "engine/run_installation.h"
-#include "integration/plugin_library.h"
+#include "engine/extension_library.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
@@ -19,6 +19,7 @@
 #include "shell/command_line.h"
 #include "shell/feature_support.h"
 #include "shell/main_window.h"
+#include "shell/plugin_start.h"
 #include "shell/relaunch_copy.h"
 #include "shell/runtime_init.h"
 #include "wizard/message_pump.h"
@@ -62,25 +63,32 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
     EngineState& engine = g_engine;
     if (!packageLoaded && !LoadSetupPackage()) return false;
     if (run.silent) {
-        if (const char* feature = FirstUnbuiltFeature(false)) {
+        if (const char* feature = FirstUnbuiltFeature()) {
             ReportUnbuiltFeature(feature);
             return false;
         }
-        LoadPluginLibrary();
+        if (!StartPlugin()) return false;
         RunInstallation();
     } else {
         if (!(ConfigU32(g_package.config, config_layout::barFlags) & kBarKeepVisualStyles) &&
             run.setThemeAppProperties)
             run.setThemeAppProperties(1);  // STAP_ALLOW_NONCLIENT
         if (!CreateMainWindow()) return false;
-        if (const char* feature = FirstUnbuiltFeature(true)) {
-            ReportUnbuiltFeature(feature);
+        const char* feature = FirstUnbuiltFeature();
+        if (feature) ReportUnbuiltFeature(feature);
+        if (feature || !StartPlugin()) {
             DestroyWindow(run.mainWindow);
             run.mainWindow = nullptr;
             return false;
         }
-        LoadPluginLibrary();
         RunWizard();
+        // Leaving the wizard before the installation completed is never a
+        // success: the run reports it as cancelled unless a failure of the
+        // installation itself is already recorded.
+        if (g_wizard.cancelled) {
+            run.abandoned = true;
+            if (engine.errorState == kErrorNone) SetInstallError(kErrorCancelled, nullptr);
+        }
     }
     if (!run.preview && engine.errorState == kErrorNone && engine.screenSaverEntry) {
         ResolveDestination(engine.screenSaverEntry);
@@ -138,7 +146,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
             const char* feature = nullptr;
             if (run.continuation - 1 < g_package.variantCount) {
                 SelectVariant(run.continuation - 1);
-                feature = FirstUnbuiltFeature(false);
+                feature = FirstUnbuiltFeature();
             }
             if (run.continuation - 1 >= g_package.variantCount) {
                 exitCode = kExitLoadFailed;  // no such variant in this package
@@ -175,7 +183,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         if (!InstallAndFinish(showCommand, loaded)) exitCode = kExitLoadFailed;
     }
 
-    if (attempted) ReleasePackage();
+    if (attempted) {
+        UnloadPlugin();
+        ReleasePackage();
+    }
     ReleaseRuntime();
     if (run.restartState == kRestartNow) RestartWindows();
     if (exitCode == 0) exitCode = g_engine.errorState;

@@ -8,3 +8,12 @@ int ShowInstallerMessage(const char* text, unsigned style) {
     HWND owner = g_runState.frameDialog ? g_runState.frameDialog : g_runState.mainWindow;
     return MessageBoxA(owner, text, LookupMessage(kMsgInstallerTitle), style);
 }
+
+bool ConfirmThenInform(unsigned question, unsigned followUp) {
+    const char* asked = LookupMessage(kSectionGeneral, question);
+    if (asked[0] && ShowInstallerMessage(asked, kBoxYesNo | kBoxIconQuestion) != IDYES)
+        return false;
+    const char* notice = followUp ? LookupMessage(kSectionGeneral, followUp) : "";
+    if (notice[0]) ShowInstallerMessage(notice, kBoxIconInformation);
+    return true;
+}

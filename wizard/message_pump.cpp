@@ -8,7 +8,8 @@
 namespace {
 // The wizard's dialogs see their keys (Tab, Enter, Escape) first.
 void Dispatch(MSG& msg) {
-    HWND dialogs[] = {g_runState.frameDialog, g_wizard.currentPage, g_wizard.buttonBar};
+    HWND dialogs[] = {g_runState.frameDialog, g_wizard.currentPage, g_wizard.buttonBar,
+                      g_wizard.headerBand, g_wizard.sidePanel};
     for (HWND dialog : dialogs)
         if (dialog && IsDialogMessageA(dialog, &msg)) return;
     TranslateMessage(&msg);

@@ -4,10 +4,10 @@
 
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
+#include "package/message_ids.h"
 #include "package/record_layout.h"
 #include "tests/windows/test_support.h"
 
-using fixture::MinimalPackage;
 using fixture::PackageBuilder;
 using kpack::Bytes;
 using namespace wintest;
@@ -17,8 +17,26 @@ namespace {
 const DWORD kLoadFailed = static_cast<DWORD>(-1);
 
 // A package whose wizard road shows the main window (not unattended).
-PackageBuilder WizardPackage() { return MinimalPackage(0); }
-PackageBuilder UnattendedPackage() { return MinimalPackage(kUnattended); }
+// A configuration with the standard pages, so that the wizard stays on its
+// first page.
+kpack::ConfigRecordInput WizardConfig(uint32_t configFlags = 0) {
+    kpack::ConfigRecordInput config = fixture::MinimalConfig(configFlags);
+    const uint8_t types[] = {kPageWelcome, kPageFolder, kPageProgress, kPageEnd};
+    for (uint8_t type : types)
+        config.pages[type] =
+            kpack::StandardPage(type, config.clientWidth, config.clientHeight, config.barHeight, 1);
+    config.barControls = kpack::StandardButtonBar(config.clientWidth, config.barHeight);
+    return config;
+}
+
+PackageBuilder WizardPackage(uint32_t configFlags = 0) {
+    kpack::ConfigRecordInput config = WizardConfig(configFlags);
+    PackageBuilder b;
+    b.Config(config).Variant(fixture::MinimalVariant());
+    b.archive = fixture::Text("archive bytes");
+    return b;
+}
+PackageBuilder UnattendedPackage() { return WizardPackage(kUnattended); }
 
 bool CutFileEnd(const std::string& path, LONG bytes) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -29,15 +47,22 @@ bool CutFileEnd(const std::string& path, LONG bytes) {
     return cut;
 }
 
-// The wizard's pages are not built yet: the wizard road shows the main window
-// and then says, in a message box over it, that it cannot go on; the run fails.
-void ExpectWizardRefused(Process& p) {
-    HWND box = WaitForWindow(p.id, "#32770");
-    ASSERT_NE(box, nullptr) << "no message box appeared";
-    EXPECT_NE(DialogMessage(box).find("the installation wizard"), std::string::npos)
-        << DialogMessage(box);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(p.Wait(), kLoadFailed);
+// The wizard is shown in the main window; closing the main window acts as the
+// wizard's Cancel, and leaving before anything was installed ends the run as
+// cancelled, never as a success.
+void ExpectWizardShownThenLeft(Process& p, HWND main) {
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(FindWindowExA(main, nullptr, "#32770", nullptr), nullptr) << "no wizard frame";
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    // The question whether to leave, then the note that the installation did
+    // not complete: answered as the user who leaves would.
+    for (int box = 0; box < 2 && p.Wait(0) == STILL_ACTIVE; ++box) {
+        HWND dialog = WaitForWindow(p.id, "#32770", 5000);
+        if (!dialog) break;
+        PostMessageA(dialog, WM_COMMAND, GetDlgItem(dialog, IDYES) ? IDYES : IDOK, 0);
+        Sleep(200);
+    }
+    EXPECT_EQ(p.Wait(), static_cast<DWORD>(kErrorCancelled));
 }
 
 TEST(Startup, TheStubWithoutAPackageExitsWithLoadFailure) {
@@ -78,22 +103,21 @@ TEST(Startup, AnIncompleteUnattendedPackageFailsWithoutAMessage) {
     EXPECT_EQ(RunToEnd(setup), kLoadFailed);
 }
 
-TEST(Startup, TheWizardRoadShowsTheMainWindowAndSaysTheWizardIsNotAvailable) {
+TEST(Startup, TheWizardRoadShowsTheMainWindowWithTheWizard) {
     std::string setup = WriteSetup("wizard.exe", WizardPackage());
     Process p;
     ASSERT_TRUE(Start(p, setup));
     HWND main = WaitForWindow(p.id, "KestrelClass");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(WindowText(main), "Fixture Product Setup");
-    ExpectWizardRefused(p);
+    ExpectWizardShownThenLeft(p, main);
 }
 
 TEST(Startup, ForcingTheWizardOverridesTheUnattendedFlag) {
     std::string setup = WriteSetup("forced.exe", UnattendedPackage());
     Process p;
     ASSERT_TRUE(Start(p, setup, "/V"));
-    ASSERT_NE(WaitForWindow(p.id, "KestrelClass"), nullptr);
-    ExpectWizardRefused(p);
+    ExpectWizardShownThenLeft(p, WaitForWindow(p.id, "KestrelClass"));
 }
 
 TEST(Startup, ASecondStartOfTheSameInstallerHandsOverAndExits) {
@@ -115,8 +139,8 @@ TEST(Startup, ASecondStartOfTheSameInstallerHandsOverAndExits) {
     HWND otherMain = WaitForWindow(second.id, "KestrelClass");
     ASSERT_NE(otherMain, nullptr);
 
-    ExpectWizardRefused(second);
-    ExpectWizardRefused(first);
+    ExpectWizardShownThenLeft(second, otherMain);
+    ExpectWizardShownThenLeft(first, main);
 }
 
 TEST(Startup, TheSingleInstanceQueryIsAnsweredOnlyWithItsOwnParameters) {
@@ -128,7 +152,7 @@ TEST(Startup, TheSingleInstanceQueryIsAnsweredOnlyWithItsOwnParameters) {
     EXPECT_NE(SendMessageA(main, 0x8001, 1, 2), 0);
     EXPECT_EQ(SendMessageA(main, 0x8001, 0, 2), 0);
     EXPECT_EQ(SendMessageA(main, 0x8001, 1, 3), 0);
-    ExpectWizardRefused(p);
+    ExpectWizardShownThenLeft(p, main);
 }
 
 TEST(Startup, APackageFileNamedWithSIsLoadedInsteadOfTheProgramItself) {
@@ -147,7 +171,7 @@ TEST(Startup, CheckInstalledLeavesAtOnceWhenTheProductKeyExists) {
               ERROR_SUCCESS);
     RegCloseKey(key);
     auto withKey = [](const char* keyPath) {
-        kpack::ConfigRecordInput config = fixture::MinimalConfig();
+        kpack::ConfigRecordInput config = WizardConfig();
         config.installedKeyRoot = 0x80000001;  // HKEY_CURRENT_USER
         config.installedKey = keyPath;
         PackageBuilder b;
@@ -165,8 +189,7 @@ TEST(Startup, CheckInstalledLeavesAtOnceWhenTheProductKeyExists) {
     std::string fresh = WriteSetup("fresh.exe", withKey("Software\\KestrelTests\\NotThere"));
     Process q;
     ASSERT_TRUE(Start(q, fresh, "/A"));
-    ASSERT_NE(WaitForWindow(q.id, "KestrelClass"), nullptr);
-    ExpectWizardRefused(q);
+    ExpectWizardShownThenLeft(q, WaitForWindow(q.id, "KestrelClass"));
     RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\KestrelTests\\Installed");
 }
 

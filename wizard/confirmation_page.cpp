@@ -1,0 +1,56 @@
+// The Confirmation page: where the product goes, and Start.
+#include "base/memory.h"
+#include "base/run_state.h"
+#include "engine/engine_state.h"
+#include "engine/message_text.h"
+#include "package/variant_texts.h"
+#include "wizard/installer_message.h"
+#include "wizard/markup_text.h"
+#include "wizard/page_engine.h"
+#include "wizard/page_procedures.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+
+enum ConfirmationText : uint32_t { kConfirmationSummary = 3 };
+const int kIdSummary = 1001;
+
+// The summary names the folder as people write it, without the backslash
+// the installation keeps at its end.
+void ShowSummary(HWND page) {
+    HWND summary = GetDlgItem(page, kIdSummary);
+    char* folder = g_runState.installFolder;
+    if (!summary || !folder) return;
+    const int length = lstrlenA(folder);
+    const bool trailing = length > 0 && folder[length - 1] == '\\';
+    if (trailing) folder[length - 1] = 0;
+    char* text = FormatWithPath({kSectionConfirmation, kConfirmationSummary}, folder);
+    if (trailing) folder[length - 1] = '\\';
+    if (!text) return;  // the plain message stays
+    SetMarkupText(summary, text);
+    FreeBlock(text);
+}
+
+// Read-only files that the installation would overwrite are asked about once
+// more before it starts.
+bool MayStart() {
+    if (!g_engine.writeProtectedFound) return true;
+    const char* question = LookupMessage(kSectionGeneral, kTextOverwriteWriteProtected);
+    if (!question[0]) return true;
+    return ShowInstallerMessage(question, kBoxYesNo | kBoxIconQuestion) != IDNO;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ConfirmationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        PageDefaultProc(page, message, wParam, lParam);
+        InitPageTexts(page, kNavBack | kNavNext | kNavCancel);
+        ShowSummary(page);
+        SetButtonCaption(kBarButtonNext, kButtonStart);
+        if (g_wizard.nextButton) SetFocus(g_wizard.nextButton);
+        return FALSE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kIdNext && !MayStart()) return StayOnPage(page);
+    return PageDefaultProc(page, message, wParam, lParam);
+}

@@ -1,0 +1,60 @@
+#include "wizard/folder_browser.h"
+
+#include <shlobj.h>
+
+#include "base/run_state.h"
+#include "package/message_ids.h"
+#include "package/variant_texts.h"
+
+namespace {
+
+bool FolderExists(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Starts at the given folder when there is one; OK is offered only for a
+// folder that has a file-system path (not for "My Computer" and the like).
+int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM item, LPARAM data) {
+    const char* start = reinterpret_cast<const char*>(data);
+    if (message == BFFM_INITIALIZED) {
+        const bool select = start[0] && FolderExists(start);
+        if (select) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, data);
+        SendMessageA(dialog, BFFM_ENABLEOK, 0, select);
+    } else if (message == BFFM_SELCHANGED) {
+        char chosen[MAX_PATH];
+        const bool usable =
+            SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(item), chosen) && chosen[0];
+        SendMessageA(dialog, BFFM_ENABLEOK, 0, usable);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int BrowseForFolder(HWND owner, char* path) {
+    IMalloc* allocator = nullptr;
+    if (FAILED(SHGetMalloc(&allocator)) || !allocator) return 0;
+    // The browser writes the chosen item's display name here; the caller's
+    // buffer receives only a real path.
+    char displayName[MAX_PATH];
+    BROWSEINFOA info = {};
+    info.hwndOwner = owner;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = LookupMessage(kSectionGeneral, kTextBrowseTitle);
+    info.ulFlags = BIF_NEWDIALOGSTYLE;
+    info.lpfn = BrowseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(path);
+    int result = 0;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (chosen) {
+        char chosenPath[MAX_PATH];
+        if (SHGetPathFromIDListA(chosen, chosenPath) && chosenPath[0]) {
+            lstrcpynA(path, chosenPath, kPathCapacity);
+            result = 1;
+        }
+        allocator->Free(chosen);
+    }
+    allocator->Release();
+    return result;
+}

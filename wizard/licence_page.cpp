@@ -1,0 +1,29 @@
+// The Licence page: Next stays off until the reader chooses to agree, and each
+// showing starts again from "do not agree".
+#include "wizard/page_engine.h"
+#include "wizard/page_procedures.h"
+#include "wizard/wizard_state.h"
+
+namespace {
+enum LicenceControl : int { kIdAgree = 1002, kIdDoNotAgree = 1003 };
+}  // namespace
+
+INT_PTR CALLBACK LicencePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        PageDefaultProc(page, message, wParam, lParam);
+        InitPageTexts(page, kNavBack | kNavCancel);
+        CheckRadioButton(page, kIdAgree, kIdDoNotAgree, kIdDoNotAgree);
+        if (g_wizard.cancelButton) SetFocus(g_wizard.cancelButton);
+        return FALSE;
+    }
+    if (message == WM_COMMAND) {
+        // The choice switches the button itself; the recorded navigation state
+        // stays as the page began.
+        const int id = LOWORD(wParam);
+        if (id == kIdAgree || id == kIdDoNotAgree) {
+            if (g_wizard.nextButton) EnableWindow(g_wizard.nextButton, id == kIdAgree);
+            return FALSE;
+        }
+    }
+    return PageDefaultProc(page, message, wParam, lParam);
+}

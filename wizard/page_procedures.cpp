@@ -1,0 +1,17 @@
+#include "wizard/page_procedures.h"
+
+#include "package/record_layout.h"
+
+DLGPROC PageProcedure(int pageType) {
+    switch (pageType) {
+    case kPageWelcome: return WelcomePageProc;
+    case kPageInformation: return InformationPageProc;
+    case kPageLicence: return LicencePageProc;
+    case kPageFolder: return FolderPageProc;
+    case kPageConfirmation: return ConfirmationPageProc;
+    case kPageVersionChoice: return VersionPageProc;
+    case kPageProgress: return ProgressPageProc;
+    case kPageEnd: return EndPageProc;
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,60 @@
+#include "wizard/progress_display.h"
+
+#include <commctrl.h>
+
+#include "base/run_state.h"
+#include "engine/progress_report.h"
+#include "wizard/shorten_path.h"
+
+namespace {
+
+enum ProgressControl : int { kCurrentFile = 1008, kProgressBar = 1009, kPercentText = 1010 };
+const unsigned kShownPathLength = 30;
+const unsigned kNothingShown = ~0u;
+
+struct ProgressWindows {
+    HWND page;
+    HWND bar;
+    unsigned shownPercent;  // what the page shows already
+};
+
+ProgressWindows g_progressWindows = {};
+
+void ShowPercent(unsigned percent) {
+    ProgressWindows& w = g_progressWindows;
+    // Called once per file: an unchanged figure is not drawn again, so that
+    // many small files do not cost a repaint each.
+    if (percent == w.shownPercent) return;
+    w.shownPercent = percent;
+    char text[16];
+    wsprintfA(text, "%d%%", static_cast<int>(percent));
+    HWND percentText = GetDlgItem(w.page, kPercentText);
+    if (percentText) SetWindowTextA(percentText, text);
+    if (w.bar) SendMessageA(w.bar, PBM_SETPOS, percent, 0);
+}
+
+void ShowFile(const char* path) {
+    HWND control = GetDlgItem(g_progressWindows.page, kCurrentFile);
+    if (!control) return;
+    char shown[kPathCapacity];
+    lstrcpynA(shown, path, sizeof shown);
+    ShortenPath(shown, kShownPathLength);
+    SetWindowTextA(control, shown);
+}
+
+}  // namespace
+
+void ProgressInit(HWND page) {
+    ProgressWindows& w = g_progressWindows;
+    w.page = page;
+    w.bar = GetDlgItem(page, kProgressBar);
+    w.shownPercent = kNothingShown;
+    if (w.bar) SendMessageA(w.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    g_progressDisplay.showPercent = ShowPercent;
+    g_progressDisplay.showFile = ShowFile;
+}
+
+void ProgressEnd() {
+    g_progressDisplay = ProgressDisplay{};
+    g_progressWindows = ProgressWindows{};
+}
