@@ -421,8 +421,8 @@ STANDARD_BAR = [
     (KIND_PUSH_BUTTON, 1, SHOWN | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 324, 13, 404, 36),  # Next
     (KIND_PUSH_BUTTON, 2, SHOWN | WS_TABSTOP, 0, 0, 414, 13, 490, 36),                     # Cancel
 ]
-WELCOME_CONTROLS = [rich(1000, 20, 12, 480, 44), rich(1001, 20, 50, 480, 86),
-                    rich(1002, 20, 92, 480, 216), rich(1003, 20, 222, 480, 248)]
+WELCOME_CONTROLS = [rich(1000, 20, 12, 480, 58), rich(1001, 20, 62, 480, 98),
+                    rich(1002, 20, 104, 480, 216), rich(1003, 20, 222, 480, 248)]
 PROGRESS_CONTROLS = [
     (KIND_STATIC, 1000, SHOWN, 0, 0, 20, 16, 70, 32),
     (KIND_STATIC, 1008, SHOWN, 0, 0, 74, 16, 480, 32),

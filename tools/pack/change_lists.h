@@ -18,6 +18,9 @@ struct IniChange {
     std::string section;
     std::string key;
     std::string value;
+    // Whether the uninstaller removes the entry: -1 by the default rule (it
+    // does not), 0 no, 1 yes. Not part of the list's records.
+    int8_t removeOnUninstall = -1;
 };
 
 struct RegistryChange {
@@ -26,6 +29,10 @@ struct RegistryChange {
     std::string key;
     std::string valueName;  // empty: the default value (with kRegDelete: the whole key)
     std::string data;       // with kRegDword: a decimal number
+    // Whether the uninstaller removes the value: -1 by the default rule (a
+    // value at or below the product's own key "Software\<product>"), 0 no,
+    // 1 yes. Not part of the list's records.
+    int8_t removeOnUninstall = -1;
 };
 
 struct FileEditChange {

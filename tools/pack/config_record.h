@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package/record_layout.h"
+#include "package/title_style.h"
 #include "tools/pack/container_writer.h"
 
 namespace kpack {
@@ -44,9 +45,10 @@ struct LogFont {
     int32_t height = -11, width = 0, escapement = 0, orientation = 0, weight = 400;
     uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0;
     uint8_t outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
-    std::string face = "Arial";  // at most 31 characters
+    std::string face = "Tahoma";  // at most 31 characters
 };
 
+// Offsets in the title style record (chunk 0x143D).
 struct ConfigRecordInput {
     uint32_t configFlags = 0;
     uint32_t gradientStart = 0;  // COLORREF
@@ -68,12 +70,16 @@ struct ConfigRecordInput {
 
 Bytes BuildConfigRecord(const ConfigRecordInput& input);
 
-// The standard look: a header band with title and subtitle, the body controls
-// each page type needs, and a button bar with Back, Next and Cancel, laid out
-// for the given client size. The version choice page gets one radio button per
-// variant.
+// A page of the default look without side panel or pictures, laid out at 96
+// DPI for the given client size, and the default button bar: for tests and
+// tools that write a configuration record without a manifest. Defined with the
+// default look (wizard_look.cpp).
 WizardPage StandardPage(uint8_t pageType, int32_t clientWidth, int32_t clientHeight,
                         int32_t barHeight, int variantCount);
 std::vector<PageControl> StandardButtonBar(int32_t clientWidth, int32_t barHeight);
+
+// The title style record (chunk 0x143D) of the background's title text.
+Bytes BuildTitleStyleRecord(int32_t colour, int32_t shadowColour, bool alignRight,
+                            const LogFont& font);
 
 }  // namespace kpack

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ostream>
 #include <map>
@@ -15,12 +16,16 @@
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
+#include "package/plugin_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
+#include "package/uninstall_details.h"
 #include "tools/pack/change_list_printer.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/integration_keys.h"
+#include "tools/pack/log_inspector.h"
 #include "tools/pack/names.h"
+#include "tools/pack/pe_version.h"
 #include "tools/pack/shortcut_names.h"
 
 namespace kpack {
@@ -138,6 +143,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkScreenSizes: return "screen sizes";
     case kChunkUninstallData: return "uninstall data";
     case kChunkPluginData: return "plug-in data";
+    case kChunkUninstallDetails: return "uninstall details";
     case kChunkEnd: return "end record";
     default: return "unknown (skipped by the installer)";
     }
@@ -153,13 +159,52 @@ std::string RootName(uint32_t root) {
     }
 }
 
+// The kind by the manifest's name ("kind 9" for a kind the installer does not
+// create), id, rectangle and styles of a control record.
 std::string ControlLine(const RecordView& c) {
+    const uint16_t kind = c.U16(control_layout::kind);
+    std::string kindName = "kind " + std::to_string(kind);
+    for (const NamedValue& named : ControlKindNames())
+        if (named.value == kind) kindName = named.name;
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "kind %u id %u at (%d,%d)-(%d,%d) style 0x%08X ex 0x%X flags 0x%X", c.U16(0),
-                  c.U16(2), c.I32(16), c.I32(20), c.I32(24), c.I32(28), c.U32(4), c.U32(8),
-                  c.U32(12));
-    return text;
+    std::snprintf(text, sizeof text, " id %u at (%d,%d)-(%d,%d) style 0x%08X ex 0x%X flags 0x%X",
+                  c.U16(control_layout::id), c.I32(control_layout::left),
+                  c.I32(control_layout::top), c.I32(control_layout::right),
+                  c.I32(control_layout::bottom), c.U32(control_layout::style),
+                  c.U32(control_layout::exStyle), c.U32(control_layout::flags));
+    return kindName + text + ((c.U32(control_layout::flags) & kControlIsBox) ? " (box)" : "");
+}
+
+std::string PictureIndex(int32_t index) { return index == 0 ? "none" : std::to_string(index); }
+
+// A packed DIB at the start of `r`: its size, depth and the bytes it needs,
+// checked against what `r` holds.
+std::string DibLine(const RecordView& r) {
+    const uint32_t headerSize = r.U32(0);
+    if (headerSize < 40)
+        throw Damaged("a picture header of " + std::to_string(headerSize) + " bytes");
+    const int32_t width = r.I32(4), height = r.I32(8);
+    const uint16_t bits = r.U16(14);
+    const uint32_t compression = r.U32(16), coloursUsed = r.U32(32);
+    if (width <= 0 || height == 0 || width > 0x7FFF || height > 0x7FFF || height < -0x7FFF)
+        throw Damaged("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels");
+    // The installer's rule for the colour table, and uncompressed rows.
+    const uint64_t table = coloursUsed ? uint64_t{coloursUsed} * 4
+                           : bits < 32 ? (uint64_t{4} << bits) % 65536
+                                       : 0;
+    const uint64_t stride = (uint64_t{static_cast<uint32_t>(width)} * bits + 31) / 32 * 4;
+    const uint64_t needed =
+        headerSize + table +
+        (compression == 0 ? stride * static_cast<uint32_t>(std::abs(height)) : 0);
+    if (needed > r.size())
+        throw Damaged("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " at " + std::to_string(bits) + " bits needs " + std::to_string(needed) +
+                      " bytes, but " + std::to_string(r.size()) + " are there");
+    return std::to_string(width) + " x " + std::to_string(std::abs(height)) + ", " +
+           std::to_string(bits) + " bits" +
+           (compression ? ", compression " + std::to_string(compression) : "") + ", " +
+           std::to_string(needed) + " bytes";
 }
 
 std::string VersionText(uint32_t ms, uint32_t ls) {
@@ -172,17 +217,6 @@ struct EntrySummary {
     uint32_t archiveOffset, storedSize, fileSize, fileSum;
     bool uninstaller;
 };
-
-const char* SectionName(uint16_t tag) {
-    switch (tag) {
-    case kSectionUninstallTexts: return "uninstaller texts";
-    case kSectionInstalledFiles: return "installed files";
-    case kSectionShortcuts: return "shortcuts";
-    case kSectionVariantUninstall: return "variant uninstall data";
-    case kChunkEnd: return "end record";
-    default: return "unknown";
-    }
-}
 
 // The first bytes of a section body: as text when it reads as text, else in hex.
 std::string BodyPreview(const uint8_t* body, size_t size) {
@@ -221,13 +255,25 @@ class Inspector {
         damaged_ = true;
     }
 
+    // The whole file, when it is no larger than a program with a log can be.
+    static bool ReadWhole(PackageFile file, uint32_t fileSize, std::vector<uint8_t>* whole) {
+        if (fileSize == 0 || fileSize > kMaxStubSize + kMaxChunkBody) return false;
+        whole->resize(fileSize);
+        return SeekPackageFile(file, 0) && ReadPackageFile(file, whole->data(), fileSize);
+    }
+
     int Walk(PackageFile file, const std::string& path) {
         const uint32_t fileSize = PackageFileSize(file);
         out_ << "file " << path << " (" << fileSize << " bytes)\n";
         ChunkWalk walk;
-        if (!StartChunkWalk(&walk, file))
+        if (!StartChunkWalk(&walk, file)) {
+            // Not a setup program: perhaps an installed uninstaller with its log.
+            std::vector<uint8_t> whole;
+            if (ReadWhole(file, fileSize, &whole) && HasDataAfterProgram(whole.data(), fileSize))
+                return InspectUninstallerLog(whole.data(), fileSize, out_);
             return Fail("no package marker between offsets " + std::to_string(kMarkerFirstOffset) +
                         " and " + std::to_string(kMaxStubSize));
+        }
         out_ << "marker at offset " << walk.next - kMarkerLength << ", chunk stream at "
              << walk.next << "\n\n";
 
@@ -280,24 +326,80 @@ class Inspector {
         }
     }
 
+    // Read with the runtime's own reader, so that both agree on what is damaged.
+    void UninstallDetailsOf(const RecordView& r) {
+        UninstallDetails d;
+        if (!ReadUninstallDetails(r.Data(), static_cast<uint32_t>(r.size()), &d)) {
+            Problem("the uninstall details end before their three texts");
+            return;
+        }
+        out_ << "  uninstall details of variant " << variant_ << ": version " << Quote(d.version)
+             << ", publisher " << Quote(d.publisher) << ", icon "
+             << (d.icon[0] ? Quote(d.icon) : std::string("the uninstaller's")) << ", "
+             << d.estimatedSizeKb << " KiB\n";
+    }
+
     void Describe(uint16_t id, const RecordView& r) {
         switch (id) {
         case kChunkConfig: Config(r); break;
         case kChunkVariantTexts: Variant(r); break;
         case kChunkFileList: FileList(r); break;
         case kChunkUninstaller: out_ << "  uninstaller program, " << r.size() << " bytes\n"; break;
+        case kChunkPictureTable: PictureTable(r); break;
+        case kChunkScreenSizes: ScreenSizes(r); break;
+        case kChunkBackgroundPicture: BackgroundPicture(r); break;
+        case kChunkTitleText: out_ << "  title: " << Quote(r.String(0)) << "\n"; break;
+        case kChunkTitleStyle: TitleStyle(r); break;
         case kChunkUninstallData:
             out_ << "  uninstall data of variant " << variant_
                  << ", appended to the uninstaller it installs\n";
             Sections(r, false);
             break;
-        case kChunkPluginImage:
-            if (r.size() >= 4)
-                out_ << "  check word " << Hex(r.U32(0), 8) << ", library image " << r.size() - 4
-                     << " bytes\n";
+        case kChunkUninstallDetails: UninstallDetailsOf(r); break;
+        case kChunkPluginImage: PluginLibrary(r); break;
+        case kChunkPluginData:
+            out_ << "  data for the plug-in library, " << r.size() << " bytes\n";
             break;
         default: break;
         }
+    }
+
+    // What the runtime checks before loading the library, and the hooks it
+    // exports (by ordinal, as they are called).
+    void PluginLibrary(const RecordView& r) {
+        if (r.size() < 4) return;
+        out_ << "  check word " << Hex(r.U32(0), 8) << ", library image " << r.size() - 4
+             << " bytes\n";
+        const uint8_t* image = r.Data() + 4;
+        const uint32_t length = static_cast<uint32_t>(r.size() - 4);
+        const PluginImageCheck check = CheckPluginImage(image, length, kPeMachineI386);
+        if (check == kPluginImageDamaged) {
+            out_ << "    not a complete Windows library: the runtime refuses it\n";
+            return;
+        }
+        out_ << "    library for " << (check == kPluginImageValid ? "i686" : "x86_64") << "\n";
+        const auto ordinals = ReadPeExportOrdinals(Bytes(image, image + length));
+        if (!ordinals) {
+            out_ << "    export table damaged\n";
+            return;
+        }
+        static const char* const kHookNames[] = {"",
+                                                 "loaded",
+                                                 "unloading",
+                                                 "install start",
+                                                 "install end",
+                                                 "destination",
+                                                 "INI value",
+                                                 "registry value",
+                                                 "file edit",
+                                                 "folder check"};
+        out_ << "    hooks exported:";
+        int hooks = 0;
+        for (uint32_t ordinal : *ordinals) {
+            if (ordinal < 1 || ordinal > 9) continue;
+            out_ << (hooks++ ? ", " : " ") << ordinal << " " << kHookNames[ordinal];
+        }
+        out_ << (hooks ? "\n" : " none\n");
     }
 
     void Config(const RecordView& r) {
@@ -343,19 +445,79 @@ class Inspector {
             if (at >= r.size())
                 throw Damaged("the page record of type " + std::to_string(type) +
                               " lies outside the record");
-            const RecordView page = r.Sub(at, r.size() - at);
-            const uint16_t controls = page.U16(44), headerControls = page.U16(46);
-            out_ << "      " << NameOf(PageTypeNames(), type) << " at " << at << ": " << controls
-                 << " controls, " << headerControls << " header controls, header height "
-                 << page.I32(28) << ", side width " << page.I32(16) << ", flags "
-                 << Hex(page.U32(0)) << ", colours page " << Colour(page.I32(4)) << " header "
-                 << Colour(page.I32(32)) << "\n";
-            for (uint32_t i = 0; i < controls; ++i)
-                out_ << "        " << ControlLine(page.Sub(page.U32(48) + 32u * i, 32)) << "\n";
-            for (uint32_t i = 0; i < headerControls; ++i)
-                out_ << "        header " << ControlLine(page.Sub(page.U32(52) + 32u * i, 32))
-                     << "\n";
+            Page(NameOf(PageTypeNames(), type), at, r.Sub(at, r.size() - at));
         }
+    }
+
+    void Page(const std::string& name, uint32_t at, const RecordView& page) {
+        namespace P = page_layout;
+        const uint16_t controls = page.U16(P::pageControlCount),
+                       headerControls = page.U16(P::headerControlCount);
+        out_ << "      " << name << " at " << at << ": " << controls << " controls, "
+             << headerControls << " header controls, header height " << page.I32(P::headerHeight)
+             << ", side width " << page.I32(P::sideWidth) << "\n";
+        out_ << "        flags: " << FlagNames(PageFlagNames(), page.U32(P::flags)) << "\n";
+        out_ << "        colours: page " << Colour(page.I32(P::pageColour)) << ", text "
+             << Colour(page.I32(P::textColour)) << ", box " << Colour(page.I32(P::boxColour))
+             << ", side " << Colour(page.I32(P::sideColour)) << ", header "
+             << Colour(page.I32(P::headerColour)) << ", header text "
+             << Colour(page.I32(P::headerTextColour)) << "\n";
+        out_ << "        pictures: side " << PictureIndex(page.I32(P::sidePicture)) << ", header "
+             << PictureIndex(page.I32(P::headerPicture)) << "\n";
+        for (uint32_t i = 0; i < controls; ++i)
+            out_ << "        " << ControlLine(page.Sub(page.U32(P::pageControls) + 32u * i, 32))
+                 << "\n";
+        for (uint32_t i = 0; i < headerControls; ++i)
+            out_ << "        header "
+                 << ControlLine(page.Sub(page.U32(P::headerControls) + 32u * i, 32)) << "\n";
+    }
+
+    // u32 n, n offsets from the start of the chunk, each a packed DIB that
+    // ends where the next begins (the last at the end of the chunk).
+    void PictureTable(const RecordView& r) {
+        const uint32_t count = r.U32(0);
+        if (count > (r.size() - 4) / 4)
+            throw Damaged("a picture table of " + std::to_string(count) + " pictures in " +
+                          std::to_string(r.size()) + " bytes");
+        out_ << "  picture table: " << count << " pictures\n";
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint32_t at = r.U32(4 + 4 * k);
+            const std::string name = "picture " + std::to_string(k + 1);
+            std::string line = "none";
+            if (at != 0) try {
+                    if (at >= r.size()) throw Damaged("it lies outside the table");
+                    line = DibLine(r.Sub(at, r.size() - at));
+                } catch (const Damaged& error) { throw Damaged(name + ": " + error.what()); }
+            out_ << "    " << name << " at " << at << ": " << line << "\n";
+        }
+    }
+
+    void ScreenSizes(const RecordView& r) {
+        const uint32_t count = r.U32(0);
+        if (count > (r.size() - 4) / 8)
+            throw Damaged("a screen-size table of " + std::to_string(count) + " sizes in " +
+                          std::to_string(r.size()) + " bytes");
+        out_ << "  background pictures for the screen sizes:";
+        for (uint32_t i = 0; i < count; ++i)
+            out_ << " " << r.I32(4 + 8 * i) << " x " << r.I32(8 + 8 * i);
+        out_ << "\n";
+    }
+
+    void BackgroundPicture(const RecordView& r) {
+        ++backgrounds_;
+        if (r.U8(0) != 'B' || r.U8(1) != 'M') throw Damaged("a bitmap file without its 'BM' mark");
+        out_ << "  background picture " << backgrounds_ << ": " << DibLine(r.Sub(14, r.size() - 14))
+             << "\n";
+    }
+
+    void TitleStyle(const RecordView& r) {
+        const RecordView font = r.Sub(12, 60);
+        std::string face;
+        for (size_t i = 28; i < 60 && font.U8(i); ++i) face += static_cast<char>(font.U8(i));
+        out_ << "  title style: colour " << Colour(r.I32(4) & 0xFFFFFF) << ", shadow "
+             << Colour(r.I32(0) & 0xFFFFFF) << ", " << (r.U32(8) ? "right" : "left") << ", font "
+             << Quote(face) << " height " << font.I32(0) << " weight " << font.I32(16)
+             << (font.U8(20) ? " italic" : "") << "\n";
     }
 
     // Sections back to back, each an 8-byte header (tag, flags, size) and its
@@ -625,6 +787,7 @@ class Inspector {
     std::ostream& out_;
     bool damaged_ = false;
     int variant_ = -1;
+    int backgrounds_ = 0;
     std::vector<std::vector<EntrySummary>> entries_;
     std::vector<uint8_t> plain_;  // the last member decoded
 };

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/pack/default_uninstaller.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/output_file.h"
+#include "tools/pack/page_preview.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/progress_line.h"
 
@@ -22,16 +24,30 @@ enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2 };
 const char kUsage[] =
     "usage: kestrel-pack build MANIFEST [-o OUT] [--stub STUB] [--package-only]\n"
     "       kestrel-pack inspect FILE\n"
+    "       kestrel-pack preview SETUP --out DIR\n"
     "       kestrel-pack --help | --version\n"
     "\n"
     "build    reads the manifest (TOML) and writes a setup program: the stub with the\n"
     "         package appended. --package-only writes a package file for the\n"
     "         installer's /S switch instead. -o and --stub override the manifest's\n"
     "         [build] output and stub.\n"
-    "inspect  prints what a setup program or package file holds and checks it;\n"
-    "         exits with 1 when it is damaged or incomplete.\n"
+    "inspect  prints what a setup program, a package file or an installed\n"
+    "         uninstaller's log holds and checks it; exits with 1 when it is damaged\n"
+    "         or incomplete.\n"
+    "preview  writes DIR/variantN-NN-PAGE.png, a picture of every page of every\n"
+    "         variant's wizard, by running preview copies of SETUP (one page each,\n"
+    "         installing nothing) under Wine on an X server (DISPLAY); the Wine\n"
+    "         command may be given in KESTREL_WINE, the page-picture program\n"
+    "         (kestrel_page_pictures.exe) in KESTREL_PAGE_PICTURES.\n"
     "\n"
     "exit codes: 0 success, 1 bad input, 2 bad usage\n";
+
+// Where kestrel-pack's own file is, for the programs installed beside it.
+#ifdef _WIN32
+const char* const kSelfPath = nullptr;
+#else
+const char* const kSelfPath = "/proc/self/exe";
+#endif
 
 int UsageError(const std::string& message) {
     std::cerr << "kestrel-pack: error: " << message << " (see kestrel-pack --help)\n";
@@ -82,6 +98,8 @@ int Build(const BuildArguments& args) {
         } catch (const PackError& error) { throw PackError(where + error.what()); }
         std::string problem = CheckStub(stub);
         if (!problem.empty()) throw PackError(where + "stub '" + stubPath + "' " + problem);
+        const std::string note = ChooseDefaultUninstaller(manifest, stubPath, stub);
+        if (!note.empty()) std::cerr << "kestrel-pack: note: " << note << "\n";
     }
 
     Bytes package;
@@ -116,6 +134,27 @@ int main(int argc, char** argv) {
         if (command == "inspect") {
             if (args.size() != 2) return UsageError("inspect takes exactly one FILE");
             return kpack::InspectPackage(args[1], std::cout) == 0 ? kOk : kInputError;
+        }
+        if (command == "preview") {
+            std::string setup, out;
+            for (size_t i = 1; i < args.size(); ++i) {
+                if (args[i] == "--out") {
+                    if (i + 1 >= args.size()) return UsageError("--out needs a value");
+                    out = args[++i];
+                } else if (!args[i].empty() && args[i][0] == '-') {
+                    return UsageError("unknown option '" + args[i] + "'");
+                } else if (setup.empty()) {
+                    setup = args[i];
+                } else {
+                    return UsageError("preview takes exactly one SETUP");
+                }
+            }
+            if (setup.empty() || out.empty())
+                return UsageError("preview needs SETUP and --out DIR");
+            const int pictures = kpack::WritePagePreviews(
+                setup, out, kpack::FindPreviewTools(kSelfPath ? kSelfPath : argv[0]), std::cout);
+            std::cout << pictures << " page pictures in " << out << "\n";
+            return kOk;
         }
         if (command == "build") {
             BuildArguments build;

@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +62,66 @@ struct VariantSpec {
     FileRef informationFile;  // text of (1, 2)
     FileRef licenceFile;      // text of (2, 3)
     FileRef uninstallData;    // body of the variant's uninstall data section
+    std::string displayIcon;  // the uninstall entry's icon, below the install folder
     std::vector<FileSpec> files;
     ChangeLists lists;  // INI entries, registry values, file edits
+};
+
+// Where a band's picture comes from: the look's own choice (the generated side
+// picture on pages with a side panel, nothing in the header), none, or a file.
+enum class PictureSource { kLook, kNone, kFile };
+struct PictureRef {
+    PictureSource source = PictureSource::kLook;
+    FileRef file;
+};
+
+// One [[...control]] table: changes the control with its id, adds one when the
+// id is new, or removes it. Sizes are pixels at 96 DPI.
+struct ControlSpec {
+    SourcePos where;
+    uint16_t id = 0;
+    bool remove = false;
+    std::optional<uint16_t> kind;
+    std::optional<uint32_t> style;
+    std::optional<uint32_t> exStyle;
+    std::optional<bool> box;
+    std::optional<std::array<int32_t, 4>> rect;  // left, top, right, bottom
+};
+
+// The look of one page ([setup.page.<name>]) or of every page
+// ([setup.page-style]): only what the manifest gives.
+struct PageSpec {
+    SourcePos where;
+    std::optional<int32_t> pageColour, textColour, boxColour;
+    std::optional<int32_t> sideColour, headerColour, headerTextColour;
+    std::optional<int32_t> sideWidth, headerHeight;  // pixels at 96 DPI
+    uint32_t flagsOn = 0, flagsOff = 0;              // PageFlag bits
+    PictureRef sidePicture, headerPicture;
+    bool defaultControls = true, defaultHeaderControls = true;
+    std::vector<ControlSpec> controls, headerControls;
+};
+
+struct TitleStyle {
+    int32_t colour = 0x00FFFFFF;
+    int32_t shadowColour = 0x00000000;
+    bool alignRight = false;
+    LogFont font;  // height at 96 DPI
+};
+
+// Everything about the wizard's and the main window's looks beyond the
+// configuration record's plain fields.
+struct WizardLookSpec {
+    int32_t dpi = 96;  // 96 or 120; every size in the manifest is given at 96
+    // The wizard font's size in points, made a height at the dpi; 0 when the
+    // manifest gives the height in pixels instead.
+    int32_t fontPoints = 8;
+    PageSpec allPages;
+    std::array<std::optional<PageSpec>, 13> pages;  // by page type
+    bool defaultBarControls = true;
+    std::vector<ControlSpec> barControls;
+    std::vector<FileRef> backgrounds;  // several sizes of one background picture
+    std::optional<std::string> title;  // absent: the product name in full-screen mode
+    TitleStyle titleStyle;
 };
 
 struct Manifest {
@@ -69,16 +129,21 @@ struct Manifest {
     std::string baseFolder;    // relative paths in the manifest start here
     std::string productName;
     std::string productVersion;
+    std::string publisher;  // shown in Windows' list of installed programs
     FileRef stub;
     FileRef output;
     Method chunkCompression = Method::kZlib;
-    ConfigRecordInput config;  // pages are added at build time
-    WizardPage pageLook;       // colours and flags of the standard pages
+    ConfigRecordInput config;  // sizes at 96 DPI; pages are added at build time
+    WizardLookSpec look;
     FileRef uninstaller;
+    bool withoutUninstaller = false;  // uninstaller = false: not even the built-in one
     std::string uninstallerName = "Uninstall.exe";
     FileRef uninstallerTexts;  // body of the uninstaller's texts section
+    // [setup.uninstaller-messages], by UninstallTextId; empty: the default.
+    std::vector<std::string> uninstallerMessages;
     uint32_t codePage = 1252;  // the Windows code page of every text in the package
     FileRef plugin;
+    FileRef pluginData;  // the data block handed to the plug-in library
     std::vector<VariantSpec> variants;
 };
 

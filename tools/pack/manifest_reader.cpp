@@ -14,6 +14,7 @@
 #include "package/chunk_ids.h"
 #include "package/record_layout.h"
 #include "package/relative_path.h"
+#include "package/uninstaller_texts.h"
 #include "tools/pack/code_page.h"
 #include "tools/pack/integration_keys.h"
 #include "tools/pack/names.h"
@@ -208,8 +209,9 @@ class ManifestParser {
     ManifestParser(std::string base, std::string path)
         : base_(std::move(base)), path_(std::move(path)) {
         manifest_.config.barFlags = kBarEtchedLine | kBarKeepVisualStyles;
-        manifest_.pageLook.flags = kHeaderEtchedLine;
-        manifest_.pageLook.headerColour = 0x00FFFFFF;
+        manifest_.look.titleStyle.font.height = -32;
+        manifest_.look.titleStyle.font.weight = 700;
+        manifest_.look.titleStyle.font.italic = 1;
     }
 
     Manifest Parse(const std::string& text) {
@@ -249,6 +251,7 @@ class ManifestParser {
                             " variants");
         top.Finish();
         FillDefaultPageSequences();
+        CheckPagesShown();
         return std::move(manifest_);
     }
 
@@ -265,9 +268,19 @@ class ManifestParser {
         return FileRef{path.lexically_normal().string(), table.Pos(*node)};
     }
 
+    // A path given as a value (a list element or a key already taken).
+    FileRef PathValue(TableReader& table, const toml::node& node, const std::string& key) {
+        if (!node.is_string() || node.as_string()->get().empty())
+            table.Fail(table.Pos(node), "'" + table.Qualified(key) + "' must be a path (string)");
+        std::filesystem::path path(node.as_string()->get());
+        if (path.is_relative() && !base_.empty()) path = std::filesystem::path(base_) / path;
+        return FileRef{path.lexically_normal().string(), table.Pos(node)};
+    }
+
     void ReadProduct(TableReader t) {
         auto name = t.OptString("name");
         manifest_.productVersion = t.String("version");
+        manifest_.publisher = t.String("publisher");
         t.Finish();  // a misspelt key explains a missing name better
         if (!name || name->empty()) t.Fail(t.TablePos(), "[product] needs a non-empty 'name'");
         manifest_.productName = *name;
@@ -304,26 +317,69 @@ class ManifestParser {
         }
         c.requiredFile = t.String("required-file");
         c.downloadUrl = t.String("download-url");
-        manifest_.uninstaller = Path(t, "uninstaller");
+        ReadUninstaller(t);
         if (const toml::node* name = t.Take("uninstaller-name")) {
             manifest_.uninstallerName =
                 t.Expect(*name, "uninstaller-name", toml::node_type::string, "a string")
                     .as_string()
                     ->get();
             CheckRelativePath(t, *name, "'uninstaller-name'", manifest_.uninstallerName);
+            // The log names the installation folder "." and the uninstaller
+            // reads "." as its own folder: both must be the same.
+            if (manifest_.uninstallerName.find_first_of("\\/") != std::string::npos)
+                t.Fail(t.Pos(*name), "'uninstaller-name' \"" + manifest_.uninstallerName +
+                                         "\" must be a file name directly in the installation "
+                                         "folder, without a sub-folder");
         }
         manifest_.uninstallerTexts = Path(t, "uninstaller-texts");
         if (!manifest_.uninstallerTexts.empty() && manifest_.uninstaller.empty())
             t.Fail(manifest_.uninstallerTexts.where,
                    "'setup.uninstaller-texts' needs 'setup.uninstaller'");
+        if (const toml::table* messages = t.OptTable("uninstaller-messages")) {
+            if (!manifest_.uninstallerTexts.empty())
+                t.Fail(manifest_.uninstallerTexts.where,
+                       "'setup.uninstaller-texts' and [setup.uninstaller-messages] both give the "
+                       "uninstaller's texts; use one of them");
+            ReadUninstallerMessages(t.Sub(*messages, "uninstaller-messages"));
+        }
         manifest_.plugin = Path(t, "plugin");
+        manifest_.pluginData = Path(t, "plugin-data");
+        if (!manifest_.pluginData.empty() && manifest_.plugin.empty())
+            t.Fail(manifest_.pluginData.where, "'setup.plugin-data' needs 'setup.plugin'");
         if (const toml::table* window = t.OptTable("window")) ReadWindow(t.Sub(*window, "window"));
         if (const toml::table* font = t.OptTable("font")) ReadFont(t.Sub(*font, "font"));
         if (const toml::table* bar = t.OptTable("button-bar"))
             ReadButtonBar(t.Sub(*bar, "button-bar"));
-        if (const toml::table* style = t.OptTable("page-style"))
-            ReadPageStyle(t.Sub(*style, "page-style"));
+        if (const toml::table* style = t.OptTable("page-style")) {
+            manifest_.look.allPages.where = t.Pos(*style);
+            ReadPageSpec(t.Sub(*style, "page-style"), manifest_.look.allPages);
+        }
+        if (const toml::table* pages = t.OptTable("page")) ReadPages(t.Sub(*pages, "page"));
         t.Finish();
+    }
+
+    // Texts for kestrel-uninstall, by their names; those left out keep the
+    // uninstaller's English defaults.
+    void ReadUninstallerMessages(TableReader t) {
+        manifest_.uninstallerMessages.assign(kUninstallTextCount, "");
+        for (uint32_t i = 0; i < kUninstallTextCount; ++i)
+            manifest_.uninstallerMessages[i] = t.String(kUninstallTextNames[i]);
+        t.Finish();
+    }
+
+    // A path, or false for a product without any uninstaller; left out, the
+    // build uses the one built with the runtime (default_uninstaller.h).
+    void ReadUninstaller(TableReader& t) {
+        const toml::node* node = t.Take("uninstaller");
+        if (node && node->is_boolean()) {
+            if (node->as_boolean()->get())
+                t.Fail(t.Pos(*node),
+                       "'setup.uninstaller' = true: name a program, or leave the key out for the "
+                       "uninstaller built with the runtime");
+            manifest_.withoutUninstaller = true;
+            return;
+        }
+        manifest_.uninstaller = Path(t, "uninstaller");
     }
 
     void ReadInstalledKey(TableReader& t, const toml::node& node, const std::string& text) {
@@ -366,19 +422,67 @@ class ManifestParser {
             {"centre-x", kCentrePictureX}, {"right", kAlignPictureRight},
             {"centre-y", kCentrePictureY}, {"bottom", kAlignPictureBottom}};
         c.configFlags |= t.OptNameSet("picture-layout", layout).value_or(0);
+        if (const toml::node* node = t.Take("dpi")) {
+            const int64_t dpi =
+                t.Expect(*node, "dpi", toml::node_type::integer, "96 or 120").as_integer()->get();
+            if (dpi != 96 && dpi != 120)
+                t.Fail(t.Pos(*node),
+                       "'setup.window.dpi' must be 96 or 120, not " + std::to_string(dpi));
+            manifest_.look.dpi = static_cast<int32_t>(dpi);
+        }
+        if (const toml::node* node = t.Take("background")) {
+            if (node->is_array()) {
+                for (const toml::node& element : *node->as_array())
+                    manifest_.look.backgrounds.push_back(PathValue(t, element, "background"));
+                if (manifest_.look.backgrounds.empty())
+                    t.Fail(t.Pos(*node), "'setup.window.background' lists no picture");
+            } else {
+                manifest_.look.backgrounds.push_back(PathValue(t, *node, "background"));
+            }
+        }
+        if (auto title = t.OptString("title")) manifest_.look.title = *title;
+        if (const toml::table* style = t.OptTable("title-style"))
+            ReadTitleStyle(t.Sub(*style, "title-style"));
+        t.Finish();
+    }
+
+    void ReadTitleStyle(TableReader t) {
+        TitleStyle& s = manifest_.look.titleStyle;
+        s.colour = t.OptColour("colour", false).value_or(s.colour);
+        s.shadowColour = t.OptColour("shadow-colour", false).value_or(s.shadowColour);
+        static const NameTable aligns = {{"left", 0}, {"right", 1}};
+        s.alignRight = t.Name("align", aligns, 0) != 0;
+        if (const toml::table* font = t.OptTable("font")) ReadLogFont(t.Sub(*font, "font"), s.font);
         t.Finish();
     }
 
     void ReadFont(TableReader t) {
-        LogFont& f = manifest_.config.font;
+        ReadLogFont(std::move(t), manifest_.config.font, &manifest_.look.fontPoints);
+    }
+
+    // A font: 'size' in points or 'height' in pixels (at 96 DPI), not both.
+    // `points` (when given) keeps the size in points, 0 for a height.
+    void ReadLogFont(TableReader t, LogFont& f, int32_t* points = nullptr) {
         if (auto face = t.OptString("face")) {
             if (face->empty() || face->size() > 31)
-                t.Fail(t.TablePos(), "'setup.font.face' must be 1 to 31 characters long");
+                t.Fail(t.TablePos(),
+                       "'" + t.Qualified("face") + "' must be 1 to 31 characters long");
             f.face = *face;
         }
+        const toml::node* size = t.Take("size");
+        const toml::node* height = t.Take("height");
+        if (size && height)
+            t.Fail(t.Pos(*size), "give '" + t.Qualified("size") + "' (points) or '" +
+                                     t.Qualified("height") + "' (pixels), not both");
         f.height = static_cast<int32_t>(t.Integer("height", f.height, -200, 200));
+        if (height && points) *points = 0;
+        if (size) {
+            const int64_t given = t.Integer("size", 8, 1, 150);
+            f.height = -static_cast<int32_t>((given * 96 + 36) / 72);
+            if (points) *points = static_cast<int32_t>(given);
+        }
         f.weight = static_cast<int32_t>(t.Integer("weight", f.weight, 0, 1000));
-        f.italic = t.Bool("italic", false) ? 1 : 0;
+        f.italic = t.Bool("italic", f.italic != 0) ? 1 : 0;
         f.underline = t.Bool("underline", false) ? 1 : 0;
         f.charSet = static_cast<uint8_t>(t.Integer("charset", 0, 0, 255));
         t.Finish();
@@ -391,18 +495,117 @@ class ManifestParser {
         c.barFlags = 0;
         if (t.Bool("etched-line", true)) c.barFlags |= kBarEtchedLine;
         if (t.Bool("visual-styles", true)) c.barFlags |= kBarKeepVisualStyles;
+        manifest_.look.defaultBarControls = t.Bool("default-controls", true);
+        manifest_.look.barControls = ReadControls(t, "control");
         t.Finish();
     }
 
-    void ReadPageStyle(TableReader t) {
-        WizardPage& p = manifest_.pageLook;
-        p.headerColour = t.OptColour("header-colour", true).value_or(0x00FFFFFF);
-        p.headerTextColour = t.OptColour("header-text-colour", true).value_or(-1);
-        p.pageColour = t.OptColour("page-colour", true).value_or(-1);
-        p.textColour = t.OptColour("text-colour", true).value_or(-1);
-        p.boxColour = t.OptColour("box-colour", true).value_or(-1);
-        p.flags = t.Bool("header-line", true) ? 0x100 : 0;
+    // [setup.page.<name>] tables, one per page type.
+    void ReadPages(TableReader t) {
+        for (auto&& [key, node] : t.TableForIteration()) {
+            const std::string name(key.str());
+            const std::optional<uint32_t> type = FindValue(PageTypeNames(), name);
+            if (!type) {
+                const std::string nearest = NearestName(Names(PageTypeNames()), name);
+                t.Fail(t.Pos(key.source().begin.line ? key.source() : node.source()),
+                       "unknown page '" + t.Qualified(name) + "'" +
+                           (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)") +
+                           "; allowed: " + ListNames(PageTypeNames()));
+            }
+            const toml::table* table = t.OptTable(name);
+            PageSpec& page = manifest_.look.pages[*type].emplace();
+            page.where = t.Pos(*table);
+            ReadPageSpec(t.Sub(*table, name), page);
+        }
         t.Finish();
+    }
+
+    void ReadPageSpec(TableReader t, PageSpec& p) {
+        p.pageColour = t.OptColour("page-colour", true);
+        p.textColour = t.OptColour("text-colour", true);
+        p.boxColour = t.OptColour("box-colour", true);
+        p.sideColour = t.OptColour("side-colour", true);
+        p.headerColour = t.OptColour("header-colour", true);
+        p.headerTextColour = t.OptColour("header-text-colour", true);
+        if (t.TableForIteration().contains("side-width"))
+            p.sideWidth = static_cast<int32_t>(t.Integer("side-width", 0, 0, 4096));
+        if (t.TableForIteration().contains("header-height"))
+            p.headerHeight = static_cast<int32_t>(t.Integer("header-height", 0, 0, 4096));
+        for (const NamedValue& flag : PageFlagNames()) {
+            const toml::node* node = t.Take(flag.name);
+            if (!node) continue;
+            const bool on = t.Expect(*node, flag.name, toml::node_type::boolean, "true or false")
+                                .as_boolean()
+                                ->get();
+            (on ? p.flagsOn : p.flagsOff) |= flag.value;
+        }
+        p.sidePicture = PictureChoice(t, "side-picture");
+        p.headerPicture = PictureChoice(t, "header-picture");
+        p.defaultControls = t.Bool("default-controls", true);
+        p.defaultHeaderControls = t.Bool("default-header-controls", true);
+        p.controls = ReadControls(t, "control");
+        p.headerControls = ReadControls(t, "header-control");
+        t.Finish();
+    }
+
+    // "none", or the path of a picture file.
+    PictureRef PictureChoice(TableReader& t, const std::string& key) {
+        const toml::node* node = t.Take(key);
+        if (!node) return {};
+        if (node->is_string() && node->as_string()->get() == "none")
+            return PictureRef{PictureSource::kNone, {}};
+        return PictureRef{PictureSource::kFile, PathValue(t, *node, key)};
+    }
+
+    // A [[...<key>]] list of controls.
+    std::vector<ControlSpec> ReadControls(TableReader& t, const std::string& key) {
+        std::vector<ControlSpec> controls;
+        const toml::node* list = t.Take(key);
+        if (!list) return controls;
+        const std::string want = "a list of tables ([[" + t.Qualified(key) + "]])";
+        for (const toml::node& node :
+             *t.Expect(*list, key, toml::node_type::array, want.c_str()).as_array()) {
+            if (!node.is_table())
+                t.Fail(t.Pos(node), "each [[" + t.Qualified(key) + "]] must be a table");
+            controls.push_back(ReadControl(t.Sub(*node.as_table(), key)));
+        }
+        return controls;
+    }
+
+    ControlSpec ReadControl(TableReader t) {
+        ControlSpec c;
+        c.where = t.TablePos();
+        if (!t.TableForIteration().contains("id"))
+            t.Fail(t.TablePos(), "'" + t.Qualified("id") + "' must be given: the control's id");
+        c.id = static_cast<uint16_t>(t.Integer("id", 0, 0, 65535));
+        c.remove = t.Bool("remove", false);
+        if (auto kind = t.OptName("kind", ControlKindNames()))
+            c.kind = static_cast<uint16_t>(*kind);
+        if (t.TableForIteration().contains("style"))
+            c.style = static_cast<uint32_t>(t.Integer("style", 0, 0, 0xFFFFFFFF));
+        if (t.TableForIteration().contains("ex-style"))
+            c.exStyle = static_cast<uint32_t>(t.Integer("ex-style", 0, 0, 0xFFFFFFFF));
+        if (t.TableForIteration().contains("box")) c.box = t.Bool("box", false);
+        if (const toml::node* node = t.Take("rect")) {
+            const toml::array* rect = node->as_array();
+            std::array<int32_t, 4> r{};
+            bool good = rect && rect->size() == 4;
+            for (size_t i = 0; good && i < 4; ++i) {
+                const toml::node* n = rect->get(i);
+                good = n->is_integer() && n->as_integer()->get() >= 0 &&
+                       n->as_integer()->get() <= 4096;
+                if (good) r[i] = static_cast<int32_t>(n->as_integer()->get());
+            }
+            if (!good || r[2] < r[0] || r[3] < r[1])
+                t.Fail(t.Pos(*node), "'" + t.Qualified("rect") +
+                                         "' must be [left, top, right, bottom] in pixels from 0 "
+                                         "to 4096, with right >= left and bottom >= top");
+            c.rect = r;
+        }
+        if (c.remove && (c.kind || c.style || c.exStyle || c.box || c.rect))
+            t.Fail(t.TablePos(), "a control with remove = true takes only its 'id'");
+        t.Finish();
+        return c;
     }
 
     void ReadVariant(TableReader t) {
@@ -463,6 +666,12 @@ class ManifestParser {
         v.informationFile = Path(t, "information");
         v.licenceFile = Path(t, "licence");
         v.uninstallData = Path(t, "uninstall-data");
+        if (const toml::node* icon = t.Take("display-icon")) {
+            v.displayIcon = t.Expect(*icon, "display-icon", toml::node_type::string, "a string")
+                                .as_string()
+                                ->get();
+            CheckRelativePath(t, *icon, "'display-icon'", v.displayIcon);
+        }
         if (!v.uninstallData.empty() && manifest_.uninstaller.empty())
             t.Fail(v.uninstallData.where, "'variant.uninstall-data' needs 'setup.uninstaller'");
         if (const toml::table* messages = t.OptTable("messages"))
@@ -692,6 +901,12 @@ class ManifestParser {
         return text;
     }
 
+    // -1 when not given (the default rule decides), else 0 or 1.
+    static int8_t RemoveOnUninstall(TableReader& s) {
+        if (!s.Take("remove-on-uninstall")) return -1;
+        return s.Bool("remove-on-uninstall", false) ? 1 : 0;
+    }
+
     void ReadChangeLists(TableReader& t, ChangeLists& lists) {
         for (TableReader& s : ListTables(t, "ini")) {
             IniChange c;
@@ -700,6 +915,7 @@ class ManifestParser {
             c.key = Required(s, "key");
             c.value = s.String("value");
             if (s.Bool("keep-existing", false)) c.flags |= kIniKeepExisting;
+            c.removeOnUninstall = RemoveOnUninstall(s);
             s.Finish();
             lists.ini.push_back(std::move(c));
         }
@@ -743,6 +959,11 @@ class ManifestParser {
                 }
             }
             if (s.Bool("keep-existing", false)) c.flags |= kRegKeepExisting;
+            c.removeOnUninstall = RemoveOnUninstall(s);
+            if ((c.flags & kRegDelete) && c.removeOnUninstall == 1)
+                s.Fail(s.TablePos(),
+                       "a deletion has nothing for the uninstaller to remove; "
+                       "'remove-on-uninstall' is for values the installation sets");
             if (const char* problem = RegistryChangeProblem(c))
                 s.Fail(s.TablePos(), std::string("this [[variant.registry]] ") + problem);
             s.Finish();
@@ -776,6 +997,21 @@ class ManifestParser {
     static const toml::node* table_source(TableReader& t) {
         const toml::node* node = t.Take("source");
         return node && node->is_string() ? node : nullptr;
+    }
+
+    // A page's look that no variant shows is a mistake in the manifest (a page
+    // left out of 'pages', or the wrong page named).
+    void CheckPagesShown() const {
+        for (size_t type = 0; type < manifest_.look.pages.size(); ++type) {
+            if (!manifest_.look.pages[type]) continue;
+            bool shown = false;
+            for (const VariantSpec& v : manifest_.variants)
+                for (uint8_t page : v.record.pageSequence) shown |= page == type;
+            if (!shown)
+                throw PackError(Where(manifest_.look.pages[type]->where) + "'setup.page." +
+                                NameOf(PageTypeNames(), static_cast<uint32_t>(type)) +
+                                "' describes a page that no variant shows (see 'variant.pages')");
+        }
     }
 
     void FillDefaultPageSequences() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "package/chunk_ids.h"
 #include "package/message_ids.h"
 #include "package/record_layout.h"
 
@@ -55,6 +56,33 @@ const NameTable& PageTypeNames() {
         {"welcome", kPageWelcome}, {"information", kPageInformation},   {"licence", kPageLicence},
         {"folder", kPageFolder},   {"confirmation", kPageConfirmation}, {"progress", kPageProgress},
         {"end", kPageEnd},         {"version", kPageVersionChoice},
+    };
+    return t;
+}
+
+const NameTable& PageFlagNames() {
+    static const NameTable t = {
+        {"side-line", kSideEtchedLine},
+        {"side-picture-centred", kSidePictureCentred},
+        {"side-picture-frame", kSidePictureFramed},
+        {"header-line", kHeaderEtchedLine},
+        {"header-picture-centred", kHeaderPictureCentredY},
+        {"header-picture-frame", kHeaderPictureFramed},
+        {"header-picture-right", kHeaderPictureRight},
+    };
+    return t;
+}
+
+const NameTable& ControlKindNames() {
+    static const NameTable t = {
+        {"static", kControlStatic},
+        {"edit", kControlEdit},
+        {"push-button", kControlPushButton},
+        {"check-box", kControlCheckBox},
+        {"radio-button", kControlRadioButton},
+        {"group-box", kControlGroupBox},
+        {"progress-bar", kControlProgressBar},
+        {"rich-text", kControlRichText},
     };
     return t;
 }
@@ -315,6 +343,18 @@ std::string NearestName(const std::vector<std::string>& candidates, const std::s
     // Only a near miss is worth suggesting: a third of the name may differ.
     if (best.empty() || bestDistance > std::max<size_t>(2, name.size() / 3)) return "";
     return best;
+}
+
+const char* SectionName(uint16_t tag) {
+    switch (tag) {
+    case kSectionUninstallTexts: return "uninstaller texts";
+    case kSectionInstalledFiles: return "installed files";
+    case kSectionShortcuts: return "shortcuts";
+    case kSectionVariantUninstall: return "variant uninstall data";
+    case kSectionRemovalList: return "removal list";
+    case kChunkEnd: return "end record";
+    default: return "unknown";
+    }
 }
 
 }  // namespace kpack

@@ -20,6 +20,8 @@ const NameTable& ConfigFlagNames();
 const NameTable& VariantFlagNames();
 const NameTable& WizardFlagNames();
 const NameTable& PageTypeNames();
+const NameTable& PageFlagNames();     // as the manifest's page keys name them
+const NameTable& ControlKindNames();  // the kinds of a page control record
 const NameTable& FolderKindNames();
 const NameTable& EntryFlagNames();  // the flags word without OS bits and run fields
 const NameTable& MoreFlagNames();   // the bits of moreFlags outside the show modes
@@ -41,5 +43,7 @@ std::string ListNames(const NameTable& table);
 // The valid name closest to `name` when it is a likely typo of it, or "".
 std::string NearestName(const std::vector<std::string>& candidates, const std::string& name);
 std::vector<std::string> Names(const NameTable& table);
+// The name of a section of an uninstaller's stream (or of the end record).
+const char* SectionName(uint16_t tag);
 
 }  // namespace kpack

@@ -1,5 +1,6 @@
 #include "tools/pack/package_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/plugin_check.h"
+#include "package/plugin_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
 #include "tools/pack/code_page.h"
@@ -17,6 +19,9 @@
 #include "tools/pack/output_file.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/pe_version.h"
+#include "tools/pack/wizard_look.h"
+#include "tools/pack/removal_list.h"
+#include "tools/pack/uninstall_details_record.h"
 
 namespace kpack {
 
@@ -68,6 +73,21 @@ class PackageAssembler {
         if (!plugin.empty())
             CheckChunkSize(plugin.size(), Where(manifest_.plugin.where) + "the plug-in library '" +
                                               manifest_.plugin.path + "' with its check word");
+        // Either processor's library is accepted here (a package may be built
+        // without its stub); a file that is no library at all never is.
+        if (!plugin.empty() &&
+            CheckPluginImage(plugin.data() + 4, static_cast<uint32_t>(plugin.size() - 4),
+                             kPeMachineI386) == kPluginImageDamaged)
+            throw PackError(Where(manifest_.plugin.where) + "the plug-in library '" +
+                            manifest_.plugin.path +
+                            "' is not a complete Windows library (DLL) for i686 or x86_64");
+        Bytes pluginData;
+        if (!manifest_.pluginData.empty()) {
+            pluginData = ReadReferencedFile(manifest_.pluginData, "plug-in data");
+            CheckChunkSize(pluginData.size(), Where(manifest_.pluginData.where) +
+                                                  "the plug-in data '" + manifest_.pluginData.path +
+                                                  "'");
+        }
         Bytes uninstaller;
         if (!manifest_.uninstaller.empty()) {
             uninstaller = ReadReferencedFile(manifest_.uninstaller, "uninstaller");
@@ -79,11 +99,22 @@ class PackageAssembler {
         if (!manifest_.uninstallerTexts.empty())
             uninstallerTexts =
                 ReadReferencedFile(manifest_.uninstallerTexts, "uninstaller texts file");
-        AddPages(config);
+        // kestrel-uninstall's texts, each ended by a zero, in their fixed order.
+        for (const std::string& text : manifest_.uninstallerMessages) {
+            const std::string encoded = Encode(text, "an uninstaller message");
+            uninstallerTexts.insert(uninstallerTexts.end(), encoded.begin(), encoded.end());
+            uninstallerTexts.push_back(0);
+        }
+        const bool hasTexts =
+            !manifest_.uninstallerTexts.empty() || !manifest_.uninstallerMessages.empty();
+        const WizardArt art = AddPages(config);
         EncodeConfigTexts(config);
         const Bytes configRecord = BuildConfigRecord(config);
-        CheckChunkSize(configRecord.size(),
-                       Where(SourcePos{manifest_.manifestPath, 0, 0}) + "the configuration record");
+        const std::string place = Where(SourcePos{manifest_.manifestPath, 0, 0});
+        CheckChunkSize(configRecord.size(), place + "the configuration record");
+        CheckChunkSize(art.pictureTable.size(), place + "the wizard's pictures together");
+        for (const Bytes& picture : art.backgrounds)
+            CheckChunkSize(picture.size(), place + "a background picture");
         std::vector<Bytes> variantRecords;
         for (size_t v = 0; v < manifest_.variants.size(); ++v) {
             const VariantSpec& spec = manifest_.variants[v];
@@ -105,32 +136,49 @@ class PackageAssembler {
         }
         std::vector<Bytes> uninstallData(manifest_.variants.size());
         for (size_t v = 0; v < manifest_.variants.size(); ++v) {
-            const FileRef& data = manifest_.variants[v].uninstallData;
+            const VariantSpec& spec = manifest_.variants[v];
+            // What the uninstaller removes besides files, before the author's
+            // own data for it.
+            if (!manifest_.uninstaller.empty())
+                uninstallData[v] = RemovalListSection(
+                    spec, spec.record.productName, Where(spec.where) + VariantName(v) + ": ",
+                    [this](const std::string& text) {
+                        return Encode(text, "a removal list text");
+                    });
+            const FileRef& data = spec.uninstallData;
             if (data.empty()) continue;
-            uninstallData[v] = UninstallSection(kSectionVariantUninstall,
-                                                ReadReferencedFile(data, "uninstall data file"));
+            const Bytes section = UninstallSection(kSectionVariantUninstall,
+                                                   ReadReferencedFile(data, "uninstall data file"));
+            uninstallData[v].insert(uninstallData[v].end(), section.begin(), section.end());
             CheckChunkSize(uninstallData[v].size(), Where(data.where) + "the uninstall data '" +
                                                         data.path + "' with its section header");
         }
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
-            AddVariantEntries(v, manifest_.uninstallerTexts.empty() ? nullptr : &uninstallerTexts);
+            AddVariantEntries(v, hasTexts ? &uninstallerTexts : nullptr);
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             CheckChunkSize(FileListRecordSize(v), Where(manifest_.variants[v].where) +
                                                       "the file list of " + VariantName(v));
+        std::vector<Bytes> uninstallDetails(manifest_.variants.size());
+        for (size_t v = 0; v < manifest_.variants.size(); ++v)
+            uninstallDetails[v] = UninstallDetailsFor(v, uninstaller.size());
 
         CompressAndPlace();
         Bytes out;
         AppendMarker(out);
         AppendRecordChunk(out, kChunkConfig, configRecord);
+        AppendArt(out, art);
         for (size_t v = 0; v < manifest_.variants.size(); ++v) {
             AppendRecordChunk(out, kChunkVariantTexts, variantRecords[v]);
             AppendRecordChunk(out, kChunkFileList, FileListRecord(v));
             for (const ListChunk& list : changeLists[v]) AppendRecordChunk(out, list.id, list.body);
             if (!uninstallData[v].empty())
                 AppendRecordChunk(out, kChunkUninstallData, uninstallData[v]);
+            if (!uninstallDetails[v].empty())
+                AppendRecordChunk(out, kChunkUninstallDetails, uninstallDetails[v]);
         }
         if (!uninstaller.empty()) AppendRecordChunk(out, kChunkUninstaller, uninstaller);
         if (!plugin.empty()) AppendRecordChunk(out, kChunkPluginImage, plugin);
+        if (!pluginData.empty()) AppendRecordChunk(out, kChunkPluginData, pluginData);
         AppendEndRecord(out, archive_);
         return out;
     }
@@ -226,6 +274,22 @@ class PackageAssembler {
         return body;
     }
 
+    // Only for a variant that registers its uninstaller: the details go into
+    // that registration.
+    Bytes UninstallDetailsFor(size_t v, size_t uninstallerSize) const {
+        const VariantSpec& spec = manifest_.variants[v];
+        if (manifest_.uninstaller.empty() || !(spec.record.variantFlags & kRegisterUninstall) ||
+            spec.record.productName.empty())
+            return {};
+        UninstallDetailsInput details;
+        details.installedBytes = uninstallerSize;
+        for (const FileEntryInput& entry : lists_[v]) details.installedBytes += entry.fileSize;
+        details.version = Encode(manifest_.productVersion, "the product version");
+        details.publisher = Encode(manifest_.publisher, "the publisher");
+        details.icon = Encode(spec.displayIcon, "the display icon");
+        return BuildUninstallDetails(details);
+    }
+
     // `uninstallerTexts`: the body of the uninstaller's texts section, or null.
     void AddVariantEntries(size_t v, const Bytes* uninstallerTexts) {
         const VariantSpec& spec = manifest_.variants[v];
@@ -312,23 +376,35 @@ class PackageAssembler {
         }
     }
 
-    void AddPages(ConfigRecordInput& config) const {
-        config.barControls = StandardButtonBar(config.clientWidth, config.barHeight);
-        const int variantCount = static_cast<int>(manifest_.variants.size());
-        for (const VariantSpec& v : manifest_.variants) {
-            for (uint8_t type : v.record.pageSequence) {
-                if (config.pages[type]) continue;
-                WizardPage page = StandardPage(type, config.clientWidth, config.clientHeight,
-                                               config.barHeight, variantCount);
-                const WizardPage& look = manifest_.pageLook;
-                page.flags = look.flags;
-                page.pageColour = look.pageColour;
-                page.textColour = look.textColour;
-                page.boxColour = look.boxColour;
-                page.headerColour = look.headerColour;
-                page.headerTextColour = look.headerTextColour;
-                config.pages[type] = page;
+    // Every page type some variant shows gets its record.
+    WizardArt AddPages(ConfigRecordInput& config) const {
+        std::vector<uint8_t> types;
+        for (const VariantSpec& v : manifest_.variants)
+            for (uint8_t type : v.record.pageSequence)
+                if (std::find(types.begin(), types.end(), type) == types.end())
+                    types.push_back(type);
+        return BuildWizardLook(manifest_, types, config);
+    }
+
+    void AppendArt(Bytes& out, const WizardArt& art) const {
+        if (!art.pictureTable.empty()) AppendRecordChunk(out, kChunkPictureTable, art.pictureTable);
+        if (!art.screens.empty()) {
+            Bytes table(4 + 8 * art.screens.size());
+            WriteU32(table.data(), static_cast<uint32_t>(art.screens.size()));
+            for (size_t i = 0; i < art.screens.size(); ++i) {
+                WriteU32(&table[4 + 8 * i], static_cast<uint32_t>(art.screens[i].first));
+                WriteU32(&table[8 + 8 * i], static_cast<uint32_t>(art.screens[i].second));
             }
+            AppendRecordChunk(out, kChunkScreenSizes, table);
+        }
+        for (const Bytes& picture : art.backgrounds)
+            AppendRecordChunk(out, kChunkBackgroundPicture, picture);
+        if (!art.title.empty()) {
+            const std::string title = Encode(art.title, "the background title");
+            Bytes text(title.begin(), title.end());
+            text.push_back(0);
+            AppendRecordChunk(out, kChunkTitleText, text);
+            AppendRecordChunk(out, kChunkTitleStyle, art.titleStyle);
         }
     }
 

@@ -38,6 +38,7 @@ struct Section {
 struct PeImage {
     std::vector<Section> sections;
     uint32_t resourceRva = 0;
+    uint32_t exportRva = 0;
 
     std::optional<uint32_t> FileOffset(uint32_t rva) const {
         for (const Section& s : sections) {
@@ -76,6 +77,7 @@ std::optional<PeImage> ReadHeaders(const View& v) {
     if (!directoryCount || *directoryCount < 3) return std::nullopt;
     PeImage image;
     image.resourceRva = v.U32(directories + 2 * 8).value_or(0);
+    image.exportRva = v.U32(directories).value_or(0);
     const uint64_t table = optional + *optionalSize;
     for (uint32_t i = 0; i < *sectionCount; ++i) {
         const uint64_t s = table + 40ull * i;
@@ -271,6 +273,25 @@ std::optional<std::string> ReadPeVersionString(const Bytes& data, const std::str
         return found.has_value();
     });
     return found;
+}
+
+std::optional<std::vector<uint32_t>> ReadPeExportOrdinals(const Bytes& bytes) {
+    const View v(bytes);
+    std::optional<PeImage> image = ReadHeaders(v);
+    if (!image) return std::nullopt;
+    std::vector<uint32_t> ordinals;
+    if (image->exportRva == 0) return ordinals;
+    auto directory = image->FileOffset(image->exportRva);
+    if (!directory) return std::nullopt;
+    auto base = v.U32(*directory + 16), count = v.U32(*directory + 20),
+         functions = v.U32(*directory + 28);
+    // An ordinal is 16 bits: a larger table is damage, not a library.
+    if (!base || !count || !functions || *count > 0x10000) return std::nullopt;
+    auto table = image->FileOffset(*functions);
+    if (*count && (!table || !v.Has(*table, 4ull * *count))) return std::nullopt;
+    for (uint32_t i = 0; i < *count; ++i)
+        if (*v.U32(*table + 4ull * i) != 0) ordinals.push_back(*base + i);
+    return ordinals;
 }
 
 }  // namespace kpack

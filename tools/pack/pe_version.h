@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/pack/container_writer.h"
 #include "tools/pack/file_list_record.h"
@@ -26,5 +27,9 @@ VersionBlock ReadPeVersion(const Bytes& image);
 // first string table that has it), converted to UTF-8; nullopt when the image,
 // its version resource or the value is missing. Damaged images are never trusted.
 std::optional<std::string> ReadPeVersionString(const Bytes& image, const std::string& key);
+
+// The ordinals a library exports (with an address), in order; empty when it
+// exports nothing, nullopt when the image or its export table is damaged.
+std::optional<std::vector<uint32_t>> ReadPeExportOrdinals(const Bytes& image);
 
 }  // namespace kpack

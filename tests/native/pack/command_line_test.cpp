@@ -84,6 +84,8 @@ TEST_F(CommandLine, BuildsASetupProgramFromStubAndManifest) {
         Bytes stub;
         uint32_t markerAt;
     } cases[] = {{RuntimeLikeStub(), 1020}, {RuntimeLikeStub(1500), 1500}};
+    // The runtime's own uninstaller lies beside it, as in a build's bin folder.
+    folder_.WriteBytes("kestrel-uninstall.exe", MinimalPe(PeFixture{}));
     for (const Case& c : cases) {
         const Bytes& stub = c.stub;
         const std::string stubPath = folder_.WriteBytes("stub.exe", stub);
@@ -99,6 +101,67 @@ TEST_F(CommandLine, BuildsASetupProgramFromStubAndManifest) {
         ClosePackageFile(file);
         RunResult inspected = Run("inspect '" + output + "'");
         EXPECT_EQ(inspected.exitCode, 0) << inspected.out;
+    }
+}
+
+// A product that registers its uninstaller gets the one built with the
+// runtime, found beside the stub, unless the manifest names another or turns
+// it off; one for another machine is refused, and a missing one is noted.
+TEST_F(CommandLine, TheUninstallerBesideTheStubIsTakenUnlessNamedOrTurnedOff) {
+    folder_.Write("f.txt", "payload");
+    folder_.WriteBytes("own-uninstall.exe", Bytes{'M', 'Z', 'o', 'w', 'n'});
+    const Bytes builtIn = MinimalPe(PeFixture{});
+    PeFixture wide;
+    wide.pe64 = true;
+    const Bytes otherMachine = MinimalPe(wide);
+    struct Case {
+        const char* name;
+        const char* setup;    // [setup] lines
+        const char* variant;  // [[variant]] lines
+        const Bytes* beside;  // kestrel-uninstall.exe beside the stub; null: none
+        int exitCode;
+        const char* uninstaller;  // the chunk's first bytes; null: no chunk
+        const char* err;          // a part of stderr; "" for none at all
+    };
+    const Case cases[] = {
+        {"beside", "", "", &builtIn, 0, "MZ", ""},
+        {"named", "uninstaller = \"own-uninstall.exe\"\n", "", &builtIn, 0, "MZown", ""},
+        {"off", "uninstaller = false\n", "", &builtIn, 0, nullptr, ""},
+        {"not registered", "", "product-name = \"\"\n", &builtIn, 0, nullptr, ""},
+        {"missing", "", "", nullptr, 0, nullptr, "note: no uninstaller given"},
+        {"other machine", "", "", &otherMachine, 1, nullptr,
+         "not a Windows program for the stub's"},
+        {"true", "uninstaller = true\n", "", &builtIn, 1, nullptr, "name a program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bin = std::string("bin-") + c.name;
+        std::filesystem::create_directories(folder_.Path(bin));
+        const std::string stub = folder_.WriteBytes(bin + "/kestrel-setup.exe", RuntimeLikeStub());
+        if (c.beside) folder_.WriteBytes(bin + "/kestrel-uninstall.exe", *c.beside);
+        const std::string manifest =
+            folder_.Write("kestrel.toml", std::string("[product]\nname = \"Cli\"\n[setup]\n") +
+                                              c.setup + "[[variant]]\n" + c.variant +
+                                              "[[variant.file]]\nsource = \"f.txt\"\n");
+        const std::string output = folder_.Path(bin + "/setup.exe");
+        RunResult r = Run("build '" + manifest + "' --stub '" + stub + "' -o '" + output + "'");
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.err[0])
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err, "");
+        if (c.exitCode != 0) continue;
+        RunResult inspected = Run("inspect '" + output + "'");
+        EXPECT_EQ(inspected.exitCode, 0) << inspected.out;
+        const size_t at = inspected.out.find("uninstaller program, ");
+        EXPECT_EQ(at != std::string::npos, c.uninstaller != nullptr) << inspected.out;
+        if (c.uninstaller) {
+            const size_t expectedSize = std::string(c.uninstaller) == "MZ" ? builtIn.size() : 5;
+            EXPECT_NE(inspected.out.find("uninstaller program, " + std::to_string(expectedSize) +
+                                         " bytes"),
+                      std::string::npos)
+                << inspected.out;
+        }
     }
 }
 

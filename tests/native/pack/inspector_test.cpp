@@ -6,7 +6,9 @@
 
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
+#include "tests/native/pack/pe_fixture.h"
 #include "tests/native/pack/test_folder.h"
+#include "tests/support/uninstall_log_bytes.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/pack.h"
 
@@ -171,11 +173,95 @@ product-name = ""
         EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
 }
 
+// An installed uninstaller: its sections, then what it would remove, last
+// installed first, with each file's flags and each shortcut's folder levels;
+// a log it would refuse is said to be so, for the same reason.
+TEST_F(Inspector, DecodesTheLogOfAnInstalledUninstaller) {
+    using namespace logbytes;
+    const Bytes log =
+        Join({Section(kSectionUninstallTexts, 0, {'T'}),
+              FilesSection({{".", "app.exe", 0},
+                            {"C:\\Windows\\Fonts", "k.ttf", kLoggedFont},
+                            {".\\bin", "s.dll", kLoggedSharedCount | kLoggedSelfRegister}}),
+              ShortcutsSection({{1, "C:\\Menu\\Hello\\Tools", "App.lnk"}}),
+              Section(kSectionVariantUninstall, 0, {1, 2, 3})});
+    Bytes installed = MinimalPe(PeFixture{});
+    installed.insert(installed.end(), log.begin(), log.end());
+    Bytes unfinished = installed;
+    const Bytes end = EndRecord(), packageEnd = EndRecord(0);
+    installed.insert(installed.end(), end.begin(), end.end());
+    unfinished.insert(unfinished.end(), packageEnd.begin(), packageEnd.end());
+
+    std::string out;
+    ASSERT_EQ(Inspect(installed, &out), 0) << out;
+    for (const char* expected : {
+             "installed uninstaller: program ",
+             ": 0x1235 installed files, flags 0, ",
+             ": 0x7f7f end record, flags 2, 0 bytes (log complete)\n",
+             "removal, last installed first (4 items):\n"
+             "  shortcut C:\\Menu\\Hello\\Tools\\App.lnk (and 2 folder levels when empty)\n"
+             "  file .\\bin\\s.dll [shared count, self-registered]\n"
+             "  file C:\\Windows\\Fonts\\k.ttf [font]\n"
+             "  file .\\app.exe\n",
+             "1 section(s) the uninstaller does not act on",
+         })
+        EXPECT_NE(out.find(expected), std::string::npos) << "missing: " << expected << "\n" << out;
+
+    ASSERT_EQ(Inspect(unfinished, &out), 1) << out;
+    EXPECT_NE(out.find("(log not complete)"), std::string::npos) << out;
+    EXPECT_NE(out.find("DAMAGED: "), std::string::npos) << out;
+    EXPECT_NE(out.find("the uninstaller removes nothing"), std::string::npos) << out;
+    // A bare program is neither a package nor an uninstaller.
+    ASSERT_EQ(Inspect(MinimalPe(PeFixture{}), &out), 1);
+    EXPECT_NE(out.find("no package marker"), std::string::npos) << out;
+}
+
 // Every cut of a package must give an answer, never a crash or a hang.
 TEST_F(Inspector, AnyTruncationIsReportedAsNotComplete) {
     for (size_t size = 0; size < package_.size(); size += 97) {
         std::string out;
         EXPECT_EQ(Inspect(Bytes(package_.begin(), package_.begin() + size), &out), 1) << size;
+    }
+}
+
+// The plug-in library as the runtime will judge it, with the hooks it exports
+// named, and the size of its data block.
+TEST_F(Inspector, ShowsThePluginLibrarysProcessorHooksAndData) {
+    struct Case {
+        const char* name;
+        bool library, pe64;
+        std::vector<uint16_t> ordinals;
+        const char* shown;
+    } cases[] = {
+        {"i686",
+         true,
+         false,
+         {1, 5, 9, 12},
+         "    library for i686\n    hooks exported: 1 loaded, 5 destination, 9 folder check\n"},
+        {"x86_64",
+         true,
+         true,
+         {3},
+         "    library for x86_64\n    hooks exported: 3 install start\n"},
+        {"no hooks", true, false, {}, "    library for i686\n    hooks exported: none\n"},
+    };
+    folder_.Write("data.txt", "veto-start");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeFixture f;
+        f.library = c.library;
+        f.pe64 = c.pe64;
+        f.exportOrdinals = c.ordinals;
+        folder_.WriteBytes("hooks.dll", MinimalPe(f));
+        const Bytes package = kpack::PackageFileBytes(kpack::BuildPackage(kpack::ParseManifest(
+            "[product]\nname = \"P\"\n[setup]\nplugin = \"hooks.dll\"\nplugin-data = "
+            "\"data.txt\"\n[[variant]]\n[[variant.file]]\nsource = \"readme.txt\"\n",
+            folder_.path())));
+        std::string out;
+        ASSERT_EQ(Inspect(package, &out), 0) << out;
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+        EXPECT_NE(out.find("0x1446 plug-in data"), std::string::npos) << out;
+        EXPECT_NE(out.find("  data for the plug-in library, 10 bytes\n"), std::string::npos) << out;
     }
 }
 

@@ -236,6 +236,12 @@ TEST(ManifestReader, DestinationsStayInsideTheirFolder) {
         "[product]\nname = \"P\"\n[setup]\nuninstaller-name = "
         "\"..\\\\Uninstall.exe\"\n[[variant]]\n");
     EXPECT_EQ(uninstaller.rfind("kestrel.toml:4:20: 'uninstaller-name'", 0), 0u) << uninstaller;
+    // The uninstaller takes its own folder for the installation folder.
+    const std::string below = ErrorOf(
+        "[product]\nname = \"P\"\n[setup]\nuninstaller-name = "
+        "\"bin\\\\Uninstall.exe\"\n[[variant]]\n");
+    EXPECT_EQ(below.rfind("kestrel.toml:4:20: 'uninstaller-name'", 0), 0u) << below;
+    EXPECT_NE(below.find("without a sub-folder"), std::string::npos) << below;
 }
 
 // Data for the uninstaller needs an uninstaller; the product name names a
@@ -247,6 +253,8 @@ TEST(ManifestReader, UninstallSettingsThatCannotWorkAreRefusedWhereWritten) {
     } cases[] = {
         {"[product]\nname = \"P\"\n[setup]\nuninstaller-texts = \"t.txt\"\n[[variant]]\n",
          "kestrel.toml:4:21: 'setup.uninstaller-texts' needs 'setup.uninstaller'"},
+        {"[product]\nname = \"P\"\n[setup]\nplugin-data = \"d.txt\"\n[[variant]]\n",
+         "kestrel.toml:4:15: 'setup.plugin-data' needs 'setup.plugin'"},
         {"[product]\nname = \"P\"\n[[variant]]\nuninstall-data = \"d.bin\"\n",
          "kestrel.toml:4:18: 'variant.uninstall-data' needs 'setup.uninstaller'"},
         {"[product]\nname = \"P\"\n[[variant]]\nproduct-name = \"A\\\\B\"\n",

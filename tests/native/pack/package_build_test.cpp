@@ -11,6 +11,7 @@
 #include "package/plugin_check.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
+#include "package/uninstall_details.h"
 #include "tests/native/pack/package_reader.h"
 #include "tests/native/pack/pe_fixture.h"
 #include "tests/native/pack/test_folder.h"
@@ -64,15 +65,17 @@ destination = "tool.dat"
     ASSERT_EQ(p.streamStart, 1026u) << "marker at 1020 in a package file";
     ASSERT_TRUE(p.endRecordFound);
     EXPECT_EQ(p.archiveLength, p.archive.size()) << "nothing after the archive";
-    ASSERT_EQ(p.chunks.size(), 3u);
+    // The default look's side picture comes in the picture table.
+    ASSERT_EQ(p.chunks.size(), 4u);
     EXPECT_EQ(p.chunks[0].id, kChunkConfig);
-    EXPECT_EQ(p.chunks[1].id, kChunkVariantTexts);
-    EXPECT_EQ(p.chunks[2].id, kChunkFileList);
+    EXPECT_EQ(p.chunks[1].id, kChunkPictureTable);
+    EXPECT_EQ(p.chunks[2].id, kChunkVariantTexts);
+    EXPECT_EQ(p.chunks[3].id, kChunkFileList);
     for (const ReadChunk& c : p.chunks)
         EXPECT_EQ(c.flags, kChunkFlagCompressed) << "records are compressed";
 
     // Texts: the defaults name the product; the manifest's override wins.
-    const Bytes& texts = p.chunks[1].body;
+    const Bytes& texts = p.chunks[2].body;
     const uint32_t general = ReadU32(&texts[variant_layout::sectionOffsets + 4 * 7]);
     ASSERT_EQ(ReadU16(&texts[general]), 36) << "section 7 holds indexes 0 to 35";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&texts[general + 2])),
@@ -123,8 +126,8 @@ compression = "bzip2"
     // Chunk order: each variant's texts come before its file list.
     std::vector<uint16_t> ids;
     for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
-    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkVariantTexts, kChunkFileList,
-                                          kChunkVariantTexts, kChunkFileList}));
+    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkPictureTable, kChunkVariantTexts,
+                                          kChunkFileList, kChunkVariantTexts, kChunkFileList}));
     std::vector<ListEntry> first = List(p, 0), second = List(p, 1);
     ASSERT_EQ(first.size(), 3u);
     ASSERT_EQ(second.size(), 1u);
@@ -258,12 +261,18 @@ file-times = false
 
 TEST_F(PackageBuild, UninstallerAndPluginChunks) {
     folder_.Write("uninst.exe", "MZ the uninstaller program");
-    folder_.Write("hooks.dll", "MZ the extension library");
+    PeFixture library;
+    library.library = true;
+    library.withResource = false;
+    const Bytes libraryImage = MinimalPe(library);
+    folder_.WriteBytes("hooks.dll", libraryImage);
+    folder_.Write("hooks.txt", "log C:\\hooks.log");
     folder_.Write("f.txt", "file");
     ReadPackage p = BuildAndRead(kHeader + R"(
 [setup]
 uninstaller = "uninst.exe"
 plugin = "hooks.dll"
+plugin-data = "hooks.txt"
 [[variant]]
 [[variant.file]]
 source = "f.txt"
@@ -290,28 +299,55 @@ source = "f.txt"
     }
     const ReadChunk* plugin = p.Find(kChunkPluginImage);
     ASSERT_NE(plugin, nullptr);
-    const std::string image = "MZ the extension library";
-    ASSERT_EQ(plugin->body.size(), image.size() + 4);
-    EXPECT_EQ(std::string(plugin->body.begin() + 4, plugin->body.end()), image);
+    ASSERT_EQ(plugin->body.size(), libraryImage.size() + 4);
+    EXPECT_EQ(Bytes(plugin->body.begin() + 4, plugin->body.end()), libraryImage);
     const uint8_t* key = &p.chunks[0].body[config_layout::pluginKey];
     EXPECT_EQ(ReadU32(plugin->body.data()),
-              PluginCheckWord(static_cast<uint32_t>(image.size()), key));
+              PluginCheckWord(static_cast<uint32_t>(libraryImage.size()), key));
+    const ReadChunk* data = p.Find(kChunkPluginData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data->body.begin(), data->body.end()), "log C:\\hooks.log");
+}
+
+// The runtime would refuse it at every start: a file that is no library, or a
+// program instead of a library, is refused when the package is built.
+TEST_F(PackageBuild, APluginThatIsNoLibraryIsRefused) {
+    PeFixture program;
+    program.withResource = false;
+    folder_.WriteBytes("program.dll", MinimalPe(program));
+    folder_.Write("text.dll", "MZ the extension library");
+    folder_.Write("f.txt", "file");
+    for (const char* name : {"program.dll", "text.dll"}) {
+        SCOPED_TRACE(name);
+        try {
+            Build(kHeader + "[setup]\nplugin = \"" + name +
+                  "\"\n[[variant]]\n[[variant.file]]\nsource = \"f.txt\"\n");
+            ADD_FAILURE() << "built";
+        } catch (const kpack::PackError& error) {
+            EXPECT_NE(std::string(error.what())
+                          .find("is not a complete Windows library (DLL) for i686 or x86_64"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 // The uninstaller's texts come before the end record the log replaces; each
-// variant's uninstall data is one section of its own chunk, after its list.
+// variant's uninstall data is one section of its own chunk, after its list,
+// then the details of its registration.
 TEST_F(PackageBuild, UninstallerTextsUninstallDataAndRegistrationNames) {
     folder_.Write("uninst.exe", "MZ the uninstaller program");
     folder_.Write("texts.txt", "Remove %s?");
     folder_.Write("std.uninst", std::string("\x01\x00\x00\x00twelve!!", 12));
     folder_.Write("f.txt", "file");
-    ReadPackage p = BuildAndRead(kHeader + R"(
+    ReadPackage p = BuildAndRead(kHeader + R"(publisher = "Kestrel Tests"
 [setup]
 uninstaller = "uninst.exe"
 uninstaller-texts = "texts.txt"
 [[variant]]
 flags = ["register-uninstall", "extend-uninstaller"]
 uninstall-data = "std.uninst"
+display-icon = 'bin\app.ico'
 [[variant.file]]
 source = "f.txt"
 [[variant]]
@@ -323,12 +359,24 @@ source = "f.txt"
                            'e',  ' ',  '%', 's', '?', 0x7F, 0x7F, 0, 0,   0,   0,   0,   0};
     std::vector<uint16_t> ids;
     for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
-    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkVariantTexts, kChunkFileList,
-                                          kChunkUninstallData, kChunkVariantTexts, kChunkFileList,
-                                          kChunkUninstaller}));
+    // Only the variant that registers itself under a name gets the details.
+    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkPictureTable, kChunkVariantTexts,
+                                          kChunkFileList, kChunkUninstallData,
+                                          kChunkUninstallDetails, kChunkVariantTexts,
+                                          kChunkFileList, kChunkUninstaller}));
     Bytes data = {0x3A, 0x12, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0};
     for (char c : std::string("twelve!!")) data.push_back(static_cast<uint8_t>(c));
     EXPECT_EQ(p.Find(kChunkUninstallData)->body, data);
+    // The program (26 bytes), its trailer (26) and the file (4): one KiB
+    // rounded up; the texts as the runtime reads them.
+    const Bytes& detailsBody = p.Find(kChunkUninstallDetails)->body;
+    UninstallDetails details;
+    ASSERT_TRUE(ReadUninstallDetails(detailsBody.data(), static_cast<uint32_t>(detailsBody.size()),
+                                     &details));
+    EXPECT_EQ(details.estimatedSizeKb, 1u);
+    EXPECT_STREQ(details.version, "3.0");
+    EXPECT_STREQ(details.publisher, "Kestrel Tests");
+    EXPECT_STREQ(details.icon, "bin\\app.ico");
     for (int v = 0; v < 2; ++v) {
         std::vector<ListEntry> list = List(p, v);
         ASSERT_EQ(list[0].kind, kKindUninstaller);
@@ -342,6 +390,27 @@ source = "f.txt"
     ASSERT_NE(name, 0u);
     EXPECT_STREQ(reinterpret_cast<const char*>(&first[name]), "Round Trip");
     EXPECT_EQ(ReadU32(&second[variant_layout::productName]), 0u) << "no name: no registration";
+}
+
+// The built-in uninstaller's texts, by name in the manifest, in their fixed
+// order in its texts section; those not given are empty (its defaults).
+TEST_F(PackageBuild, UninstallerMessagesBecomeItsTextsSection) {
+    folder_.Write("uninst.exe", "MZ");
+    ReadPackage p = BuildAndRead(kHeader + R"(
+[setup]
+uninstaller = "uninst.exe"
+[setup.uninstaller-messages]
+title = "Bye"
+done = "Gone."
+[[variant]]
+)");
+    const std::vector<ListEntry> list = List(p, 0);
+    ASSERT_FALSE(list.empty());
+    const Bytes texts = {'B', 'y', 'e', 0, 0, 'G', 'o', 'n', 'e', '.', 0, 0, 0, 0};
+    Bytes expected = {0x34, 0x12, 0, 0, static_cast<uint8_t>(texts.size()), 0, 0, 0};
+    expected.insert(expected.end(), texts.begin(), texts.end());
+    for (uint8_t b : {0x7F, 0x7F, 0, 0, 0, 0, 0, 0}) expected.push_back(b);
+    EXPECT_EQ(p.Member(list[0].archiveOffset, list[0].storedSize), expected);
 }
 
 TEST_F(PackageBuild, PagesExistForEveryPageTypeTheVariantsUse) {
@@ -401,7 +470,13 @@ TEST_F(PackageBuild, MissingFilesAreReportedWhereTheManifestNamesThem) {
 TEST_F(PackageBuild, TheExampleProductBuilds) {
     kpack::Manifest m = kpack::ReadManifestFile(KPACK_EXAMPLE_MANIFEST);
     EXPECT_EQ(m.productName, "Hello Kestrel");
-    EXPECT_TRUE(m.config.configFlags & kUnattended);
+    // A wizard installer with every standard page its texts call for.
+    EXPECT_FALSE(m.config.configFlags & kUnattended);
+    ASSERT_EQ(m.variants.size(), 1u);
+    const std::vector<uint8_t> pages = {kPageWelcome, kPageInformation,  kPageLicence,
+                                        kPageFolder,  kPageConfirmation, kPageProgress,
+                                        kPageEnd};
+    EXPECT_EQ(m.variants[0].record.pageSequence, pages);
     const std::string path = folder_.Path("hello.pkg");
     kpack::WritePackageFile(path, kpack::BuildPackage(m));
     ReadPackage p = ReadPackageFile(path);

@@ -42,6 +42,7 @@ kpack::Bytes MinimalPe(const PeFixture& f) {
     Put16(b, coff + 2, 1);  // one section
     const uint16_t optionalSize = f.pe64 ? 240 : 224;
     Put16(b, coff + 16, optionalSize);
+    Put16(b, coff + 18, f.library ? 0x2002 : 0x0002);  // executable, perhaps a DLL
     const size_t optional = coff + 20;
     Put16(b, optional, f.pe64 ? 0x20B : 0x10B);
     const size_t countAt = optional + (f.pe64 ? 108 : 92);
@@ -115,6 +116,20 @@ kpack::Bytes MinimalPe(const PeFixture& f) {
     Put32(b, r + 0x4C, static_cast<uint32_t>(p - info));
     if (p > rsrcRaw + f.resourceSectionSize)
         throw std::logic_error("the version resource outgrows its section");
+    if (!f.exportOrdinals.empty()) {
+        const uint32_t exportsAt = f.resourceSectionSize - 0x80;
+        if (p > rsrcRaw + exportsAt) throw std::logic_error("no room for the export table");
+        uint16_t last = 0;
+        for (uint16_t o : f.exportOrdinals) last = o > last ? o : last;
+        if (40 + 4u * last > 0x80) throw std::logic_error("too many ordinals for the fixture");
+        Put32(b, directories, rsrcRva + exportsAt);
+        Put32(b, directories + 4, 40 + 4u * last);
+        const size_t e = rsrcRaw + exportsAt;
+        Put32(b, e + 16, 1);                         // ordinal base
+        Put32(b, e + 20, last);                      // functions
+        Put32(b, e + 28, rsrcRva + exportsAt + 40);  // their addresses
+        for (uint16_t o : f.exportOrdinals) Put32(b, e + 40 + 4u * (o - 1), rsrcRva);
+    }
     b.resize(rsrcRaw + f.resourceSectionSize);
     return b;
 }

@@ -20,6 +20,10 @@ struct PeFixture {
     // stringFileInfoFirst); each byte of a value becomes one UTF-16 unit.
     std::vector<std::pair<std::string, std::string>> strings;
     uint32_t resourceSectionSize = 0x200;  // raw and virtual; the image ends with it
+    bool library = false;                  // marked as a DLL rather than a program
+    // Ordinals exported (base 1, gaps left empty), from a table at the end of
+    // the section.
+    std::vector<uint16_t> exportOrdinals;
 };
 
 kpack::Bytes MinimalPe(const PeFixture& fixture);
