@@ -35,4 +35,5 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/complete_installation.cpp
   engine/launch_stage.cpp
   engine/cancel_installation.cpp
-  engine/run_installation.cpp)
+  engine/run_installation.cpp
+  engine/extension_library.cpp)

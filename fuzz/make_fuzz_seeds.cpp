@@ -1,6 +1,7 @@
 // Writes seeds for the fuzzers into FOLDER/packages (valid packages for the
-// package loader), FOLDER/members (valid archive members for the decoder) and
-// FOLDER/uninstall-logs (a complete uninstall log for the uninstaller's reader).
+// package loader), FOLDER/members (valid archive members for the decoder),
+// FOLDER/uninstall-logs (a complete uninstall log for the uninstaller's reader)
+// and FOLDER/markup (wizard texts with every tag, for the tag scanner).
 #include <stdio.h>
 
 #include <string>
@@ -53,5 +54,24 @@ int main(int argc, char** argv) {
         'k',  // depth 1, "C:\M"
         0x7F, 0x7F, 2,   0,    0,   0,    0,   0};
     fixture::WriteFile(std::string(argv[1]) + "/uninstall-logs/typical.bin", log);
+
+    const char* const texts[] = {
+        "<b>Welcome</b> to the <i>setup</i> of <u>Product</u>, <s>old</s>.\r\n"
+        "<fontsize=12><red>red</red><green>green</green><blue>blue</blue></font>"
+        "<black>k</black><white>w</white>",
+        "Read <link=#InstallDir#\\readme.txt>the notes</link> or <link=>www.example.org</link>.",
+        "<B>open <b>again</B> </b> < <fontsize=1x2>left open <link=abc",
+    };
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        const std::string text = texts[i];
+        fixture::WriteFile(std::string(argv[1]) + "/markup/" + std::to_string(i) + ".txt",
+                           kpack::Bytes(text.begin(), text.end()));
+    }
+    // The longest texts a package carries: 65,000 characters, tags throughout.
+    std::string longText;
+    while (longText.size() < 65000) longText += "<b>x<link=t>y\r\n</link></b><i><fontsize=99999>";
+    longText.resize(65000);
+    fixture::WriteFile(std::string(argv[1]) + "/markup/long.txt",
+                       kpack::Bytes(longText.begin(), longText.end()));
     return 0;
 }

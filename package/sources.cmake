@@ -5,4 +5,7 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/archive_stream.cpp
   package/list_scramble.cpp
   package/change_list.cpp
-  package/section_stream.cpp)
+  package/section_stream.cpp
+  package/picture_table.cpp
+
+  package/uninstall_details.cpp)

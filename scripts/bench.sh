@@ -18,6 +18,10 @@
 # with 1,000 and once with 10,000 small files, and the difference is divided
 # by 9,000, so that start-up work cancels out. Unlike times, that figure does
 # not depend on how busy the machine is.
+# The large payload is installed a fourth way, "wizard": the same package's
+# wizard (/V) driven page by page by a small program that presses Next, so
+# the progress page shows every file; its time over the unattended run's is
+# printed (the progress display should cost at most a tenth).
 # Finally Kestrel's peak memory for a 10 MB and a 1 GB payload.
 # Needs about 4 GB of free disk in build/.
 set -euo pipefail
@@ -35,6 +39,7 @@ mkdir -p "$bench"
 pack=$root/build/native/tools/pack/kestrel-pack
 stub=$root/build/win64/bin/kestrel-setup.exe
 payload=$root/build/native/bench/make_payload
+driver=$root/build/win64/bin/kestrel_wizard_driver.exe
 
 export KESTREL_WINE_ROOT=$bench/wine
 . "$root/tests/wine/use-session.sh"
@@ -82,7 +87,8 @@ run_windows() {  # run_windows TARGET_FOLDER PROGRAM ARGS...
     local target=$1 line s m code
     shift
     rm -rf "$drive_c/bench" && sync
-    line=$(/usr/bin/time -f "%e %M %x" "$KESTREL_WINE" "$@" 2>&1 </dev/null >/dev/null | tail -n 1)
+    line=$(/usr/bin/time -f "%e %M %x" "$KESTREL_WINE" "$@" 2>&1 </dev/null >"$bench/program.out" |
+        tail -n 1)
     read -r s m code <<<"$line"
     [ -d "$drive_c/bench/$target" ] || code="$code(nothing-installed)"
     rm -rf "$drive_c/bench"
@@ -93,6 +99,11 @@ run_tool() {  # run_tool TOOL DIR KIND
     tar) run_tar "$2" ;;
     kestrel) run_windows "kestrel-$3" "$2/kestrel-setup.exe" ;;
     nsis) run_windows "nsis-$3" "$2/nsis-setup.exe" /S "/D=C:\\bench\\nsis-$3" ;;
+    wizard)
+        run_windows "kestrel-$3" "$driver" "Z:${2//\//\\}\\kestrel-setup.exe"
+        # The driver's own figure: from the press that starts the
+        # installation to the End page.
+        tr -d '\r' <"$bench/program.out" >>"$bench/wizard.phase" ;;
     esac
 }
 
@@ -111,8 +122,10 @@ for kind in large small; do
     prepare "$kind"
     dir=$bench/$kind
     tools=(tar kestrel nsis)
+    [ "$kind" = large ] && tools+=(wizard)
     for tool in "${tools[@]}"; do run_tool "$tool" "$dir" "$kind" >/dev/null; done  # warm-up
     for tool in "${tools[@]}"; do : >"$bench/$tool.runs"; done
+    : >"$bench/wizard.phase"
     for _ in $(seq "$runs"); do
         for tool in "${tools[@]}"; do run_tool "$tool" "$dir" "$kind" >>"$bench/$tool.runs"; done
     done
@@ -121,13 +134,26 @@ for kind in large small; do
         read -r median best kb exits < <(summary "$bench/$tool.runs")
         case $tool in
         tar) package=$dir/payload.tar.gz ;;
+        wizard) package=$dir/kestrel-setup.exe ;;
         *) package=$dir/$tool-setup.exe ;;
         esac
         printf '%-7s %-8s %8s %8s %7s %8s %10s %9s %s\n' "$kind" "$tool" "$median" "$best" \
             "$(awk -v a="$median" -v b="$tar_median" 'BEGIN { printf "%.2f", a / b }')" \
             "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$(size_mb "$package")" \
-            "$(cat "$dir/$tool.seconds")" "$exits"
+            "$(cat "$dir/${tool/wizard/kestrel}.seconds")" "$exits"
     done
+    if [ "$kind" = large ]; then
+        read -r unattended _ < <(summary "$bench/kestrel.runs")
+        read -r wizard _ < <(summary "$bench/wizard.runs")
+        phase=$(sort -n "$bench/wizard.phase" | awk '{ s[NR] = $1 } END {
+            print (NR % 2) ? s[(NR + 1) / 2] : (s[NR / 2] + s[NR / 2 + 1]) / 2 }')
+        # The whole wizard run also holds the pages before and after; the
+        # installation itself is the Progress page's time.
+        printf '%-7s wizard run / unattended run (medians): %s; Progress page to End page %s s\n' \
+            "$kind" "$(awk -v a="$wizard" -v b="$unattended" 'BEGIN { printf "%.2f", a / b }')" "$phase"
+        printf '%-7s Progress page / whole unattended run: %s (target at most 1.10)\n' "$kind" \
+            "$(awk -v a="$phase" -v b="$unattended" 'BEGIN { printf "%.2f", a / b }')"
+    fi
 done
 
 # Requests to the Wine server: a private server that logs each request, one

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The main job: builds the runtime and kestrel-pack, packs the example product
-# from examples/hello into a setup program, runs it under Wine and shows what it
-# did.
+# from examples/hello into a wizard setup program and, from a copy of its
+# manifest with unattended = true, into one that installs straight away; runs
+# the unattended one under Wine and shows what it did. With the x86_64 runtime
+# it then walks the wizard setup program to its End page, as a person would,
+# and shows where the pictures of its pages are (scripts/page-pictures.sh).
 #   scripts/demo.sh [x86_64|i686]   the runtime to pack (default x86_64)
 # The i686 runtime, the product's target, runs under 32-bit Wine in a 64-bit
 # prefix, where "#Program Files#" of a 32-bit program is C:\Program Files (x86).
@@ -30,9 +33,15 @@ pack=$root/build/native/tools/pack/kestrel-pack
 stub=$root/build/$build/bin/kestrel-setup.exe
 setup=$out/hello-kestrel-setup.exe
 
+wizard=$out/hello-kestrel-wizard-setup.exe
 echo "== packing examples/hello with the $arch runtime"
-"$pack" build "$root/examples/hello/kestrel.toml" --stub "$stub" -o "$setup"
-ls -l "$stub" "$setup"
+"$pack" build "$root/examples/hello/kestrel.toml" --stub "$stub" -o "$wizard"
+rm -rf "$out/unattended"
+cp -r "$root/examples/hello" "$out/unattended"
+sed -i 's/^unattended = false/unattended = true/' "$out/unattended/kestrel.toml"
+"$pack" build "$out/unattended/kestrel.toml" --stub "$stub" -o "$setup"
+rm -rf "$out/unattended"
+ls -l "$stub" "$wizard" "$setup"
 "$pack" inspect "$setup" >"$out/inspect.txt"
 echo "(the package's full dump is in $out/inspect.txt)"
 grep -E "^(marker|chunk|end|archive|complete|variant)|file entry|^  *[0-9]+:" "$out/inspect.txt" | head -n 30 || true
@@ -63,4 +72,8 @@ if [ -d "$target" ]; then
 else
     echo "== nothing installed (C:\\$folder\\Hello Kestrel does not exist)"
 fi
-[ "$code" -eq 0 ] && [ -d "$target" ]
+[ "$code" -eq 0 ] && [ -d "$target" ] || exit 1
+if [ "$arch" = x86_64 ]; then
+    echo "== the wizard setup program, walked to its End page under Wine"
+    "$root/scripts/page-pictures.sh"
+fi

@@ -40,9 +40,11 @@ count "$logs/native.log"
 fuzz_seconds=${KESTREL_FUZZ_SECONDS:-40}
 if [ "$fuzz_seconds" -gt 0 ] && [ -x build/native/fuzz/fuzz_package_loader ]; then
     corpus=$root/build/fuzz-corpus
-    mkdir -p "$corpus/packages" "$corpus/members" "$corpus/uninstall-logs"
+    mkdir -p "$corpus/packages" "$corpus/members" "$corpus/uninstall-logs" "$corpus/markup"
     build/native/fuzz/make_fuzz_seeds "$corpus"
-    targets="package_loader:packages decompress_entry:members uninstall_log:uninstall-logs"
+    targets="package_loader:packages decompress_entry:members uninstall_log:uninstall-logs
+             markup_text:markup"
+    target_count=$(echo $targets | wc -w)
     for target in $targets; do
         name=${target%%:*}
         # Inputs that once found a fault are replayed first.
@@ -53,7 +55,7 @@ if [ "$fuzz_seconds" -gt 0 ] && [ -x build/native/fuzz/fuzz_package_loader ]; th
             failed=$((failed + 1))
             status=1
         fi
-        seconds=$((fuzz_seconds / 3))
+        seconds=$((fuzz_seconds / target_count))
         echo "== fuzzing $name for ${seconds}s"
         if build/native/fuzz/fuzz_$name "$corpus/${target#*:}" -max_total_time="$seconds" \
             -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 >"$logs/fuzz-$name.log" 2>&1; then
@@ -76,6 +78,17 @@ trap '"$root/tests/wine/wine-session.sh" stop "$wine_root" >/dev/null 2>&1
 (cd build/win64 && ctest -j 2 --output-on-failure --timeout 300) >"$logs/windows.log" 2>&1 || status=1
 tail -n 3 "$logs/windows.log"
 count "$logs/windows.log"
+
+echo "== pictures of the example's wizard pages"
+if "$root/scripts/page-pictures.sh" >"$logs/page-pictures.log" 2>&1; then
+    passed=$((passed + 1))
+    tail -n 1 "$logs/page-pictures.log"
+else
+    echo "test.sh: the page pictures failed; see $logs/page-pictures.log" >&2
+    tail -n 20 "$logs/page-pictures.log" >&2
+    failed=$((failed + 1))
+    status=1
+fi
 
 # The product's target: the same Windows tests built for i686, run under 32-bit
 # Wine (each process started through qemu), then the demo installed with the
