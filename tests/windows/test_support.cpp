@@ -69,6 +69,8 @@ const kpack::Bytes& StubBytes() {
     return stub;
 }
 
+std::string BesideTest(const char* name) { return ModuleFolder() + name; }
+
 std::string TestFolder() {
     std::string& folder = TestFolderName();
     if (folder.empty()) {
@@ -175,6 +177,19 @@ std::string DialogMessage(HWND dialog) {
     // A message box keeps its text in the static control with id 0xFFFF.
     HWND text = GetDlgItem(dialog, 0xFFFF);
     return text ? WindowText(text) : std::string();
+}
+
+void SetClassesValue(const std::string& key, const std::string& value) {
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &k, nullptr),
+              ERROR_SUCCESS)
+        << key;
+    EXPECT_EQ(RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>(value.size() + 1)),
+              ERROR_SUCCESS)
+        << key;
+    RegCloseKey(k);
 }
 
 std::string PendingRenames() {

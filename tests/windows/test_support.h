@@ -14,6 +14,9 @@ namespace wintest {
 // The runtime stub built next to the test program.
 const kpack::Bytes& StubBytes();
 std::string TestFolder();  // a fresh folder for this test program's files
+// The full path of `name` in the folder of this test program, where the build
+// puts the helper programs and libraries that tests use.
+std::string BesideTest(const char* name);
 // Removes `folder` (ending in a backslash) with everything in it, read-only
 // files included.
 void RemoveTree(const std::string& folder);
@@ -41,6 +44,8 @@ std::string WindowText(HWND window);
 // The files Windows renames or deletes at its next start (the pending rename
 // operations), upper-cased, each name followed by '|'.
 std::string PendingRenames();
+// Creates HKEY_CLASSES_ROOT\`key` if needed and sets its default value.
+void SetClassesValue(const std::string& key, const std::string& value);
 // The text of the first static control of a dialog (a message box's message).
 std::string DialogMessage(HWND dialog);
 

@@ -12,6 +12,7 @@
 #include "package/archive_stream.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
+#include "tests/windows/test_support.h"
 
 using namespace enginetest;
 
@@ -123,12 +124,9 @@ TEST_F(PreInstallChecksTest, AnotherVariantsUninstallerIsRunAndKeptUnlessItSaysD
     CreateDirectoryA(folder_.c_str(), nullptr);
     // The file holder stands in for the uninstaller: with one argument it ends
     // at once, with 2.
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string bin = self;
-    bin = bin.substr(0, bin.find_last_of('\\') + 1);
     std::string uninstaller = folder_ + "old-uninstall.exe";
-    ASSERT_TRUE(CopyFileA((bin + "kestrel_hold_file.exe").c_str(), uninstaller.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(wintest::BesideTest("kestrel_hold_file.exe").c_str(), uninstaller.c_str(),
+                          FALSE));
     const std::string product = "Kestrel Engine Other " + std::to_string(GetCurrentProcessId());
     const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + product;
     HKEY k;

@@ -32,12 +32,7 @@ using logbytes::Join;
 using logbytes::Section;
 
 // Any small program stands for the uninstaller.
-Bytes ProgramBytes() {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string bin = self;
-    return ReadBytes(bin.substr(0, bin.find_last_of('\\') + 1) + "kestrel_hold_file.exe");
-}
+Bytes ProgramBytes() { return ReadBytes(wintest::BesideTest("kestrel_hold_file.exe")); }
 
 std::string Unique(const std::string& name) {
     return name + " " + std::to_string(GetCurrentProcessId());

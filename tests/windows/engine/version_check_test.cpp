@@ -9,20 +9,16 @@
 #include "engine/run_installation.h"
 #include "engine/version_check.h"
 #include "package/setup_package.h"
+#include "tests/windows/test_support.h"
 #include "tools/pack/pe_version.h"
 
 using namespace enginetest;
 
 namespace {
 
-std::string BinFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string s = path;
-    return s.substr(0, s.find_last_of('\\') + 1);
+Bytes Library(const char* name) {
+    return ReadBytes(wintest::BesideTest((std::string(name) + ".dll").c_str()));
 }
-
-Bytes Library(const char* name) { return ReadBytes(BinFolder() + name + ".dll"); }
 
 const char* const kV1English = "kestrel_versioned_1_en";
 const char* const kV2English = "kestrel_versioned_2_en";

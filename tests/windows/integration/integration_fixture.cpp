@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/windows/test_support.h"
+
 namespace integrationtest {
 
 const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
@@ -12,12 +14,7 @@ const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Sha
 const char kNtFontsKey[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 const char k9xFontsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 
-std::string BesideTest(const char* name) {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string path = self;
-    return path.substr(0, path.rfind('\\') + 1) + name;
-}
+std::string BesideTest(const char* name) { return wintest::BesideTest(name); }
 
 ScratchMachine::ScratchMachine() {
     EXPECT_TRUE(machine.active) << "HKEY_LOCAL_MACHINE could not be redirected";

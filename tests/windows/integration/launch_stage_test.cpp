@@ -28,21 +28,13 @@ struct DocumentType {
     std::string extension = ".kdoc" + std::to_string(GetCurrentProcessId());
     std::string type = "KestrelTestDocument" + std::to_string(GetCurrentProcessId());
     DocumentType() {
-        Set(extension, type);
-        Set(type + "\\shell\\open\\command", "\"" + BesideTest(kRecorder) + "\" \"%1\" /view");
+        wintest::SetClassesValue(extension, type);
+        wintest::SetClassesValue(type + "\\shell\\open\\command",
+                                 "\"" + BesideTest(kRecorder) + "\" \"%1\" /view");
     }
     ~DocumentType() {
         RegDeleteTreeA(HKEY_CLASSES_ROOT, extension.c_str());
         RegDeleteTreeA(HKEY_CLASSES_ROOT, type.c_str());
-    }
-    static void Set(const std::string& key, const std::string& value) {
-        HKEY k;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &k, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1));
-        RegCloseKey(k);
     }
 };
 

@@ -33,13 +33,6 @@ const char kDocumentType[] = "KestrelMarkupTestDocument";
 // the switch tells which of the two opened a file.
 const char kShellSwitch[] = "/shell";
 
-std::string BesideTest(const char* name) {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string path = self;
-    return path.substr(0, path.rfind('\\') + 1) + name;
-}
-
 // The parent of the test controls hands its notifications to the handler, as
 // every wizard window procedure does.
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -377,10 +370,11 @@ class LinkClickTest : public MarkupTextTest {
         lstrcpyA(installFolder_, folder_.c_str());
         g_runState.installFolder = installFolder_;
         htmType_ = ClassValue(".htm");
-        SetClass(kDocumentExtension, kDocumentType);
-        SetClass(".htm", kDocumentType);
-        SetClass(std::string(kDocumentType) + "\\shell\\open\\command",
-                 "\"" + BesideTest(kRecorder) + "\" \"%1\" " + kShellSwitch);
+        wintest::SetClassesValue(kDocumentExtension, kDocumentType);
+        wintest::SetClassesValue(".htm", kDocumentType);
+        wintest::SetClassesValue(
+            std::string(kDocumentType) + "\\shell\\open\\command",
+            "\"" + wintest::BesideTest(kRecorder) + "\" \"%1\" " + kShellSwitch);
     }
     void TearDown() override {
         g_runState.installFolder = nullptr;
@@ -390,7 +384,7 @@ class LinkClickTest : public MarkupTextTest {
         if (htmType_.empty())
             RegDeleteTreeA(HKEY_CLASSES_ROOT, ".htm");
         else
-            SetClass(".htm", htmType_);
+            wintest::SetClassesValue(".htm", htmType_);
         MarkupTextTest::TearDown();
     }
 
@@ -400,15 +394,6 @@ class LinkClickTest : public MarkupTextTest {
         if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), value, &size) != ERROR_SUCCESS)
             return "";
         return value;
-    }
-    static void SetClass(const std::string& key, const std::string& value) {
-        HKEY k;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &k, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1));
-        RegCloseKey(k);
     }
 
     // The notification a version-2 rich text sends its parent for a mouse

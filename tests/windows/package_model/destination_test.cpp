@@ -10,6 +10,7 @@
 #include "package/setup_package.h"
 #include "tests/support/package_fixture.h"
 #include "tests/windows/package_model/model_fixture.h"
+#include "tests/windows/test_support.h"
 #include "tools/pack/file_list_record.h"
 
 using namespace model;
@@ -198,10 +199,7 @@ TEST_F(Destination, HooksAnswerTheirDefaultsWithoutALibraryOrAnExport) {
 }
 
 TEST_F(Destination, TheDestinationHookAnswersBeforeEverythingElse) {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string library = self;
-    library = library.substr(0, library.rfind('\\') + 1) + KESTREL_TEST_HOOK_LIBRARY;
+    const std::string library = wintest::BesideTest(KESTREL_TEST_HOOK_LIBRARY);
     HMODULE module = LoadLibraryA(library.c_str());
     ASSERT_NE(module, nullptr) << library;
     int context = 0;
