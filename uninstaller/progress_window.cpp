@@ -4,6 +4,10 @@
 
 namespace {
 
+// The bar counts in per cent: the 16-bit range that every version of the
+// common controls knows.
+enum : int { kBarEnd = 100 };
+
 // Closing is refused: see the header.
 LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) return 0;
@@ -48,8 +52,7 @@ void AddControl(HWND parent, const char* className, DWORD style, int id, const c
 ProgressWindow::~ProgressWindow() { CloseProgressWindow(this); }
 
 bool OpenProgressWindow(ProgressWindow* progress, const char* title, const char* heading) {
-    const INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&classes);
+    InitCommonControls();
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     if (!RegisterProgressClass(instance)) return false;
     const HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -67,6 +70,7 @@ bool OpenProgressWindow(ProgressWindow* progress, const char* title, const char*
     AddControl(progress->window, "STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kProgressHeadingId,
                heading, line, line, font);
     AddControl(progress->window, PROGRESS_CLASSA, 0, kProgressBarId, "", 5 * line / 2, line, font);
+    SendDlgItemMessageA(progress->window, kProgressBarId, PBM_SETRANGE, 0, MAKELPARAM(0, kBarEnd));
     AddControl(progress->window, "STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_PATHELLIPSIS,
                kProgressItemId, "", 4 * line, line, font);
     ShowWindow(progress->window, SW_SHOWNORMAL);
@@ -77,9 +81,8 @@ bool OpenProgressWindow(ProgressWindow* progress, const char* title, const char*
 
 void ShowProgress(const ProgressWindow& progress, uint32_t done, uint32_t total, const char* item) {
     if (!progress.window) return;
-    HWND bar = GetDlgItem(progress.window, kProgressBarId);
-    SendMessageA(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(total));
-    SendMessageA(bar, PBM_SETPOS, done, 0);
+    const int percent = total ? MulDiv(static_cast<int>(done), kBarEnd, static_cast<int>(total)) : 0;
+    SendDlgItemMessageA(progress.window, kProgressBarId, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
     SetDlgItemTextA(progress.window, kProgressItemId, item);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
