@@ -54,9 +54,9 @@ bool DescribeRemovalItem(char* out, uint32_t capacity, const char* ownFolder,
         out[0] = 0;
         fits = Append(out, capacity, root, static_cast<uint32_t>(strlen(root))) &&
                Append(out, capacity, item.folder.text, item.folder.length) &&
-               (item.kind != kRemoveRegistryValue || (Append(out, capacity, "\\", 1) &&
-                                                      Append(out, capacity, item.name.text,
-                                                             item.name.length)));
+               (item.kind != kRemoveRegistryValue ||
+                (Append(out, capacity, "\\", 1) &&
+                 Append(out, capacity, item.name.text, item.name.length)));
     }
     if (!fits) out[0] = 0;
     return fits;

@@ -36,8 +36,8 @@ int LineHeight(HFONT font) {
     return metrics.tmHeight > 0 ? metrics.tmHeight + metrics.tmExternalLeading : 16;
 }
 
-void AddControl(HWND parent, const char* className, DWORD style, int id, const char* text,
-                int top, int line, HFONT font) {
+void AddControl(HWND parent, const char* className, DWORD style, int id, const char* text, int top,
+                int line, HFONT font) {
     RECT client;
     GetClientRect(parent, &client);
     HWND control = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, line, top,
@@ -62,10 +62,10 @@ bool OpenProgressWindow(ProgressWindow* progress, const char* title, const char*
     const DWORD style = WS_OVERLAPPED | WS_CAPTION;  // no system menu: nothing to close
     AdjustWindowRect(&r, style, FALSE);
     const int width = r.right - r.left, height = r.bottom - r.top;
-    progress->window = CreateWindowExA(
-        WS_EX_DLGMODALFRAME, kProgressWindowClass, title, style,
-        (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
-        width, height, nullptr, nullptr, instance, nullptr);
+    progress->window = CreateWindowExA(WS_EX_DLGMODALFRAME, kProgressWindowClass, title, style,
+                                       (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                       (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                                       nullptr, nullptr, instance, nullptr);
     if (!progress->window) return false;
     AddControl(progress->window, "STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kProgressHeadingId,
                heading, line, line, font);
@@ -81,8 +81,10 @@ bool OpenProgressWindow(ProgressWindow* progress, const char* title, const char*
 
 void ShowProgress(const ProgressWindow& progress, uint32_t done, uint32_t total, const char* item) {
     if (!progress.window) return;
-    const int percent = total ? MulDiv(static_cast<int>(done), kBarEnd, static_cast<int>(total)) : 0;
-    SendDlgItemMessageA(progress.window, kProgressBarId, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    const int percent =
+        total ? MulDiv(static_cast<int>(done), kBarEnd, static_cast<int>(total)) : 0;
+    SendDlgItemMessageA(progress.window, kProgressBarId, PBM_SETPOS, static_cast<WPARAM>(percent),
+                        0);
     SetDlgItemTextA(progress.window, kProgressItemId, item);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -147,8 +147,8 @@ bool FollowToCopy(const Setup& original, Setup& copy, const std::string& what,
     if (!WaitFor(
             original, what,
             [&] {
-                window = FindTopLevel(
-                    kAnyProcess, [&match](HWND w) { return IsWindowVisible(w) && match(w); });
+                window = FindTopLevel(kAnyProcess,
+                                      [&match](HWND w) { return IsWindowVisible(w) && match(w); });
                 return window != nullptr;
             },
             ms))
@@ -162,9 +162,8 @@ bool FollowToCopy(const Setup& original, Setup& copy, const std::string& what,
 }
 
 HWND FindWindowOfClass(const Setup& setup, const std::string& className) {
-    return FindTopLevel(setup.id, [&className](HWND w) {
-        return ClassOf(w) == className && IsWindowVisible(w);
-    });
+    return FindTopLevel(
+        setup.id, [&className](HWND w) { return ClassOf(w) == className && IsWindowVisible(w); });
 }
 
 HWND WaitForWindowOfClass(const Setup& setup, const std::string& className, DWORD ms) {

@@ -408,8 +408,8 @@ done = "Gone."
 )");
     const std::vector<ListEntry> list = List(p, 0);
     ASSERT_FALSE(list.empty());
-    const Bytes texts = {'B', 'y', 'e', 0, 0,   'G', 'o', 'n', 'e', '.', 0, 0,
-                         0,   0,   'G', 'o', 'i', 'n', 'g', 0};
+    const Bytes texts = {'B', 'y', 'e', 0, 0,   'G', 'o', 'n', 'e', '.',
+                         0,   0,   0,   0, 'G', 'o', 'i', 'n', 'g', 0};
     Bytes expected = {0x34, 0x12, 0, 0, static_cast<uint8_t>(texts.size()), 0, 0, 0};
     expected.insert(expected.end(), texts.begin(), texts.end());
     for (uint8_t b : {0x7F, 0x7F, 0, 0, 0, 0, 0, 0}) expected.push_back(b);

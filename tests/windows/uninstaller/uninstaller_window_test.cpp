@@ -53,9 +53,10 @@ Bytes UninstallerProgram() {
 }
 
 // A product installed by the real installer under a name of its own: two
-// files, one in a sub-folder, and a shared file beside the product's folder. Windows keeps a count of a
-// shared file's users; the count's last user asks before removing it, which
-// holds the removal still with the progress window on screen.
+// files, one in a sub-folder, and a shared file beside the product's folder.
+// Windows keeps a count of a shared file's users; the count's last user asks
+// before removing it, which holds the removal still with the progress window
+// on screen.
 struct InstalledProduct {
     std::string name, folder, shared;
     std::vector<std::string> files;
@@ -137,7 +138,8 @@ TEST(UninstallerWindows, AgreedToItShowsItsProgressAndRemovesTheProduct) {
     ASSERT_TRUE(ui::Launch(original, product.Uninstaller()));
     ASSERT_TRUE(ui::FollowToCopy(original, copy, "the question",
                                  MessageBoxSaying("Remove " + product.name)));
-    EXPECT_EQ(ui::FindWindowOfClass(copy, kProgressWindowClass), nullptr) << "shown before the answer";
+    EXPECT_EQ(ui::FindWindowOfClass(copy, kProgressWindowClass), nullptr)
+        << "shown before the answer";
     ui::Answer(ui::FindMessageBox(copy), IDYES);
 
     HWND progress = ui::WaitForWindowOfClass(copy, kProgressWindowClass);
