@@ -36,6 +36,32 @@ bool LoggedItemPath(char* out, uint32_t capacity, const char* ownFolder, const R
     return fits;
 }
 
+bool DescribeRemovalItem(char* out, uint32_t capacity, const char* ownFolder,
+                         const RemovalItem& item) {
+    if (item.kind == kRemoveFile || item.kind == kRemoveShortcut)
+        return LoggedItemPath(out, capacity, item.kind == kRemoveFile ? ownFolder : "", item);
+    bool fits;
+    if (item.kind == kRemoveIniEntry) {
+        fits = LoggedFolderPath(out, capacity, ownFolder, item.folder) &&
+               Append(out, capacity, " [", 2) &&
+               Append(out, capacity, item.name.text, item.name.length) &&
+               Append(out, capacity, "] ", 2) &&
+               Append(out, capacity, item.extra.text, item.extra.length);
+    } else {
+        // The roots by their index in the removal list.
+        static const char* const kRoots[] = {"HKCR\\", "HKCU\\", "HKLM\\", "HKU\\"};
+        const char* root = item.detail < 4 ? kRoots[item.detail] : kRoots[1];
+        out[0] = 0;
+        fits = Append(out, capacity, root, static_cast<uint32_t>(strlen(root))) &&
+               Append(out, capacity, item.folder.text, item.folder.length) &&
+               (item.kind != kRemoveRegistryValue ||
+                (Append(out, capacity, "\\", 1) &&
+                 Append(out, capacity, item.name.text, item.name.length)));
+    }
+    if (!fits) out[0] = 0;
+    return fits;
+}
+
 bool IsBelowOwnFolder(const LogText& logged) { return logged.length >= 1 && logged.text[0] == '.'; }
 
 bool CutToParent(char* path) {

@@ -16,6 +16,13 @@ bool LoggedFolderPath(char* out, uint32_t capacity, const char* ownFolder, const
 // The full path of an item: its folder, a backslash and its name.
 bool LoggedItemPath(char* out, uint32_t capacity, const char* ownFolder, const RemovalItem& item);
 
+// What a person is shown of `item` while it is removed, into `out`
+// (`capacity` bytes): a file's or link's full path; a registry item as
+// "HKLM\key" with "\name" for a value; an INI entry as "file [section] key".
+// False when it does not fit; `out` is then empty.
+bool DescribeRemovalItem(char* out, uint32_t capacity, const char* ownFolder,
+                         const RemovalItem& item);
+
 // True when `logged` is the uninstaller's own folder or one below it: only
 // those folders were made by the installation and may be removed when empty.
 bool IsBelowOwnFolder(const LogText& logged);

@@ -119,20 +119,28 @@ bool RemoveEmptyFolder(const char* folder) {
 }
 
 void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
-                            bool (*confirmShared)(const char*), RemovalOutcome* outcome) {
+                            const RemovalHooks& hooks, RemovalOutcome* outcome) {
     *outcome = RemovalOutcome();
     outcome->sectionsNotRead = plan.otherSections;
+    // One step per item, and the emptied folders and the registration last.
+    const uint32_t steps = plan.count + 1;
     for (uint32_t i = 0; i < plan.count; ++i) {
         const RemovalItem& item = plan.items[i];
+        if (hooks.progress) {
+            char shown[4 * kPathCapacity];  // an INI entry or registry value may be longer
+            DescribeRemovalItem(shown, sizeof shown, own.folder, item);
+            hooks.progress(i, steps, shown);
+        }
         if (item.kind == kRemoveShortcut)
             RemoveShortcut(item, outcome);
         else if (item.kind == kRemoveFile)
-            RemoveLoggedFile(item, own, confirmShared, outcome);
+            RemoveLoggedFile(item, own, hooks.confirmShared, outcome);
         else if (RemoveListedItem(item, own))
             ++outcome->removed;
         else
             ++outcome->entriesLeft;
     }
+    if (hooks.progress) hooks.progress(plan.count, steps, own.folder);
     RemoveEmptiedFolders(plan, own);
     // The installed uninstaller's own file, and so its folder, stay here.
     // Scheduling them for the next restart is no answer: an installation made
@@ -141,4 +149,5 @@ void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
     // restart would delete. The copy in the temp folder deletes the original
     // once it has ended; an installer that ran it with /X deletes it itself.
     outcome->registrationsLeft = RemoveRegistration(own.path);
+    if (hooks.progress) hooks.progress(steps, steps, "");
 }

@@ -25,12 +25,22 @@ struct RemovalOutcome {
 // again for up to two seconds; one that is not empty is not.
 bool RemoveEmptyFolder(const char* folder);
 
+// What a removal asks and shows while it runs; both null when silent.
+struct RemovalHooks {
+    // Asked, with its path, when a shared file's last user goes: true removes it.
+    bool (*confirmShared)(const char* path);
+    // Told before each step: `done` of `total` steps are behind, and `item`
+    // (a path, registry value or INI entry as DescribeRemovalItem gives it)
+    // is next; an empty `item` when there is nothing to name.
+    void (*progress)(uint32_t done, uint32_t total, const char* item);
+};
+
 // Removes what `plan` lists, in its order, then the emptied folders, then the
-// registration that names `own`. A shared file whose count
-// reaches 0 goes when `confirmShared` (given its path) says yes, or always
-// when it is null; fonts and self-registered components are unregistered
-// before their files go. Nothing the log does not name is removed;
-// folders only when empty, and never the shell's own folders. The
-// uninstaller's own file is left, with its folder (see self_removal.h).
+// registration that names `own`. A shared file whose count reaches 0 goes
+// when `hooks.confirmShared` says yes, or always when it is null; fonts and
+// self-registered components are unregistered before their files go. Nothing
+// the log does not name is removed; folders only when empty, and never the
+// shell's own folders. The uninstaller's own file is left, with its folder
+// (see self_removal.h).
 void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
-                            bool (*confirmShared)(const char*), RemovalOutcome* outcome);
+                            const RemovalHooks& hooks, RemovalOutcome* outcome);

@@ -1,11 +1,12 @@
 // The uninstaller's process entry: reads its own file and its log, hands the
 // removal to a copy of itself in the temp folder (so that its own file can go
-// too), asks (unless silent), removes, and tells the outcome by a message or
-// its exit code.
+// too), asks (unless silent), removes with a window that shows how far it
+// got, and tells the outcome by a message or its exit code.
 #include <windows.h>
 
 #include "base/run_state.h"
 #include "uninstaller/own_file.h"
+#include "uninstaller/progress_window.h"
 #include "uninstaller/registration_removal.h"
 #include "uninstaller/removal.h"
 #include "uninstaller/self_removal.h"
@@ -27,33 +28,54 @@ struct Ending {
 // The package's texts once the log is read; the English defaults before.
 UninstallTexts g_texts;
 
+// The product's name as registered, once asked about.
+char g_product[kPathCapacity];
+
+// Shown while removing; the owner of the messages asked and told meanwhile
+// and at the end.
+ProgressWindow g_progress;
+
 const char* Text(UninstallTextId id) { return g_texts.text[id]; }
 
 void Tell(bool silent, const char* text, UINT icon) {
-    if (!silent) MessageBoxA(nullptr, text, Text(kUninstallTextTitle), MB_OK | icon);
+    if (!silent) MessageBoxA(g_progress.window, text, Text(kUninstallTextTitle), MB_OK | icon);
 }
 
-// A question with `value` in its place-holder; a question too long for its
-// buffer is asked in its English form.
+// `id`'s text with `value` in its place-holder; the English form when the
+// package's is too long for `out`.
+void Fill(char* out, uint32_t capacity, UninstallTextId id, const char* value) {
+    if (!FillPlaceholder(out, capacity, Text(id), value))
+        FillPlaceholder(out, capacity, kUninstallTextDefaults[id], value);
+}
+
+// A question with `value` in its place-holder.
 bool Ask(UninstallTextId id, const char* value, UINT defaultButton) {
     char question[2 * kPathCapacity + 512];
-    if (!FillPlaceholder(question, sizeof question, Text(id), value))
-        FillPlaceholder(question, sizeof question, kUninstallTextDefaults[id], value);
-    return MessageBoxA(nullptr, question, Text(kUninstallTextTitle),
+    Fill(question, sizeof question, id, value);
+    return MessageBoxA(g_progress.window, question, Text(kUninstallTextTitle),
                        MB_YESNO | MB_ICONQUESTION | defaultButton) == IDYES;
 }
 
 bool UserAgrees(const char* ownPath) {
-    char product[kPathCapacity];
-    if (!FindRegisteredName(ownPath, product, sizeof product))
-        lstrcpyA(product, uninstall_text::kUnnamedProduct);
-    return Ask(kUninstallTextQuestion, product, MB_DEFBUTTON1);
+    if (!FindRegisteredName(ownPath, g_product, sizeof g_product))
+        lstrcpyA(g_product, uninstall_text::kUnnamedProduct);
+    return Ask(kUninstallTextQuestion, g_product, MB_DEFBUTTON1);
 }
 
 // Asked when a shared file's last user goes: Windows' own files and those of
 // other products may be listed as shared without counting every user.
 bool UserRemovesSharedFile(const char* path) {
     return Ask(kUninstallTextSharedQuestion, path, MB_DEFBUTTON2);
+}
+
+void ShowStep(uint32_t done, uint32_t total, const char* item) {
+    ShowProgress(g_progress, done, total, item);
+}
+
+void OpenProgress() {
+    char heading[kPathCapacity + 512];
+    Fill(heading, sizeof heading, kUninstallTextProgress, g_product);
+    OpenProgressWindow(&g_progress, Text(kUninstallTextTitle), heading);
 }
 
 Ending Outcome(const RemovalOutcome& outcome) {
@@ -94,8 +116,13 @@ Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* remov
         FreeUninstallPlan(&plan);
         return {kUninstallCancelled, nullptr, 0};
     }
+    RemovalHooks hooks = {};
+    if (!switches.silent) {
+        OpenProgress();
+        hooks = {UserRemovesSharedFile, ShowStep};
+    }
     RemovalOutcome outcome;
-    RemoveInstalledProduct(plan, own, switches.silent ? nullptr : UserRemovesSharedFile, &outcome);
+    RemoveInstalledProduct(plan, own, hooks, &outcome);
     FreeUninstallPlan(&plan);
     *removalRan = true;
     return Outcome(outcome);
@@ -118,6 +145,7 @@ int Uninstall(const UninstallSwitches& switches) {
     if (ending.code == kUninstallLogRefused) lstrcatA(text, uninstall_text::kNothingRemoved);
     if (removalRan && !switches.isCopy) lstrcatA(text, uninstall_text::kOwnFileLeft);
     Tell(switches.silent, text, ending.icon);
+    CloseProgressWindow(&g_progress);
     return ending.code;
 }
 

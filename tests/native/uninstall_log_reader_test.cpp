@@ -379,6 +379,39 @@ TEST(LoggedPaths, APathThatDoesNotFitIsRefusedNotCut) {
     EXPECT_FALSE(CutToParent(root));
 }
 
+// The line the progress window shows for each kind of item.
+TEST(LoggedPaths, EachKindOfItemIsDescribedForThePerson) {
+    auto text = [](const char* t) { return LogText{t, static_cast<uint16_t>(strlen(t))}; };
+    struct Case {
+        RemovalItem item;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{kRemoveFile, 0, text(".\\data"), text("a.txt"), {}}, "C:\\Apps\\data\\a.txt"},
+        {{kRemoveFile, 0, text("D:\\Shared"), text("b.dll"), {}}, "D:\\Shared\\b.dll"},
+        {{kRemoveShortcut, 1, text("C:\\Menu\\Hello"), text("Hello.lnk"), {}},
+         "C:\\Menu\\Hello\\Hello.lnk"},
+        {{kRemoveRegistryValue, 2, text("Software\\Hello"), text("Dir"), {}},
+         "HKLM\\Software\\Hello\\Dir"},
+        {{kRemoveRegistryValue, 0, text(".hello"), text(""), {}}, "HKCR\\.hello\\"},
+        {{kRemoveEmptyKey, 1, text("Software\\Hello"), {}, {}}, "HKCU\\Software\\Hello"},
+        {{kRemoveEmptyKey, 3, text("S-1\\Hello"), {}, {}}, "HKU\\S-1\\Hello"},
+        {{kRemoveIniEntry, 0, text(".\\hello.ini"), text("Paths"), text("Root")},
+         "C:\\Apps\\hello.ini [Paths] Root"},
+        {{kRemoveIniEntry, 0, text("win.ini"), text("Hello"), text("On")}, "win.ini [Hello] On"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        char out[260];
+        ASSERT_TRUE(DescribeRemovalItem(out, sizeof out, "C:\\Apps", c.item));
+        EXPECT_STREQ(out, c.expected);
+        // One byte short: refused, and nothing half-written is shown.
+        const uint32_t exact = static_cast<uint32_t>(strlen(c.expected)) + 1;
+        EXPECT_FALSE(DescribeRemovalItem(out, exact - 1, "C:\\Apps", c.item));
+        EXPECT_STREQ(out, "");
+    }
+}
+
 TEST(LoggedPaths, ShellFoldersAndThoseAboveThemAreProtected) {
     const char* base = "C:\\Users\\me\\Start Menu\\Programs";
     EXPECT_TRUE(IsSameOrAbove("C:\\Users\\me\\Start Menu\\Programs", base));
@@ -481,6 +514,12 @@ TEST(UninstallTexts, ThePackagesTextsInOrderWithDefaultsForTheRest) {
                  kUninstallTextDefaults[kUninstallTextSharedQuestion]);
     ReadUninstallTexts(nullptr, 0, &t);
     EXPECT_STREQ(t.text[kUninstallTextTitle], "Uninstall");
+    // A package made before the progress heading existed gives six texts.
+    const std::string older("T\0Q %s\0D\0R\0L\0S %s\0", 18);
+    ReadUninstallTexts(reinterpret_cast<const uint8_t*>(older.data()),
+                       static_cast<uint32_t>(older.size()), &t);
+    EXPECT_STREQ(t.text[kUninstallTextSharedQuestion], "S %s");
+    EXPECT_STREQ(t.text[kUninstallTextProgress], kUninstallTextDefaults[kUninstallTextProgress]);
 
     char out[16];
     EXPECT_TRUE(FillPlaceholder(out, sizeof out, "Remove %s?", "P"));

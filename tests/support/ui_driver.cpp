@@ -17,11 +17,14 @@ struct Found {
     HWND window = nullptr;
 };
 
+const DWORD kAnyProcess = 0;  // the idle process, which owns no windows
+
 BOOL CALLBACK MatchTopLevel(HWND window, LPARAM data) {
     Found* found = reinterpret_cast<Found*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner != found->processId || !found->match(window)) return TRUE;
+    if ((found->processId != kAnyProcess && owner != found->processId) || !found->match(window))
+        return TRUE;
     found->window = window;
     return FALSE;
 }
@@ -111,7 +114,7 @@ DWORD Setup::ExitCode(DWORD ms) {
     return code;
 }
 
-bool Start(Setup& setup, const std::string& exe, const std::string& arguments) {
+bool Launch(Setup& setup, const std::string& exe, const std::string& arguments) {
     std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back(0);
@@ -126,11 +129,53 @@ bool Start(Setup& setup, const std::string& exe, const std::string& arguments) {
     CloseHandle(pi.hThread);
     setup.process = pi.hProcess;
     setup.id = pi.dwProcessId;
+    return true;
+}
+
+bool Start(Setup& setup, const std::string& exe, const std::string& arguments) {
+    if (!Launch(setup, exe, arguments)) return false;
     return WaitFor(setup, "the main window", [&setup] {
         setup.main = FindTopLevel(
             setup.id, [](HWND w) { return ClassOf(w) == "KestrelClass" && IsWindowVisible(w); });
         return setup.main != nullptr;
     });
+}
+
+bool FollowToCopy(const Setup& original, Setup& copy, const std::string& what,
+                  const std::function<bool(HWND)>& match, DWORD ms) {
+    HWND window = nullptr;
+    if (!WaitFor(
+            original, what,
+            [&] {
+                window = FindTopLevel(kAnyProcess,
+                                      [&match](HWND w) { return IsWindowVisible(w) && match(w); });
+                return window != nullptr;
+            },
+            ms))
+        return false;
+    GetWindowThreadProcessId(window, &copy.id);
+    copy.process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE |
+                                   PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                               FALSE, copy.id);
+    if (!copy.process) ADD_FAILURE() << "cannot open the process of " << what;
+    return copy.process != nullptr;
+}
+
+HWND FindWindowOfClass(const Setup& setup, const std::string& className) {
+    return FindTopLevel(
+        setup.id, [&className](HWND w) { return ClassOf(w) == className && IsWindowVisible(w); });
+}
+
+HWND WaitForWindowOfClass(const Setup& setup, const std::string& className, DWORD ms) {
+    HWND window = nullptr;
+    WaitFor(
+        setup, "a window of class " + className,
+        [&] {
+            window = FindWindowOfClass(setup, className);
+            return window != nullptr;
+        },
+        ms);
+    return window;
 }
 
 bool WaitFor(const Setup& setup, const std::string& what, const std::function<bool()>& ready,

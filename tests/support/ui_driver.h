@@ -35,6 +35,24 @@ struct Setup {
 // ("KestrelClass") is shown; a failure of the test otherwise.
 bool Start(Setup& setup, const std::string& exe, const std::string& arguments = "");
 
+// Starts `exe` (with `arguments`) without waiting for any window: for a
+// program that asks its first question by message box or hands its work to
+// a copy of itself.
+bool Launch(Setup& setup, const std::string& exe, const std::string& arguments = "");
+
+// A program that hands its work to a copy of itself (the uninstaller runs from
+// the temp folder): waits, while `original` runs, for a visible top-level
+// window of any process that `match` accepts, and takes that window's process
+// as `copy`. A failure of the test on time-out.
+bool FollowToCopy(const Setup& original, Setup& copy, const std::string& what,
+                  const std::function<bool(HWND)>& match, DWORD ms = kWaitMs);
+
+// A visible top-level window of the program with class `className`, if
+// any; never fails the test.
+HWND FindWindowOfClass(const Setup& setup, const std::string& className);
+// Waits for one and returns it; null (and a failure of the test) on time-out.
+HWND WaitForWindowOfClass(const Setup& setup, const std::string& className, DWORD ms = kWaitMs);
+
 // Waits until `ready` returns true; on time-out the test fails with `what`
 // and a list of the process's windows.
 bool WaitFor(const Setup& setup, const std::string& what, const std::function<bool()>& ready,

@@ -393,7 +393,8 @@ source = "f.txt"
 }
 
 // The built-in uninstaller's texts, by name in the manifest, in their fixed
-// order in its texts section; those not given are empty (its defaults).
+// order in its texts section; those not given are empty (its defaults). The
+// progress window's heading, added later, comes last.
 TEST_F(PackageBuild, UninstallerMessagesBecomeItsTextsSection) {
     folder_.Write("uninst.exe", "MZ");
     ReadPackage p = BuildAndRead(kHeader + R"(
@@ -401,12 +402,14 @@ TEST_F(PackageBuild, UninstallerMessagesBecomeItsTextsSection) {
 uninstaller = "uninst.exe"
 [setup.uninstaller-messages]
 title = "Bye"
+progress = "Going"
 done = "Gone."
 [[variant]]
 )");
     const std::vector<ListEntry> list = List(p, 0);
     ASSERT_FALSE(list.empty());
-    const Bytes texts = {'B', 'y', 'e', 0, 0, 'G', 'o', 'n', 'e', '.', 0, 0, 0, 0};
+    const Bytes texts = {'B', 'y', 'e', 0, 0,   'G', 'o', 'n', 'e', '.',
+                         0,   0,   0,   0, 'G', 'o', 'i', 'n', 'g', 0};
     Bytes expected = {0x34, 0x12, 0, 0, static_cast<uint8_t>(texts.size()), 0, 0, 0};
     expected.insert(expected.end(), texts.begin(), texts.end());
     for (uint8_t b : {0x7F, 0x7F, 0, 0, 0, 0, 0, 0}) expected.push_back(b);

@@ -19,6 +19,7 @@
 #include "tests/support/uninstall_log_bytes.h"
 #include "tests/windows/test_support.h"
 #include "tools/pack/pack.h"
+#include "uninstaller/progress_window.h"
 
 namespace {
 
@@ -326,9 +327,10 @@ TEST(Uninstaller, WithoutSwitchesItAsksFirstAndTellsTheOutcome) {
 }
 
 // The package's texts section gives the title, the question (with the
-// product's name in its place-holder) and the final message.
+// product's name in its place-holder), the progress window's heading and the
+// final message, which that window owns.
 TEST(Uninstaller, ItSpeaksWithThePackagesTexts) {
-    const std::string texts("Adieu\0Really drop %s?\0Dropped.\0", 31);
+    const std::string texts("Adieu\0Really drop %s?\0Dropped.\0\0\0\0Dropping %s\0", 46);
     Bytes log = Section(kSectionUninstallTexts, 0, Content(texts));
     Put(&log, FilesSection({{".", "a.txt", 0}}));
     Put(&log, kCompleteEnd);
@@ -341,6 +343,10 @@ TEST(Uninstaller, ItSpeaksWithThePackagesTexts) {
     PostMessageA(question, WM_COMMAND, IDYES, 0);
     HWND done = WaitForMessageBox("Dropped.");
     ASSERT_NE(done, nullptr);
+    HWND progress = GetWindow(done, GW_OWNER);
+    EXPECT_EQ(wintest::WindowText(progress), "Adieu");
+    EXPECT_EQ(wintest::WindowText(GetDlgItem(progress, kProgressHeadingId)),
+              "Dropping " + p.product);
     PostMessageA(done, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(process.Wait(), static_cast<DWORD>(kUninstallDone));
     EXPECT_FALSE(Exists(p.folder + "\\a.txt"));
