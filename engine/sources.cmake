@@ -21,6 +21,8 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/file_placement.cpp
   engine/component_registration.cpp
   engine/deferred_files.cpp
+  engine/entry_file_times.cpp
+  engine/apply_patch.cpp
   engine/install_step.cpp
   engine/uninstall_log.cpp
   engine/entry_shortcuts.cpp

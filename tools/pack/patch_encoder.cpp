@@ -58,7 +58,7 @@ class CommandWriter {
     // A copy of `length` bytes from `from` in the old file.
     void Copy(size_t from, size_t length) {
         while (length > 0) {
-            size_t piece = length < kPatchMaxCopy ? length : kPatchMaxCopy;
+            size_t piece = length < kPatchMaxCopy ? length : size_t{kPatchMaxCopy};
             if (length - piece == 1) --piece;  // no copy is one byte long
             CopyPiece(from, piece);
             from += piece;
@@ -73,7 +73,7 @@ class CommandWriter {
     void FlushLiterals(size_t n) {
         size_t at = 0;
         while (at < n) {
-            const size_t run = n - at < kPatchMaxLiteralRun ? n - at : kPatchMaxLiteralRun;
+            const size_t run = n - at < kPatchMaxLiteralRun ? n - at : size_t{kPatchMaxLiteralRun};
             out_.commands.push_back(static_cast<uint8_t>(kPatchLiteralCommand | (run - 1)));
             out_.literals.insert(out_.literals.end(), pending_.begin() + at,
                                  pending_.begin() + at + run);
