@@ -4,13 +4,18 @@
 // existing destination as it was and leaves no temp file behind.
 #include "tests/windows/engine/engine_fixture.h"
 
+#include "base/memory.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "engine/progress_report.h"
 #include "engine/run_installation.h"
 #include "package/decompress_frame.h"
+#include "package/package_loader.h"
 #include "package/patch_format.h"
 #include "package/rotate_sum.h"
 #include "package/variant_texts.h"
+#include "shell/runtime_init.h"
+#include "tests/windows/test_support.h"
 #include "tools/pack/patch_encoder.h"
 
 using namespace enginetest;
@@ -57,6 +62,9 @@ struct PatchedProduct {
     uint32_t storedSize = 0;  // 0: the patch's own size
 };
 
+std::vector<unsigned> g_reported;
+void RecordPercent(unsigned percent) { g_reported.push_back(percent); }
+
 class PatchEntryTest : public EngineTest {
   protected:
     // Installs variant 2.
@@ -64,6 +72,12 @@ class PatchEntryTest : public EngineTest {
         ASSERT_TRUE(run_.Load(product.Build()));
         SelectVariant(1);
         RunInstallation();
+    }
+    void InstallUpdateReporting(const PatchedProduct& product) {
+        g_reported.clear();
+        g_progressDisplay.showPercent = RecordPercent;
+        InstallUpdate(product);
+        g_progressDisplay.showPercent = nullptr;
     }
     // Only the installed files: no ".$$A" or ".$AA" temp file.
     void ExpectOnly(const std::vector<std::string>& names) {
@@ -119,6 +133,24 @@ TEST_F(PatchEntryTest, TheRebuiltFileGetsTheEntrysFileTimes) {
         (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
         data.ftLastWriteTime.dwLowDateTime;
     EXPECT_EQ(lastWrite, product.patch.times.lastWrite);
+}
+
+// The patch is the first of two entries: it reports from 0 towards 50 as its
+// output grows, then 50 when it is complete.
+TEST_F(PatchEntryTest, ARebuildReportsProgressByOutputPosition) {
+    const Bytes oldFile = RandomBytes(600000, 8);
+    InstallUpdateReporting(PatchedProduct(folder_, oldFile, Edited(oldFile)));
+    ASSERT_EQ(g_engine.errorState, 0);
+    ASSERT_GE(g_reported.size(), 4u);
+    EXPECT_EQ(g_reported[g_reported.size() - 2], 50u) << "the patch's end";
+    EXPECT_EQ(g_reported.back(), 100u);
+    size_t between = 0;
+    for (size_t i = 0; i + 2 < g_reported.size(); ++i) {
+        EXPECT_LE(g_reported[i], 50u);
+        if (i) EXPECT_LT(g_reported[i - 1], g_reported[i]) << "only changes are reported";
+        between += g_reported[i] > 0 && g_reported[i] < 50;
+    }
+    EXPECT_GE(between, 10u);
 }
 
 // A stored block of `contents`, uncompressed.
@@ -202,6 +234,87 @@ TEST_F(PatchEntryTest, EachDamageGivesItsErrorAndLeavesTheOldFileAndNoTempFile) 
         }
         if (d.error == 31) EXPECT_EQ(LastDecompressionError & 0xFF00, 0x1100);
     }
+}
+
+// Out of memory at any allocation of a patched installation: error 12, or a
+// complete installation; no block leaked, no temp file left.
+TEST_F(PatchEntryTest, EachAllocationFailingInTurnEndsCleanly) {
+    const Bytes oldFile = RandomBytes(20000, 6);
+    Bytes newFile = oldFile;
+    for (size_t i = 0; i < newFile.size(); i += 9) newFile[i] ^= 0x55;  // a compressed command block
+    const PatchedProduct product(folder_, oldFile, newFile);
+    ASSERT_EQ(product.data[0] & kPatchBlockCompressed, kPatchBlockCompressed);
+    const Bytes package = product.Build();
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    for (uint32_t n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        const int32_t liveBefore = g_allocationProbe.live;
+        bool reached = false;
+        {
+            fixture::RunFixture run;
+            g_allocationProbe.made = 0;
+            g_allocationProbe.failAt = n;
+            const bool loaded = run.Load(package);
+            if (loaded) {
+                SelectVariant(1);
+                RunInstallation();
+            }
+            reached = g_allocationProbe.made >= n;
+            g_allocationProbe.failAt = 0;
+            if (loaded && g_engine.errorState != 0) {
+                EXPECT_EQ(g_engine.errorState, kErrorOutOfMemory) << g_engine.errorDetail;
+            } else if (loaded) {
+                EXPECT_TRUE(ReadBytes(folder_ + "app.bin") == newFile);
+            }
+            for (const std::string& name : Names(folder_))
+                EXPECT_EQ(name.find(".$"), std::string::npos) << name;
+            ReleasePackage();
+            ReleaseRuntime();
+        }
+        EXPECT_EQ(g_allocationProbe.live, liveBefore) << "blocks leaked";
+        for (const std::string& name : Names(folder_)) DeleteFileA((folder_ + name).c_str());
+        if (!reached) break;
+    }
+}
+
+// The authoring tool and the installer program together: a manifest whose
+// first variant patches the second variant's file.
+TEST(PatchEntryProgram, AManifestsPatchEntryInstallsThroughTheInstallerProgram) {
+    const std::string sources = wintest::TestFolder() + "patch-sources\\";
+    const std::string target = wintest::TestFolder() + "patched-program\\";
+    CreateDirectoryA(sources.c_str(), nullptr);
+    const Bytes oldFile = RandomBytes(150000, 7);
+    Bytes newFile = Edited(oldFile);
+    newFile.insert(newFile.end(), oldFile.begin(), oldFile.begin() + 70000);
+    fixture::WriteFile(sources + "old.bin", oldFile);
+    fixture::WriteFile(sources + "new.bin", newFile);
+    const std::string manifest = R"([product]
+name = "Kestrel Patch Program"
+[setup]
+unattended = true
+uninstaller = false
+[[variant]]
+name = "Current"
+flags = []
+folder = ')" + target + R"('
+[[variant.file]]
+source = "new.bin"
+destination = "bin/app.bin"
+patch-from = { variant = "Old", destination = "BIN/App.bin" }
+[[variant]]
+name = "Old"
+flags = []
+folder = ')" + target + R"('
+[[variant.file]]
+source = "old.bin"
+destination = "bin/app.bin"
+)";
+    const Bytes package = kpack::BuildPackage(kpack::ParseManifest(manifest, sources));
+    const std::string setup = wintest::TestFolder() + "patch-setup.exe";
+    fixture::WriteFile(setup, kpack::SetupExeBytes(wintest::StubBytes(), package));
+    EXPECT_EQ(wintest::RunToEnd(setup), 0u);
+    EXPECT_TRUE(ReadBytes(target + "bin\\app.bin") == newFile);
+    EXPECT_EQ(Names(target + "bin"), std::vector<std::string>{"app.bin"});
 }
 
 }  // namespace
