@@ -21,6 +21,8 @@
 namespace {
 
 const char kOutputExtension[] = ".$AA";
+// Progress moves in steps of this many output bytes.
+const uint32_t kProgressStep = 10000;
 
 // A cancel handled while messages were processed inside a read has cleaned up
 // and cleared installRunning; the patch then stops without an error of its own.
@@ -113,7 +115,7 @@ bool AppendOutput(void* context, const void* data, uint32_t length) {
 bool AfterCommand(void* context) {
     Output* o = static_cast<Output*>(context);
     if (o->startPercent != o->endPercent) {
-        const unsigned p = o->startPercent + (o->count + 10000) / 10000 *
+        const unsigned p = o->startPercent + (o->count + kProgressStep) / kProgressStep *
                                                  (o->endPercent - o->startPercent) / o->divisor;
         if (p != o->lastPercent) {
             o->lastPercent = p;
@@ -127,13 +129,12 @@ bool AfterCommand(void* context) {
 bool ReadBlocks(const FileEntry* entry, PatchBlock* commands, PatchBlock* literals) {
     const uint32_t offset = EntryArchiveOffset(entry), stored = EntryStoredSize(entry);
     const uint64_t fileSize = EntryFileSize(entry);
-    // Every command brings at least one byte and takes at most four per byte
-    // (a 2-byte copy with the 7-byte delta), every literal byte is used once:
-    // longer blocks are damage, and must not cost their length in memory.
-    const uint64_t commandLimit = fileSize * 4 < 0xFFFFFFFFu ? fileSize * 4 : 0xFFFFFFFFu;
+    // Longer blocks than the file could use are damage, and must not cost
+    // their length in memory: every literal byte is used once at most.
+    const uint64_t most = fileSize * kPatchMaxCommandBytesPerByte;
+    const uint32_t commandLimit = most < 0xFFFFFFFFu ? static_cast<uint32_t>(most) : 0xFFFFFFFFu;
     uint32_t used = 0, usedLiterals = 0;
-    int rc = ReadPatchBlock(&g_archive.volume, stored, static_cast<uint32_t>(commandLimit),
-                            commands, &used);
+    int rc = ReadPatchBlock(&g_archive.volume, stored, commandLimit, commands, &used);
     // A compressed stream may end before its stored bytes do.
     if (rc == kPatchBlockOk && !PositionArchive(offset + used)) rc = kPatchBlockDamaged;
     if (rc == kPatchBlockOk)
@@ -210,7 +211,7 @@ int ApplyPatch(FileEntry* entry, const char* sourceTemp, unsigned startPercent,
     }
     const uint32_t fileSize = EntryFileSize(entry);
     Output out = {{rebuilt.handle.Get(), false}, outputBuffer.As<uint8_t>(), 0, 0, 0,
-                  startPercent, endPercent, startPercent, (fileSize + 10000) / 10000};
+                  startPercent, endPercent, startPercent, (fileSize + kProgressStep) / kProgressStep};
     const PatchBlocks data = {blocks.commands.data, blocks.commands.length, blocks.literals.data,
                               blocks.literals.length};
     const PatchSource from = {&source, PackageFileSize(source.file), ReadSource};

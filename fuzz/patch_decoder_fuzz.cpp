@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PatchBlock commands = {}, literals = {};
     uint32_t used = 0, usedLiterals = 0;
     const uint32_t available = static_cast<uint32_t>(patchSize);
-    int rc = ReadPatchBlock(&file, available, fileSize * 4, &commands, &used);
+    int rc = ReadPatchBlock(&file, available, fileSize * kPatchMaxCommandBytesPerByte, &commands,
+                            &used);
     if (rc == kPatchBlockOk && (used > available || !SeekPackageFile(file, used))) __builtin_trap();
     if (rc == kPatchBlockOk)
         rc = ReadPatchBlock(&file, available - used, fileSize, &literals, &usedLiterals);

@@ -33,6 +33,10 @@ enum : uint32_t {
     kPatchLongCopyBase = 129,        // u16 form: 129 + the u16
     kPatchMaxCopy = 129 + 0xFFFF,    // 65664: the longest copy, and the copy buffer's size
     kPatchOutputBuffer = 32768,      // the runtime writes the rebuilt file in these steps
+    // Every command brings at least one byte and takes at most four command
+    // bytes per byte it brings (a 2-byte copy with the 7-byte delta): a longer
+    // command block is damage.
+    kPatchMaxCommandBytesPerByte = 4,
 };
 
 // Position deltas. One byte 10xxxxxx: six bits, -32 to 31. Two bytes

@@ -877,6 +877,8 @@ class Inspector {
         if (!literals.problem.empty()) return "literal block: " + literals.problem;
         out_ << "    command block " << DescribePatchBlock(commands) << ", literal block "
              << DescribePatchBlock(literals) << "\n";
+        // Copied from beside the setup program: not in this file to rebuild from.
+        if (source.storedSize == 0) return "";
         const std::string sourceVerdict =
             CheckMember(file, archiveStart, length, fileSize, source);
         if (!sourceVerdict.empty()) return "its source entry's data: " + sourceVerdict;
