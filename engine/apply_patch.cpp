@@ -218,6 +218,9 @@ int ApplyPatch(FileEntry* entry, const char* sourceTemp, unsigned startPercent,
     const PatchSink to = {&out, fileSize, AppendOutput, AfterCommand};
     int rc = RunPatchCommands(data, from, to, copyBuffer.As<uint8_t>(), nullptr);
     if (rc == kPatchOk && !Flush(&out)) rc = kPatchAppendFailed;
+    // A cancel during the last read leaves a complete file, which must not be
+    // placed all the same.
+    if (rc == kPatchOk && Cancelled()) rc = kPatchStopped;
     if (rc != kPatchOk) {
         ReportRebuildFailure(rc, out, rebuilt.name);
         return 0;

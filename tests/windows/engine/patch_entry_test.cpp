@@ -7,6 +7,7 @@
 #include "base/memory.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "engine/output_file.h"
 #include "engine/progress_report.h"
 #include "engine/run_installation.h"
 #include "package/decompress_frame.h"
@@ -151,6 +152,55 @@ TEST_F(PatchEntryTest, ARebuildReportsProgressByOutputPosition) {
         between += g_reported[i] > 0 && g_reported[i] < 50;
     }
     EXPECT_GE(between, 10u);
+}
+
+std::vector<DWORD> g_writeSizes;
+BOOL WINAPI RecordWrite(HANDLE h, LPCVOID data, DWORD n, LPDWORD written, LPOVERLAPPED o) {
+    g_writeSizes.push_back(n);
+    return WriteFile(h, data, n, written, o);
+}
+
+// Closing the program while the source is extracted or while the file is
+// rebuilt: cancelled, the old file kept, no temp file of either kind left.
+TEST_F(PatchEntryTest, AQuitDuringExtractionOrRebuildEndsAsCancelled) {
+    const Bytes oldFile = RandomBytes(600000, 10);
+    const PatchedProduct product(folder_, oldFile, Edited(oldFile));
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    // Where the rebuild's first write of a full output buffer comes.
+    g_writeSizes.clear();
+    g_engineWriteFile = RecordWrite;
+    InstallUpdate(product);
+    g_engineWriteFile = WriteFile;
+    ASSERT_EQ(g_engine.errorState, 0);
+    size_t firstRebuildWrite = 0;
+    while (firstRebuildWrite < g_writeSizes.size() &&
+           g_writeSizes[firstRebuildWrite] != kPatchOutputBuffer)
+        ++firstRebuildWrite;
+    ASSERT_GT(firstRebuildWrite, 4u);
+    ASSERT_LT(firstRebuildWrite + 4, g_writeSizes.size());
+    struct Case {
+        const char* name;
+        int writesUntilQuit;
+    } cases[] = {
+        {"while the source is extracted", 2},
+        {"while the file is rebuilt", static_cast<int>(firstRebuildWrite) + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::WriteFile(folder_ + "app.bin", Content("installed before"));
+        DeleteFileA((folder_ + "after.txt").c_str());
+        fixture::RunFixture run;
+        ASSERT_TRUE(run.Load(product.Build()));
+        SelectVariant(1);
+        QuitAfterWrites(c.writesUntilQuit);
+        RunInstallation();
+        g_engineWriteFile = WriteFile;
+        EXPECT_EQ(g_engine.errorState, kErrorCancelled);
+        EXPECT_EQ(ReadBytes(folder_ + "app.bin"), Content("installed before"));
+        EXPECT_EQ(Names(folder_), std::vector<std::string>{"app.bin"});
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    }
 }
 
 // A stored block of `contents`, uncompressed.
