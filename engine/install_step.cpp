@@ -8,11 +8,13 @@
 #include "base/file_system.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
+#include "engine/apply_patch.h"
 #include "engine/component_registration.h"
 #include "engine/decompress_entry.h"
 #include "engine/deferred_files.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
+#include "engine/entry_file_times.h"
 #include "engine/file_placement.h"
 #include "engine/message_text.h"
 #include "engine/output_file.h"
@@ -33,9 +35,18 @@ enum : int { kStepAgain = 1, kStepEnd = 0 };
 // and cleared installRunning; the step then stops without an error of its own.
 bool Cancelled() { return !g_engine.installRunning; }
 
-void ReportEnd() {
+unsigned EntryStartPercent() {
     const uint64_t n = g_package.entryCount;
-    if (n) SetProgressPercent(static_cast<unsigned>((g_engine.currentIndex + 1) * 100 / n));
+    return n ? static_cast<unsigned>(g_engine.currentIndex * 100 / n) : 0;
+}
+
+unsigned EntryEndPercent() {
+    const uint64_t n = g_package.entryCount;
+    return n ? static_cast<unsigned>((g_engine.currentIndex + 1) * 100 / n) : 0;
+}
+
+void ReportEnd() {
+    if (g_package.entryCount) SetProgressPercent(EntryEndPercent());
 }
 
 // An uninstaller that already carries a log ends with an end record whose flag
@@ -50,15 +61,6 @@ bool EndsWithLogEndRecord(const char* path) {
                INVALID_SET_FILE_POINTER &&
            ReadFile(file.Get(), tail, sizeof tail, &got, nullptr) && got == sizeof tail &&
            ReadU16(tail) == kChunkEnd && (ReadU16(tail + 2) & kEndRecordLogComplete);
-}
-
-void SetFileTimesFrom(HANDLE file, const uint8_t* times) {
-    FILETIME t[3];
-    for (int i = 0; i < 3; ++i) {
-        t[i].dwLowDateTime = ReadU32(times + 8 * i);
-        t[i].dwHighDateTime = ReadU32(times + 8 * i + 4);
-    }
-    SetFileTime(file, &t[0], &t[1], &t[2]);
 }
 
 // Decompresses the entry's member into `out`. False with the error set, or
@@ -83,6 +85,39 @@ bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t
     return false;
 }
 
+// A patch entry: its source entry's data into the temp file, checked, then
+// rebuilt into the new file under the temp file's name. The file is closed
+// on return. False to stop.
+bool BringPatchedData(FileEntry* entry, OwnedHandle* file) {
+    const char* temp = g_engine.tempPath;
+    const FileEntry* source = EntryAt(EntryDataVariant(entry), EntryDataIndex(entry));
+    if (!source) {
+        SetInstallError(kErrorUnreadable, EntryString(entry, kRelativePath));
+        return false;
+    }
+    const uint32_t sourceFlags = EntryFlags(source);
+    if (sourceFlags & kCopyFromSetupFolder) {
+        file->Close();  // the copy overwrites the empty temp file
+        if (!CopyFromSetupFolder(temp, g_runState.packagePath, EntryString(entry, kRelativePath)))
+            return false;
+    } else {
+        if (sourceFlags & kDownloaded) {
+            // Fetching parts is not supported yet: the source data is not in the archive.
+            SetInstallError(kErrorCannotOpen, EntryString(source, kRelativePath));
+            return false;
+        }
+        OutputFile out = {file->Get(), false};
+        uint32_t count = 0, sum = 0;
+        const bool ok = Extract(&out, source, EntryString(source, kRelativePath), &count, &sum);
+        file->Close();
+        if (!ok) return false;
+        if ((count != EntryFileSize(source) || sum != EntryFileSum(source)) &&
+            !AskContinueOnDataError())
+            return false;
+    }
+    return ApplyPatch(entry, temp, EntryStartPercent(), EntryEndPercent()) == 1;
+}
+
 // Brings the entry's data into its temp file, open as `file`. The file stays
 // open when its data came from the archive and checked out, so that it can be
 // renamed through that handle; otherwise it is closed. False to stop.
@@ -99,14 +134,7 @@ bool BringData(FileEntry* entry, uint16_t kind, OwnedHandle* file) {
         SetInstallError(kErrorCannotOpen, name);
         return false;
     }
-    if (kind & kKindPatch) {
-        // The source must exist before anything is rebuilt from it; rebuilding
-        // from patch data is not supported yet.
-        SetInstallError(EntryAt(EntryDataVariant(entry), EntryDataIndex(entry)) ? kErrorInvalidData
-                                                                                : kErrorUnreadable,
-                        name);
-        return false;
-    }
+    if (kind & kKindPatch) return BringPatchedData(entry, file);
     OutputFile out = {file->Get(), false};
     bool ok = true;
     uint32_t count = 0, sum = 0;
@@ -119,7 +147,7 @@ bool BringData(FileEntry* entry, uint16_t kind, OwnedHandle* file) {
         ok = ok && Extract(&out, entry, name, nullptr, nullptr);
     } else {
         ok = Extract(&out, entry, name, &count, &sum);
-        if (ok && (flags & kHasFileTimes)) SetFileTimesFrom(out.handle, EntryFileTimes(entry));
+        if (ok) SetEntryFileTimes(out.handle, entry);
     }
     if (!ok) return false;
     if (!(kind & kKindUninstaller) &&

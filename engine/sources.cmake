@@ -2,6 +2,8 @@
 # goes into KESTREL_PORTABLE_SOURCES so it is tested natively and fuzzed too.
 list(APPEND KESTREL_PORTABLE_SOURCES
   engine/decompress_entry.cpp
+  engine/patch_block.cpp
+  engine/patch_commands.cpp
   engine/engine_state.cpp
   engine/pattern_search.cpp)
 list(APPEND KESTREL_RUNTIME_SOURCES
@@ -19,6 +21,8 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/file_placement.cpp
   engine/component_registration.cpp
   engine/deferred_files.cpp
+  engine/entry_file_times.cpp
+  engine/apply_patch.cpp
   engine/install_step.cpp
   engine/uninstall_log.cpp
   engine/entry_shortcuts.cpp

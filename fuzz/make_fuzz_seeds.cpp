@@ -1,7 +1,9 @@
 // Writes seeds for the fuzzers into FOLDER/packages (valid packages for the
 // package loader), FOLDER/members (valid archive members for the decoder),
 // FOLDER/uninstall-logs (a complete uninstall log for the uninstaller's reader)
-// and FOLDER/markup (wizard texts with every tag, for the tag scanner).
+// FOLDER/markup (wizard texts with every tag, for the tag scanner) and
+// FOLDER/patches (a source and the patch data made from it by kestrel-pack's
+// encoder, for the patch decoder).
 #include <stdio.h>
 
 #include <string>
@@ -10,6 +12,40 @@
 #include "package/record_layout.h"
 #include "tests/support/package_fixture.h"
 #include "tools/pack/file_list_record.h"
+#include "tools/pack/patch_encoder.h"
+
+namespace {
+
+// The decoder's input: u16 source length, u32 file size, source, patch data.
+void WritePatchSeed(const std::string& path, const kpack::Bytes& old, const kpack::Bytes& now) {
+    kpack::Bytes seed(6);
+    seed[0] = static_cast<uint8_t>(old.size());
+    seed[1] = static_cast<uint8_t>(old.size() >> 8);
+    for (int i = 0; i < 4; ++i) seed[2 + i] = static_cast<uint8_t>(now.size() >> (8 * i));
+    seed.insert(seed.end(), old.begin(), old.end());
+    const kpack::Bytes patch = kpack::BuildPatchData(old, now);
+    seed.insert(seed.end(), patch.begin(), patch.end());
+    fixture::WriteFile(path, seed);
+}
+
+void WritePatchSeeds(const std::string& dir) {
+    kpack::Bytes old;
+    for (int i = 0; i < 3000; ++i) old.push_back(static_cast<uint8_t>(i * 7 + (i >> 5)));
+    kpack::Bytes edited = old;
+    edited.insert(edited.begin() + 1000, {'n', 'e', 'w'});
+    edited.erase(edited.begin() + 2000, edited.begin() + 2100);
+    WritePatchSeed(dir + "/edited.bin", old, edited);
+    // Many small commands: the command block is stored compressed.
+    kpack::Bytes scattered = old;
+    for (size_t i = 0; i < scattered.size(); i += 9) scattered[i] ^= 0x55;
+    WritePatchSeed(dir + "/scattered.bin", old, scattered);
+    // Parts moved far apart: long copies and wide deltas.
+    kpack::Bytes moved(old.begin() + 1500, old.end());
+    moved.insert(moved.end(), old.begin(), old.begin() + 1500);
+    WritePatchSeed(dir + "/moved.bin", old, moved);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -29,6 +65,7 @@ int main(int argc, char** argv) {
         fixture::WriteFile(members + (m == Method::kZlib ? "/zlib.bin" : "/bzip2.bin"), member);
     }
     fixture::WriteFile(dir + "/minimal.bin", fixture::MinimalPackage().Build());
+    WritePatchSeeds(std::string(argv[1]) + "/patches");
 
     fixture::PackageBuilder b = fixture::MinimalPackage(kUnattended);
     kpack::FileEntryInput entry;

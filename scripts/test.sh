@@ -40,10 +40,11 @@ count "$logs/native.log"
 fuzz_seconds=${KESTREL_FUZZ_SECONDS:-40}
 if [ "$fuzz_seconds" -gt 0 ] && [ -x build/native/fuzz/fuzz_package_loader ]; then
     corpus=$root/build/fuzz-corpus
-    mkdir -p "$corpus/packages" "$corpus/members" "$corpus/uninstall-logs" "$corpus/markup"
+    mkdir -p "$corpus/packages" "$corpus/members" "$corpus/uninstall-logs" "$corpus/markup" \
+        "$corpus/patches"
     build/native/fuzz/make_fuzz_seeds "$corpus"
     targets="package_loader:packages decompress_entry:members uninstall_log:uninstall-logs
-             markup_text:markup"
+             markup_text:markup patch_decoder:patches"
     target_count=$(echo $targets | wc -w)
     for target in $targets; do
         name=${target%%:*}

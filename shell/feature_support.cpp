@@ -10,9 +10,13 @@
 namespace {
 
 const char* EntryFeature(const FileEntry* entry) {
-    const uint32_t flags = EntryFlags(entry);
-    if (EntryKindStatus(entry) & kKindPatch) return "files updated by patches";
-    if (flags & kDownloaded) return "files downloaded during the installation";
+    const char* downloads = "files downloaded during the installation";
+    if (EntryFlags(entry) & kDownloaded) return downloads;
+    // A patch needs its source's data as well, which may be a downloaded part.
+    if (EntryKindStatus(entry) & kKindPatch) {
+        const FileEntry* source = EntryAt(EntryDataVariant(entry), EntryDataIndex(entry));
+        if (source && (EntryFlags(source) & kDownloaded)) return downloads;
+    }
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <map>
 #include <stdexcept>
@@ -13,9 +14,11 @@
 
 #include "base/byte_order.h"
 #include "base/memory.h"
+#include "engine/patch_commands.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
+#include "package/patch_format.h"
 #include "package/plugin_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
@@ -216,7 +219,102 @@ struct EntrySummary {
     std::string path;
     uint32_t archiveOffset, storedSize, fileSize, fileSum;
     bool uninstaller;
+    bool patch;
+    uint16_t dataVariant;
+    int32_t dataIndex;
 };
+
+// One block of a patch's stored data, decoded in memory.
+struct PatchBlockView {
+    std::vector<uint8_t> contents;
+    size_t stored = 0;  // bytes the block takes, header included
+    bool compressed = false;
+    std::string problem;  // empty when the block reads
+};
+
+PatchBlockView ReadPatchBlockAt(const uint8_t* p, size_t available) {
+    PatchBlockView b;
+    auto field = [&](bool wide, uint32_t* value) {
+        const size_t width = wide ? 4 : 2;
+        if (available - b.stored < width) return false;
+        *value = wide ? ReadU32(p + b.stored) : ReadU16(p + b.stored);
+        b.stored += width;
+        return true;
+    };
+    if (available < 1) {
+        b.problem = "its header is cut off";
+        return b;
+    }
+    const uint8_t flags = p[0];
+    b.stored = 1;
+    b.compressed = flags & kPatchBlockCompressed;
+    uint32_t length = 0, size = 0;
+    if (!field(flags & kPatchBlockLength32, &length)) {
+        b.problem = "its header is cut off";
+        return b;
+    }
+    if (length == 0) return b;
+    size = length;
+    if (b.compressed && !field(flags & kPatchBlockCompressedSize32, &size)) {
+        b.problem = "its header is cut off";
+        return b;
+    }
+    if (size > available - b.stored || (b.compressed && size < 1)) {
+        b.problem = "it claims " + std::to_string(size) + " stored bytes, more than there are";
+        return b;
+    }
+    const uint8_t* data = p + b.stored;
+    b.stored += size;
+    if (!b.compressed) {
+        b.contents.assign(data, data + size);
+        return b;
+    }
+    b.contents.assign(static_cast<size_t>(length) + 1, 0);
+    size_t produced = 0;
+    if (data[0] == kMethodZlib) {
+        uLongf n = static_cast<uLongf>(b.contents.size());
+        if (uncompress(b.contents.data(), &n, data + 1, size - 1) == Z_OK) produced = n;
+        else b.problem = "its zlib data cannot be decoded";
+    } else if (data[0] == kMethodBzip2) {
+        unsigned int n = static_cast<unsigned int>(b.contents.size());
+        if (BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(b.contents.data()), &n,
+                                       reinterpret_cast<char*>(const_cast<uint8_t*>(data + 1)),
+                                       size - 1, 0, 0) == BZ_OK)
+            produced = n;
+        else
+            b.problem = "its bzip2 data cannot be decoded";
+    } else {
+        b.problem = "unknown compression method " + std::to_string(data[0]);
+    }
+    if (b.problem.empty() && produced != length)
+        b.problem = "it decodes to " + std::to_string(produced) + " bytes, not " +
+                    std::to_string(length);
+    b.contents.resize(b.problem.empty() ? length : 0);
+    return b;
+}
+
+std::string DescribePatchBlock(const PatchBlockView& b) {
+    return std::to_string(b.contents.size()) + " bytes" +
+           (b.compressed ? " (stored compressed in " + std::to_string(b.stored) + ")"
+                         : " (stored in " + std::to_string(b.stored) + ")");
+}
+
+bool ReadVector(void* context, uint32_t position, void* buffer, uint32_t length) {
+    std::memcpy(buffer, static_cast<const std::vector<uint8_t>*>(context)->data() + position,
+                length);
+    return true;
+}
+
+struct RebuiltSum {
+    uint32_t count = 0, sum = 0;
+};
+
+bool SumAppended(void* context, const void* data, uint32_t length) {
+    RebuiltSum* r = static_cast<RebuiltSum*>(context);
+    r->sum = RotateSum(data, length, r->sum);
+    r->count += length;
+    return true;
+}
 
 // The first bytes of a section body: as text when it reads as text, else in hex.
 std::string BodyPreview(const uint8_t* body, size_t size) {
@@ -663,7 +761,9 @@ class Inspector {
         out_ << "        size " << e.U32(L::fileSize) << ", sum " << Hex(e.U32(L::fileSum), 8)
              << ", archive offset " << archiveOffset << ", stored " << storedSize << "\n";
         out_ << "        data: ";
-        if (storedSize == 0)
+        if (entryKind == kKindPatch)
+            out_ << "patch, rebuilt from variant " << dataVariant << " entry " << dataIndex;
+        else if (storedSize == 0)
             out_ << "none in the archive";
         else if (dataVariant == variant_ && dataIndex == static_cast<int32_t>(index))
             out_ << "stored here";
@@ -690,9 +790,10 @@ class Inspector {
             }
             out_ << "]\n";
         }
-        entries_.back().push_back(EntrySummary{strings[kRelativePath], archiveOffset, storedSize,
-                                               e.U32(L::fileSize), e.U32(L::fileSum),
-                                               entryKind == kKindUninstaller});
+        entries_.back().push_back(EntrySummary{
+            strings[kRelativePath], archiveOffset, storedSize, e.U32(L::fileSize),
+            e.U32(L::fileSum), entryKind == kKindUninstaller, entryKind == kKindPatch,
+            dataVariant, dataIndex});
     }
 
     int EndRecord(PackageFile file, const ChunkHeader& header, uint32_t body, uint32_t fileSize) {
@@ -725,6 +826,10 @@ class Inspector {
                 const bool decoded = found == checked.end();
                 if (!decoded) {
                     verdict = found->second;
+                } else if (e.patch) {
+                    verdict = CheckPatch(file, archiveStart, length, fileSize, v, e);
+                    checked[key] = verdict;
+                    ++members;
                 } else {
                     verdict = CheckMember(file, archiveStart, length, fileSize, e);
                     checked[key] = verdict;
@@ -744,6 +849,55 @@ class Inspector {
         }
         out_ << "archive check: " << members << " stored members decoded, " << bad
              << " entries with bad data\n";
+    }
+
+    // A patch entry: its two blocks, and the file they rebuild from the source
+    // entry's data, compared with the entry's size and sum.
+    std::string CheckPatch(PackageFile file, uint32_t archiveStart, uint32_t length,
+                           uint32_t fileSize, size_t v, const EntrySummary& e) {
+        out_ << "  variant " << v << " patch " << Quote(e.path) << " from variant "
+             << e.dataVariant << " entry " << e.dataIndex << "\n";
+        if (e.dataVariant >= entries_.size() || e.dataIndex < 0 ||
+            static_cast<size_t>(e.dataIndex) >= entries_[e.dataVariant].size())
+            return "its source entry does not exist";
+        const EntrySummary& source = entries_[e.dataVariant][e.dataIndex];
+        if (source.patch) return "its source entry is a patch itself";
+        if (uint64_t{e.archiveOffset} + e.storedSize > length)
+            return "its data lies beyond the archive in this file";
+        if (uint64_t{archiveStart} + e.archiveOffset + e.storedSize > fileSize)
+            return "its data is cut off";
+        std::vector<uint8_t> stored(e.storedSize);
+        if (!SeekPackageFile(file, archiveStart + e.archiveOffset) ||
+            !ReadPackageFile(file, stored.data(), e.storedSize))
+            return "its data cannot be read";
+        const PatchBlockView commands = ReadPatchBlockAt(stored.data(), stored.size());
+        if (!commands.problem.empty()) return "command block: " + commands.problem;
+        const PatchBlockView literals =
+            ReadPatchBlockAt(stored.data() + commands.stored, stored.size() - commands.stored);
+        if (!literals.problem.empty()) return "literal block: " + literals.problem;
+        out_ << "    command block " << DescribePatchBlock(commands) << ", literal block "
+             << DescribePatchBlock(literals) << "\n";
+        // Copied from beside the setup program: not in this file to rebuild from.
+        if (source.storedSize == 0) return "";
+        const std::string sourceVerdict =
+            CheckMember(file, archiveStart, length, fileSize, source);
+        if (!sourceVerdict.empty()) return "its source entry's data: " + sourceVerdict;
+        std::vector<uint8_t> old(plain_.begin(), plain_.begin() + source.fileSize);
+        RebuiltSum rebuilt;
+        std::vector<uint8_t> copyBuffer(kPatchMaxCopy);
+        const PatchBlocks blocks{commands.contents.data(),
+                                 static_cast<uint32_t>(commands.contents.size()),
+                                 literals.contents.data(),
+                                 static_cast<uint32_t>(literals.contents.size())};
+        const PatchSource from{&old, static_cast<uint32_t>(old.size()), ReadVector};
+        const PatchSink to{&rebuilt, e.fileSize, SumAppended, nullptr};
+        const int rc = RunPatchCommands(blocks, from, to, copyBuffer.data(), nullptr);
+        if (rc != kPatchOk) return "its commands fail (" + std::to_string(rc) + ")";
+        if (rebuilt.count != e.fileSize)
+            return "rebuilds " + std::to_string(rebuilt.count) + " bytes, expected " +
+                   std::to_string(e.fileSize);
+        if (rebuilt.sum != e.fileSum) return "the file it rebuilds has a different sum";
+        return "";
     }
 
     std::string CheckMember(PackageFile file, uint32_t archiveStart, uint32_t length,

@@ -36,6 +36,14 @@ struct FileRef {
     bool empty() const { return path.empty(); }
 };
 
+// The entry a patch entry is rebuilt from: the variant by its name, the
+// entry by its destination ('patch-from').
+struct PatchFrom {
+    SourcePos where;
+    std::string variant;
+    std::string destination;
+};
+
 struct FileSpec {
     SourcePos where;  // the [[variant.file]] table
     FileRef source;   // empty for entries that carry no data (log-only)
@@ -47,6 +55,9 @@ struct FileSpec {
     uint32_t folderKind = 0;
     std::array<std::string, 10> strings;
     Compression compression = Compression::kAuto;
+    // Set: the entry is stored as a patch against that entry, whose source is
+    // the old version of this entry's source.
+    std::optional<PatchFrom> patchFrom;
 };
 
 struct MessageOverride {

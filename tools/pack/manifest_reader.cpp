@@ -771,6 +771,25 @@ class ManifestParser {
 
         const bool needsNoData =
             (f.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)) != 0;
+        if (const toml::table* from = t.OptTable("patch-from")) {
+            TableReader s = t.Sub(*from, "patch-from");
+            PatchFrom p;
+            p.where = s.TablePos();
+            p.variant = s.String("variant");
+            p.destination = s.String("destination");
+            std::replace(p.destination.begin(), p.destination.end(), '/', '\\');
+            if (p.variant.empty() || p.destination.empty())
+                s.Fail(s.TablePos(),
+                       "'file.patch-from' needs the 'variant' name and the 'destination' of the "
+                       "entry that holds the old version, such as { variant = \"Full\", "
+                       "destination = \"bin\\\\app.exe\" }");
+            s.Finish();
+            if (needsNoData || (f.flags & kDownloaded))
+                t.Fail(p.where, "a patch is stored in the archive: 'patch-from' cannot go with "
+                                "log-only, stay-in-setup-folder, copy-from-setup-folder or "
+                                "downloaded");
+            f.patchFrom = std::move(p);
+        }
         if (f.source.empty() && !needsNoData)
             t.Fail(t.TablePos(),
                    "this [[variant.file]] needs a 'source' (only log-only, stay-in-setup-folder "

@@ -1,6 +1,7 @@
 #include "tools/pack/package_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "tools/pack/file_list_record.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/output_file.h"
+#include "tools/pack/patch_encoder.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/pe_version.h"
 #include "tools/pack/wizard_look.h"
@@ -56,6 +58,16 @@ struct Member {
     int32_t firstIndex;
     Bytes stored;
     uint32_t archiveOffset = 0;
+    bool prestored = false;  // a patch: `stored` is made by the delta encoder, not compressed
+};
+
+// A patch entry waiting for its source entry: the list place of the entry,
+// and the new version of its file.
+struct PendingPatch {
+    size_t variant;
+    size_t index;
+    const FileSpec* spec;
+    std::shared_ptr<const Bytes> content;
 };
 
 class PackageAssembler {
@@ -155,6 +167,7 @@ class PackageAssembler {
         }
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             AddVariantEntries(v, hasTexts ? &uninstallerTexts : nullptr);
+        for (const PendingPatch& patch : patches_) AddPatchMember(patch);
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             CheckChunkSize(FileListRecordSize(v), Where(manifest_.variants[v].where) +
                                                       "the file list of " + VariantName(v));
@@ -325,7 +338,12 @@ class PackageAssembler {
                 if ((r.flags & kHasFileTimes) && !ReadFileTimes(file.source.path, &r.times))
                     throw PackError(Where(file.source.where) + "cannot read the times of '" +
                                     file.source.path + "'");
-                if (hasData) member = MemberFor(content, file.compression, v);
+                if (file.patchFrom) {
+                    r.kind = kKindPatch;
+                    patches_.push_back(PendingPatch{v, lists_[v].size(), &file, content});
+                } else if (hasData) {
+                    member = MemberFor(content, file.compression, v);
+                }
             } else {
                 // Nothing to take times from; the runtime then leaves the times alone.
                 r.flags &= ~static_cast<uint32_t>(kHasFileTimes);
@@ -358,15 +376,76 @@ class PackageAssembler {
         return id;
     }
 
+    // The list index of file `file` of variant `v` (the uninstaller entry comes first).
+    size_t ListIndex(size_t file) const { return file + (manifest_.uninstaller.empty() ? 0 : 1); }
+
+    // The entry a patch names: found by variant name and destination, holding
+    // archive data of its own, and not a patch itself.
+    std::pair<size_t, size_t> PatchSource(const PatchFrom& from) const {
+        const std::string place = Where(from.where) + "'patch-from' ";
+        std::vector<size_t> variants;
+        for (size_t v = 0; v < manifest_.variants.size(); ++v)
+            if (manifest_.variants[v].record.variantName == from.variant) variants.push_back(v);
+        if (variants.size() != 1)
+            throw PackError(place + (variants.empty() ? "names no variant called \""
+                                                      : "is ambiguous: several variants are called \"") +
+                            from.variant + "\"");
+        const VariantSpec& variant = manifest_.variants[variants[0]];
+        auto same = [](const std::string& a, const std::string& b) {
+            return a.size() == b.size() &&
+                   std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                       return std::tolower(static_cast<unsigned char>(x)) ==
+                              std::tolower(static_cast<unsigned char>(y));
+                   });
+        };
+        for (size_t i = 0; i < variant.files.size(); ++i) {
+            const FileSpec& file = variant.files[i];
+            if (!same(file.strings[kRelativePath], from.destination)) continue;
+            if (file.patchFrom)
+                throw PackError(place + "names \"" + from.destination + "\" of " +
+                                VariantName(variants[0]) +
+                                ", which is a patch itself; a patch must start from a stored file");
+            if (file.source.empty() ||
+                (file.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder | kDownloaded)))
+                throw PackError(place + "names \"" + from.destination + "\" of " +
+                                VariantName(variants[0]) +
+                                ", which has no data in the archive to start from");
+            return {variants[0], ListIndex(i)};
+        }
+        throw PackError(place + "names no file with destination \"" + from.destination +
+                        "\" in " + VariantName(variants[0]) + " (\"" + from.variant + "\")");
+    }
+
+    // Builds a patch from its source entry's file to the new file; its member
+    // names the source entry, which is what the runtime starts from.
+    void AddPatchMember(const PendingPatch& patch) {
+        const auto [sourceVariant, sourceIndex] = PatchSource(*patch.spec->patchFrom);
+        const size_t files = sourceIndex - ListIndex(0);
+        const FileSpec& source = manifest_.variants[sourceVariant].files[files];
+        Member m;
+        m.prestored = true;
+        m.stored = BuildPatchData(ReadReferencedFile(source.source, "source file"), *patch.content);
+        m.firstVariant = static_cast<uint16_t>(sourceVariant);
+        m.firstIndex = static_cast<int32_t>(sourceIndex);
+        members_.push_back(std::move(m));
+        entryMembers_[patch.variant][patch.index] = static_cast<int>(members_.size() - 1);
+    }
+
     void CompressAndPlace() {
         std::vector<CompressionJob> jobs;
-        for (const Member& m : members_)
-            jobs.push_back(CompressionJob{m.content.get(), m.compression});
+        std::vector<size_t> jobMembers;
+        for (size_t i = 0; i < members_.size(); ++i) {
+            if (members_[i].prestored) continue;
+            jobs.push_back(CompressionJob{members_[i].content.get(), members_[i].compression});
+            jobMembers.push_back(i);
+        }
         std::vector<Bytes> stored = CompressMembers(jobs, options_.threads, options_.progress);
+        for (size_t k = 0; k < jobMembers.size(); ++k) {
+            members_[jobMembers[k]].stored = std::move(stored[k]);
+            members_[jobMembers[k]].content.reset();  // the original bytes are no longer needed
+        }
         uint64_t offset = 0;
         for (size_t i = 0; i < members_.size(); ++i) {
-            members_[i].stored = std::move(stored[i]);
-            members_[i].content.reset();  // the original bytes are no longer needed
             if (offset + members_[i].stored.size() > 0xFFFFFFFFull)
                 throw PackError(manifest_.manifestPath +
                                 ": the compressed files exceed the 4 GiB a package can address");
@@ -426,6 +505,7 @@ class PackageAssembler {
     std::vector<std::vector<int>> entryMembers_;      // the member of each entry, -1 for none
     std::vector<Member> members_;
     std::multimap<std::pair<uint64_t, uint32_t>, int> byContent_;
+    std::vector<PendingPatch> patches_;
     Bytes archive_;
 };
 

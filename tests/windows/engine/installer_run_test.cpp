@@ -55,7 +55,18 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
          false},
         {"a downloaded file", [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; },
          true},
-        {"a patch", [](Product&, kpack::FileEntryInput& e) { e.kind = kKindPatch; }, true},
+        {"a patch whose source is downloaded",
+         [](Product& p, kpack::FileEntryInput& e) {
+             e.kind = kKindPatch;
+             e.dataIndex = 2;
+             // Not for any system: only the patch that needs it asks for the download.
+             kpack::FileEntryInput source = e;
+             source.kind = kKindFile;
+             source.flags = kDownloaded;
+             source.strings[kRelativePath] = "old-app.exe";
+             p.AddRecord(source);  // `e` is not used after this
+         },
+         true},
     };
     const std::string folder = wintest::TestFolder() + "unbuilt";
     int index = 0;
