@@ -56,7 +56,7 @@ unsigned short RegisterMainClass() {
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = g_runState.instance;
     wc.hIcon = LoadIconA(g_runState.instance, MAKEINTRESOURCEA(IDI_SETUP));
-    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     wc.lpszClassName = kMainWindowClass;
     return RegisterClassA(&wc);

@@ -18,7 +18,7 @@ bool RegisterProgressClass(HINSTANCE instance) {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = ProgressWindowProc;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kProgressWindowClass;
     return RegisterClassA(&wc) != 0;
