@@ -23,6 +23,10 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
+#ifndef _WIN32
+// Only a build for Linux looks for Wine and an X server: on Windows the setup
+// program runs as it is.
+
 // The X server's socket of a local display such as ":99" or ":99.0"; empty
 // for a display on another host, which cannot be looked at this way.
 std::string LocalDisplaySocket(const std::string& display) {
@@ -45,6 +49,7 @@ std::string FindOnPath(const std::string& program) {
     }
     return "";
 }
+#endif
 
 // A path as a Windows program under Wine sees it (drive Z: is the root).
 std::string WindowsPath(const std::string& path, bool underWine) {
