@@ -55,6 +55,16 @@ HWND FrameChild(DWORD process, HWND main, int id) {
 
 bool Enabled(HWND w) { return w && IsWindowEnabled(w); }
 
+// The licence page's "agree" choice, not yet chosen. Other pages use the same
+// id for a text, so the control's class tells them apart.
+HWND UnchosenAgreement(HWND page) {
+    HWND agree = GetDlgItem(page, kAgreeControl);
+    char name[16] = "";
+    if (!agree || !GetClassNameA(agree, name, sizeof name) || lstrcmpiA(name, "Button") != 0)
+        return nullptr;
+    return SendMessageA(agree, BM_GETCHECK, 0, 0) == BST_CHECKED ? nullptr : agree;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,8 +113,8 @@ int main(int argc, char** argv) {
         }
         if (installing && !installEnd.QuadPart) QueryPerformanceCounter(&installEnd);
         if (page == pressedOn) continue;
-        if (!Enabled(next) && GetDlgItem(page, kAgreeControl)) {
-            PostMessageA(GetDlgItem(page, kAgreeControl), BM_CLICK, 0, 0);  // a licence
+        if (HWND agree = Enabled(next) ? nullptr : UnchosenAgreement(page)) {
+            PostMessageA(agree, BM_CLICK, 0, 0);
             continue;
         }
         // Next, or on the End page (nothing left but Cancel) leaving.
