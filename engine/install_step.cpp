@@ -65,9 +65,13 @@ void SetFileTimesFrom(HANDLE file, const uint8_t* times) {
 // without one after a cancellation.
 bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t* count,
              uint32_t* sum) {
-    if (!PositionArchive(EntryArchiveOffset(entry))) {
+    const Positioning at = PositionArchive(EntryArchiveOffset(entry));
+    if (at != Positioning::kOk) {
         // After a cancel the archive is closed on purpose: no error of ours.
-        if (!Cancelled()) SetInstallError(kErrorUnreadable, g_runState.volumePath);
+        // Given up at the disk prompt, the cancellation has recorded it.
+        if (!Cancelled())
+            SetInstallError(at == Positioning::kCancelled ? kErrorCancelled : kErrorUnreadable,
+                            at == Positioning::kCancelled ? nullptr : g_runState.volumePath);
         return false;
     }
     // The reader gets the archive's own handle slot, never a copy: a cancel
