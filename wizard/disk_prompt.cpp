@@ -12,7 +12,8 @@
 
 bool AskForDisk(int diskNumber) {
     char text[1024];
-    FormatWithNumber(text, sizeof text, LookupMessage(kSectionGeneral, kTextInsertDisk), diskNumber);
+    FormatWithNumber(text, sizeof text, LookupMessage(kSectionGeneral, kTextInsertDisk),
+                     diskNumber);
     return ShowInstallerMessage(text, kBoxOkCancel | kBoxIconInformation) == IDOK;
 }
 

@@ -40,7 +40,8 @@ uint64_t ParseVolumeSize(const std::string& text, const std::string& what) {
     else if (!suffix.empty())
         digits = 0;
     uint64_t value = 0;
-    for (size_t i = 0; i < digits && value <= 0xFFFFFFFFull; ++i) value = value * 10 + (text[i] - '0');
+    for (size_t i = 0; i < digits && value <= 0xFFFFFFFFull; ++i)
+        value = value * 10 + (text[i] - '0');
     value *= unit;
     if (digits == 0 || value == 0 || value > 0xFFFFFFFFull)
         throw std::invalid_argument(what + " '" + text +
@@ -109,8 +110,9 @@ std::vector<std::string> WriteVolumeSet(const std::string& path, const std::vect
         std::error_code error;
         if (!fs::is_regular_file(old, error)) break;
         if (!fs::remove(old, error) || error)
-            throw PackError(old + ": a volume file of an older build is left and cannot be "
-                                  "removed; remove it before using the new set: " +
+            throw PackError(old +
+                            ": a volume file of an older build is left and cannot be "
+                            "removed; remove it before using the new set: " +
                             error.message());
         removed.push_back(old);
     }

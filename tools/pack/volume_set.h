@@ -44,7 +44,7 @@ struct FoundVolume {
     std::string path;
     bool present = false;
     uint64_t fileSize = 0;
-    uint32_t length = 0;  // its own u32; 0 when unreadable
+    uint32_t length = 0;         // its own u32; 0 when unreadable
     bool lengthMatches = false;  // the file holds exactly its u32 and that many bytes
 };
 

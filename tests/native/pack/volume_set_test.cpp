@@ -145,8 +145,8 @@ TEST_F(VolumeSet, SplitsAtTheSizeAndTheRuntimeReadsEveryEntryBack) {
     struct Case {
         const char* name;
         uint64_t size;
-        size_t pieces;    // 0: more than one, counted by the test
-        int bigVolumes;   // volumes big.bin lies in, at least
+        size_t pieces;   // 0: more than one, counted by the test
+        int bigVolumes;  // volumes big.bin lies in, at least
     } cases[] = {
         {"it fits", file_.size(), 1, 1},
         {"one byte over", file_.size() - 1, 2, 1},
@@ -194,7 +194,8 @@ TEST_F(VolumeSet, SplitsAtTheSizeAndTheRuntimeReadsEveryEntryBack) {
 }
 
 TEST_F(VolumeSet, ASizeTooSmallForTheProgramAndItsHeadersIsAnError) {
-    for (uint64_t size : {uint64_t{1}, uint64_t{4}, uint64_t{archiveAt_ - 1}, uint64_t{archiveAt_}}) {
+    for (uint64_t size :
+         {uint64_t{1}, uint64_t{4}, uint64_t{archiveAt_ - 1}, uint64_t{archiveAt_}}) {
         SCOPED_TRACE(size);
         try {
             kpack::SplitIntoVolumes(file_, package_.size(), size);
@@ -232,8 +233,8 @@ TEST_F(VolumeSet, AMissingVolumeFailsNamingIt) {
 // What the disk prompt was asked, and what it answers.
 struct PromptScript {
     std::vector<int> disksAsked;
-    std::vector<bool> okAnswers;      // in turn; false once they run out
-    std::vector<bool> cancelAnswers;  // in turn; true once they run out
+    std::vector<bool> okAnswers;         // in turn; false once they run out
+    std::vector<bool> cancelAnswers;     // in turn; true once they run out
     std::string putBackFrom, putBackTo;  // moved into place at the first OK
     int cancelsAsked = 0;
 };
@@ -267,11 +268,21 @@ TEST_F(VolumeSet, FromRemovableMediaTheUserIsAskedForTheDiskUntilItIsThereOrThey
         int cancels;
     } cases[] = {
         {"OK after putting the disk in", {true}, {}, true, Positioning::kOk, {2}, 0},
-        {"OK without the disk, then with it", {false, true, true}, {false}, true,
-         Positioning::kOk, {2, 2}, 1},
+        {"OK without the disk, then with it",
+         {false, true, true},
+         {false},
+         true,
+         Positioning::kOk,
+         {2, 2},
+         1},
         {"Cancel, confirmed", {false}, {true}, false, Positioning::kCancelled, {2}, 1},
-        {"Cancel, not confirmed, then confirmed", {false, false}, {false, true}, false,
-         Positioning::kCancelled, {2, 2}, 2},
+        {"Cancel, not confirmed, then confirmed",
+         {false, false},
+         {false, true},
+         false,
+         Positioning::kCancelled,
+         {2, 2},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,13 +329,19 @@ TEST_F(VolumeSet, InspectListsTheVolumesAndSaysWhichIsMissingOrHasAWrongLength) 
         int rc;
         std::vector<std::string> said;
     } cases[] = {
-        {"whole", [](const std::string&) {}, 0,
+        {"whole",
+         [](const std::string&) {},
+         0,
          {"volume 1: " + kpack::VolumeFileName(setup, 1) + ", archive " +
               std::to_string(pieces[1].size() - 4) + " bytes",
           "\"big.bin\" spans volumes 0 to ", "verdict: complete"}},
-        {"D02 one byte short", [](const std::string& v) { fs::resize_file(v, fs::file_size(v) - 1); },
-         1, {"volume 2: " + d02 + ", archive", "WRONG LENGTH", "verdict: INCOMPLETE"}},
-        {"D02 missing", [](const std::string& v) { fs::remove(v); }, 1,
+        {"D02 one byte short",
+         [](const std::string& v) { fs::resize_file(v, fs::file_size(v) - 1); },
+         1,
+         {"volume 2: " + d02 + ", archive", "WRONG LENGTH", "verdict: INCOMPLETE"}},
+        {"D02 missing",
+         [](const std::string& v) { fs::remove(v); },
+         1,
          {"volume 2: " + d02 + ": MISSING", "verdict: INCOMPLETE"}},
     };
     for (const Case& c : cases) {
