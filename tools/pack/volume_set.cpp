@@ -83,9 +83,6 @@ std::vector<Bytes> SplitIntoVolumes(const Bytes& file, size_t packageSize, uint6
         throw PackError("a volume size of " + std::to_string(volumeSize) +
                         " bytes is too small: the setup program and its headers alone take " +
                         std::to_string(archiveAt) + " bytes");
-    if (volumeSize <= kLengthSize)
-        throw PackError("a volume size of " + std::to_string(volumeSize) +
-                        " bytes cannot hold a volume's length and data");
     std::vector<Bytes> pieces;
     Bytes first(file.begin(), file.begin() + volumeSize);
     WriteU32(first.data() + lengthAt, static_cast<uint32_t>(volumeSize - archiveAt));
@@ -101,9 +98,38 @@ std::vector<Bytes> SplitIntoVolumes(const Bytes& file, size_t packageSize, uint6
 }
 
 std::vector<std::string> WriteVolumeSet(const std::string& path, const std::vector<Bytes>& pieces) {
-    for (size_t k = 1; k < pieces.size(); ++k)
-        WriteFileAtomically(VolumeFileName(path, static_cast<int>(k)), pieces[k]);
-    WriteFileAtomically(path, pieces.front());
+    // Every piece is written whole before any takes its place: a failure half
+    // way must not leave new volumes beside an older setup program.
+    std::vector<std::string> names, staged;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        names.push_back(k == 0 ? path : VolumeFileName(path, static_cast<int>(k)));
+        staged.push_back(names.back() + ".kpack-new");
+    }
+    try {
+        for (size_t k = 0; k < pieces.size(); ++k) WriteFileAtomically(staged[k], pieces[k]);
+    } catch (const PackError&) {
+        std::error_code ignored;
+        for (const std::string& name : staged) fs::remove(name, ignored);
+        throw;
+    }
+    for (size_t k = pieces.size(); k-- > 0;) {
+        std::error_code error;
+        fs::rename(staged[k], names[k], error);
+#ifdef _WIN32
+        // Some runtimes refuse to rename over an existing file.
+        if (error && fs::is_regular_file(names[k])) {
+            std::error_code ignored;
+            fs::remove(names[k], ignored);
+            error.clear();
+            fs::rename(staged[k], names[k], error);
+        }
+#endif
+        if (error) {
+            std::error_code ignored;
+            for (size_t j = 0; j <= k; ++j) fs::remove(staged[j], ignored);
+            throw PackError(names[k] + ": cannot write the output: " + error.message());
+        }
+    }
     std::vector<std::string> removed;
     for (int k = static_cast<int>(pieces.size());; ++k) {
         const std::string old = VolumeFileName(path, k);

@@ -407,4 +407,49 @@ source = "last.bin"
     EXPECT_EQ(std::count(smallErr.begin(), smallErr.end(), '\n'), 1) << smallErr;
 }
 
+TEST(VolumeSize, TheManifestTakesBytesOrKAndMAndRefusesAnythingElse) {
+    struct Case {
+        const char* value;  // as written after "volume-size = "
+        uint64_t bytes;     // 0: refused
+    } cases[] = {
+        {"1457664", 1457664},
+        {"\"1440K\"", 1474560},
+        {"\"650M\"", 681574400},
+        {"\"700000\"", 700000},
+        {"\"12X\"", 0},
+        {"0", 0},
+        {"-1", 0},
+        {"\"K\"", 0},
+        {"\"5000M\"", 0},
+        {"true", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string manifest =
+            std::string("[product]\nname = \"V\"\n[setup]\nvolume-size = ") + c.value +
+            "\n[[variant]]\n";
+        try {
+            const kpack::Manifest m = kpack::ParseManifest(manifest, ".");
+            EXPECT_EQ(m.volumeSize, c.bytes);
+        } catch (const kpack::PackError& error) {
+            EXPECT_EQ(c.bytes, 0u) << error.what();
+            EXPECT_NE(std::string(error.what()).find(":4:"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("volume-size"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST_F(VolumeSet, ASetThatCannotBeWrittenWholeLeavesNothingOfItBehind) {
+    const std::string setup = folder_.Path("out/setup.pkg");
+    fs::create_directories(folder_.Path("out/setup.D02"));  // in the way of the last volume
+    const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 60000);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_THROW(kpack::WriteVolumeSet(setup, pieces), kpack::PackError);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder_.Path("out")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"setup.D02"});
+}
+
 }  // namespace
