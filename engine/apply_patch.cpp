@@ -8,6 +8,7 @@
 #include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "engine/entry_data.h"
 #include "engine/entry_file_times.h"
 #include "engine/install_step.h"
 #include "engine/output_file.h"
@@ -136,7 +137,8 @@ bool ReadBlocks(const FileEntry* entry, PatchBlock* commands, PatchBlock* litera
     uint32_t used = 0, usedLiterals = 0;
     int rc = ReadPatchBlock(&g_archive.volume, stored, commandLimit, commands, &used);
     // A compressed stream may end before its stored bytes do.
-    if (rc == kPatchBlockOk && !PositionArchive(offset + used)) rc = kPatchBlockDamaged;
+    if (rc == kPatchBlockOk && PositionArchive(offset + used) != Positioning::kOk)
+        rc = kPatchBlockDamaged;
     if (rc == kPatchBlockOk)
         rc = ReadPatchBlock(&g_archive.volume, stored - used, static_cast<uint32_t>(fileSize),
                             literals, &usedLiterals);
@@ -182,10 +184,7 @@ int ApplyPatch(FileEntry* entry, const char* sourceTemp, unsigned startPercent,
         SetInstallError(kErrorCannotOpen, EntryString(entry, kRelativePath));
         return 0;
     }
-    if (!PositionArchive(EntryArchiveOffset(entry))) {
-        if (!Cancelled()) SetInstallError(kErrorUnreadable, g_runState.volumePath);
-        return 0;
-    }
+    if (!PositionAtEntryData(EntryArchiveOffset(entry))) return 0;
     SourceFile source{OpenPackageFile(sourceTemp)};
     if (!source.file) {
         SetInstallError(kErrorCannotOpen, sourceTemp);

@@ -14,6 +14,7 @@
 #include "engine/deferred_files.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
+#include "engine/entry_data.h"
 #include "engine/entry_file_times.h"
 #include "engine/file_placement.h"
 #include "engine/message_text.h"
@@ -67,11 +68,7 @@ bool EndsWithLogEndRecord(const char* path) {
 // without one after a cancellation.
 bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t* count,
              uint32_t* sum) {
-    if (!PositionArchive(EntryArchiveOffset(entry))) {
-        // After a cancel the archive is closed on purpose: no error of ours.
-        if (!Cancelled()) SetInstallError(kErrorUnreadable, g_runState.volumePath);
-        return false;
-    }
+    if (!PositionAtEntryData(EntryArchiveOffset(entry))) return false;
     // The reader gets the archive's own handle slot, never a copy: a cancel
     // that closes the archive while messages are processed inside a read
     // must make the next read fail, not read through a closed handle.

@@ -5,6 +5,7 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   engine/patch_block.cpp
   engine/patch_commands.cpp
   engine/engine_state.cpp
+  engine/entry_data.cpp
   engine/pattern_search.cpp)
 list(APPEND KESTREL_RUNTIME_SOURCES
   engine/destination.cpp

@@ -1,29 +1,98 @@
 #include "package/archive_stream.h"
 
+#include "base/byte_order.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
 
 ArchiveStream g_archive = {};
+DiskPrompt g_diskPrompt = {};
 
 namespace {
 // Bytes left until the next look at the message queue.
 int32_t g_pumpCountdown = 0;
 enum : int32_t { kPumpInterval = 4096 };
+// A volume whose length cannot be read is opened again this many times (a
+// disk may still be spinning up) before it counts as missing.
+enum : int { kLengthAttempts = 3 };
+enum : uint32_t { kVolumeLengthSize = 4 };
+
+// ".D01" for volume 1: at least two digits, more from volume 100 on.
+void VolumeExtension(char* out, int number) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0 || n < 2);
+    *out++ = '.';
+    *out++ = 'D';
+    while (n > 0) *out++ = digits[--n];
+    *out = 0;
+}
+
+// Opens the volume file named by volumePath and reads its length; 0 when it
+// is missing or its length cannot be read.
+PackageFile OpenVolumeWithLength() {
+    for (int attempt = 0; attempt < kLengthAttempts; ++attempt) {
+        PackageFile file = OpenVolumeFile(g_runState.volumePath);
+        if (!file) return nullptr;
+        uint8_t raw[kVolumeLengthSize];
+        if (ReadPackageFile(file, raw, kVolumeLengthSize)) {
+            g_archive.volumeLength = g_archive.volumeRemaining = ReadU32(raw);
+            return file;
+        }
+        ClosePackageFile(file);
+        g_archive.volumeLength = g_archive.volumeRemaining = 0;
+    }
+    return nullptr;
+}
+
+// The disk is missing: ask for it. True to look again; false when the user
+// gave up (the installation is then cancelled) or no one can be asked.
+bool AskForDisk() {
+    if (!g_diskPrompt.askForDisk) return false;
+    if (g_diskPrompt.askForDisk(g_archive.volumeNumber + 1)) return true;
+    return g_diskPrompt.confirmCancel && !g_diskPrompt.confirmCancel();
+}
+
+bool DiskPromptingOn() { return g_runState.deleteSelf; }
+
+bool OpenFirstVolume() {
+    CopyPath(g_runState.volumePath, g_runState.packagePath);
+    return OpenArchive();
+}
+
 }  // namespace
 
-bool OpenNextVolume(PackageFile*) { return false; }
+PackageFile OpenNextVolume() {
+    ClosePackageFile(g_archive.volume);
+    g_archive.volume = nullptr;
+    g_archive.volumeNumber += 1;
+    g_archive.volumeBase += g_archive.volumeLength;
+    g_archive.volumeLength = g_archive.volumeRemaining = 0;
+    if (!g_runState.volumePath) return nullptr;
+    char extension[16];
+    VolumeExtension(extension, g_archive.volumeNumber);
+    ReplaceExtension(g_runState.volumePath, kPathCapacity, extension);
+    for (;;) {
+        g_archive.volume = OpenVolumeWithLength();
+        if (g_archive.volume || !DiskPromptingOn() || !AskForDisk()) return g_archive.volume;
+    }
+}
 
 bool OpenArchive() {
     CloseArchive();
     PackageFile file = OpenPackageFile(g_runState.volumePath);
     if (!file) return false;
-    if (!SeekPackageFile(file, g_archive.archiveBase + 4)) {
+    if (!SeekPackageFile(file, g_archive.archiveBase + kVolumeLengthSize)) {
         ClosePackageFile(file);
         return false;
     }
     g_archive.volume = file;
+    g_archive.volumeNumber = 0;
     g_archive.volumeBase = 0;
-    g_archive.volumeRemaining = g_archive.archiveBytesInFile;
+    g_archive.volumeLength = g_archive.volumeRemaining = g_archive.archiveBytesInFile;
     return true;
 }
 
@@ -33,19 +102,26 @@ void CloseArchive() {
     g_archive.volumeRemaining = 0;
 }
 
-bool PositionArchive(uint32_t offset) {
-    // One volume: the offset must lie inside the archive bytes of the package
-    // file. An offset at its end is allowed (an entry with no data at all).
+Positioning PositionArchive(uint32_t offset) {
+    if (!g_archive.volume) return Positioning::kVolumeMissing;
+    // The archive is read forward; an offset behind the current volume (the
+    // source of a patch, say) is reached by walking again from the start,
+    // which cannot go wrong, however the volumes are laid out.
+    if (offset < g_archive.volumeBase && !OpenFirstVolume()) return Positioning::kVolumeMissing;
+    while (uint64_t{offset} >= uint64_t{g_archive.volumeBase} + g_archive.volumeLength) {
+        if (!OpenNextVolume())
+            return DiskPromptingOn() ? Positioning::kCancelled : Positioning::kVolumeMissing;
+    }
     const uint32_t inVolume = offset - g_archive.volumeBase;
-    // The file position is computed wide: near 4 GiB it must not wrap round
-    // to the start of the file.
-    const uint64_t position = uint64_t{g_archive.archiveBase} + 4 + inVolume;
-    if (!g_archive.volume || offset < g_archive.volumeBase ||
-        inVolume > g_archive.archiveBytesInFile || position > 0xFFFFFFFFu ||
+    // Computed wide: near 4 GiB the file position must not wrap round to the
+    // start of the file.
+    uint64_t position = uint64_t{inVolume} + kVolumeLengthSize;
+    if (g_archive.volumeNumber == 0) position += g_archive.archiveBase;
+    if (position > 0xFFFFFFFFu ||
         !SeekPackageFile(g_archive.volume, static_cast<uint32_t>(position)))
-        return false;
-    g_archive.volumeRemaining = g_archive.archiveBytesInFile - inVolume;
-    return true;
+        return Positioning::kVolumeMissing;
+    g_archive.volumeRemaining = g_archive.volumeLength - inVolume;
+    return Positioning::kOk;
 }
 
 int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
@@ -74,7 +150,7 @@ int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
             out += part;
             wanted -= part;
             g_archive.volumeRemaining = 0;
-            if (!OpenNextVolume(source)) {
+            if (!OpenNextVolume()) {
                 result = 1;
                 break;
             }

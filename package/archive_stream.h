@@ -1,20 +1,44 @@
 // The reader of every compressed read: chunk bodies while the package loads, and
-// file members from the archive stream (which may continue in further volumes).
-// Every call also counts the bytes read and keeps the window responsive.
+// file members from the archive stream, which may continue in volume files
+// beside the package (setup.D01, setup.D02, ...). Every call also counts the
+// bytes read and keeps the window responsive.
 #pragma once
 #include <stdint.h>
 
 #include "package/package_file.h"
 
+// Volume k holds the archive bytes from volumeBase to volumeBase + volumeLength
+// - 1. In the package file they follow the u32 at archiveBase; in a volume file
+// they follow the u32 at its start. The name of the current volume is
+// g_runState.volumePath.
 struct ArchiveStream {
     PackageFile volume;           // the current archive volume, 0 while none is open
     uint32_t volumeRemaining;     // archive bytes left in the current volume
     uint32_t volumeBase;          // archive bytes that lie in earlier volumes
     uint32_t archiveBase;         // file offset of the end record's length field
     uint32_t archiveBytesInFile;  // archive bytes that follow it in the package file
+    uint32_t volumeLength;        // archive bytes in the current volume
+    int volumeNumber;             // 0 for the package file itself
 };
 
 extern ArchiveStream g_archive;
+
+// Asking for the next disk needs a message box and, when the user gives up,
+// the cancellation of the installation: both live above this layer, which
+// reaches them through this table. The shell fills it; while it is empty no
+// one can be asked, and a missing disk counts as given up.
+struct DiskPrompt {
+    // Asks for disk `diskNumber` (1 is the disk of the setup program); true
+    // when the user says the disk is in place.
+    bool (*askForDisk)(int diskNumber);
+    // Asks whether to stop; on Yes stops the installation as cancelled
+    // (error 15, run abandoned, archive closed) and returns true.
+    bool (*confirmCancel)();
+};
+
+extern DiskPrompt g_diskPrompt;
+
+enum class Positioning { kOk = 0, kCancelled = 15, kVolumeMissing = 18 };
 
 // Reads exactly n bytes. Returns 0 on success, 1 on a failed or short read, or
 // when the next volume cannot be opened (the new volume replaces *source).
@@ -22,16 +46,21 @@ extern ArchiveStream g_archive;
 // that address, so a closed archive fails at once), or any other open file.
 int ReadArchive(PackageFile* source, void* buffer, uint32_t n);
 
-// Opens the volume that continues the archive after the current one. The
-// package has a single volume until multi-volume support arrives.
-bool OpenNextVolume(PackageFile* source);
+// Closes the current volume and opens the one after it, positioned after its
+// length. When the file is not there and g_runState.deleteSelf says the
+// program runs from removable media, asks for the disk until it is there or
+// the user cancels. Returns the new volume (also in g_archive.volume) or 0.
+PackageFile OpenNextVolume();
 
-// Opens g_runState.volumePath as the current volume, positioned at the first
-// archive byte. False when the file cannot be opened or positioned.
+// Opens the package file (g_runState.volumePath, which the caller has set to
+// the package path) as volume 0, positioned at the first archive byte. False
+// when the file cannot be opened or positioned.
 bool OpenArchive();
 // Closes the current volume; reads from it fail from then on.
 void CloseArchive();
-// Points the current volume at archive offset `offset`. False when the offset
-// lies outside the archive, or the archive is closed (the engine reports that
-// as the volume being unreadable).
-bool PositionArchive(uint32_t offset);
+// Points the archive at offset `offset`, opening later volumes as needed. An
+// offset in an earlier volume than the current one starts again from the
+// package file. kVolumeMissing when a needed volume cannot be opened (its
+// name is left in g_runState.volumePath), or the archive is closed;
+// kCancelled when the user gave up at the disk prompt.
+Positioning PositionArchive(uint32_t offset);

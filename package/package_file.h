@@ -7,6 +7,10 @@
 typedef void* PackageFile;  // a HANDLE on Windows, a FILE* elsewhere; 0 = none
 
 PackageFile OpenPackageFile(const char* path);  // read access, sharing reads
+// The same for a volume file that may lie on a disk the user has just put in:
+// the name is looked up in its folder first, which makes the system notice
+// the new disk.
+PackageFile OpenVolumeFile(const char* path);
 void ClosePackageFile(PackageFile file);
 // Reads exactly `length` bytes; false on an error or a short read.
 bool ReadPackageFile(PackageFile file, void* buffer, uint32_t length);

@@ -7,6 +7,8 @@ static FILE* AsFile(PackageFile file) { return static_cast<FILE*>(file); }
 
 PackageFile OpenPackageFile(const char* path) { return fopen(path, "rb"); }
 
+PackageFile OpenVolumeFile(const char* path) { return OpenPackageFile(path); }
+
 void ClosePackageFile(PackageFile file) {
     if (file) fclose(AsFile(file));
 }

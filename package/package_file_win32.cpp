@@ -8,6 +8,13 @@ PackageFile OpenPackageFile(const char* path) {
     return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
+PackageFile OpenVolumeFile(const char* path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    return OpenPackageFile(path);
+}
+
 void ClosePackageFile(PackageFile file) {
     if (file) CloseHandle(file);
 }

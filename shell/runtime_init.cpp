@@ -9,10 +9,12 @@
 #include "engine/default_folder.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
+#include "package/archive_stream.h"
 #include "package/rotate_sum.h"
 #include "shell/main_window.h"
 #include "shell/os_version.h"
 #include "shell/runtime_init.h"
+#include "wizard/disk_prompt.h"
 #include "wizard/installer_message.h"
 #include "wizard/link_registry.h"
 #include "wizard/message_pump.h"
@@ -64,6 +66,8 @@ void FillShellCalls() {
     g_shellCalls.showMessage = ShowInstallerMessage;
     g_shellCalls.pumpPendingMessages = PumpMessagesDuringRead;
     g_shellCalls.computeDefaultFolder = ComputeDefaultFolder;
+    g_diskPrompt.askForDisk = AskForDisk;
+    g_diskPrompt.confirmCancel = StopAtDiskPrompt;
 }
 
 InitResult InitRuntime(HINSTANCE__* instance) {

@@ -8,6 +8,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   wizard/run_wizard.cpp
   wizard/message_pump.cpp
   wizard/installer_message.cpp
+  wizard/disk_prompt.cpp
   wizard/restart_question.cpp
   wizard/markup_text.cpp
   wizard/band_painting.cpp

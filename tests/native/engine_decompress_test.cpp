@@ -191,7 +191,7 @@ TEST_F(DecompressEntryTest, AMemberRunningPastTheArchiveVolumeFailsAsARead) {
               kEntryReadError);
     EXPECT_LT(count, content.size());
     EXPECT_EQ(g_archive.volumeRemaining, 0u);
-    ClosePackageFile(volume);
+    CloseArchive();  // the reader closed the volume it ran out of
     g_archive = ArchiveStream{};
 }
 

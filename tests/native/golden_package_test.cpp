@@ -170,7 +170,7 @@ struct Decompressed {
 Decompressed DecompressMember(const FileEntry* e) {
     Decompressed d;
     EXPECT_TRUE(OpenArchive());
-    EXPECT_TRUE(PositionArchive(EntryArchiveOffset(e)));
+    EXPECT_EQ(PositionArchive(EntryArchiveOffset(e)), Positioning::kOk);
     EntryOutput output{Collect, &d.bytes, EntryFileSize(e)};
     d.result = DecompressEntry(output, &g_archive.volume, EntryStoredSize(e), &d.count, &d.sum);
     CloseArchive();

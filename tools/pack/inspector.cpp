@@ -30,6 +30,7 @@
 #include "tools/pack/names.h"
 #include "tools/pack/pe_version.h"
 #include "tools/pack/shortcut_names.h"
+#include "tools/pack/volume_set.h"
 
 namespace kpack {
 
@@ -361,6 +362,7 @@ class Inspector {
     }
 
     int Walk(PackageFile file, const std::string& path) {
+        path_ = path;
         const uint32_t fileSize = PackageFileSize(file);
         out_ << "file " << path << " (" << fileSize << " bytes)\n";
         ChunkWalk walk;
@@ -803,13 +805,99 @@ class Inspector {
         const uint32_t length = ReadU32(raw);
         const uint64_t needed = uint64_t{body} + 4 + length;
         out_ << "  archive length " << length << ", archive at " << body + 4 << "\n\n";
+        const bool volumesComplete = Volumes(length);
         CheckArchive(file, body + 4, length, fileSize);
-        const bool complete = fileSize >= needed;
+        const bool complete = fileSize >= needed && volumesComplete;
         out_ << "verdict: " << (complete ? "complete" : "INCOMPLETE") << " (file " << fileSize
-             << " bytes, needs " << needed << ")";
+             << " bytes, needs " << needed;
+        if (volumes_.size() > 1) out_ << ", with " << volumes_.size() - 1 << " volume files";
+        out_ << ")";
         if (damaged_) out_ << ", with damage reported above";
         out_ << "\n";
         return complete && !damaged_ ? 0 : 1;
+    }
+
+    // The archive as far as the entries reach it: the part in this file, then
+    // the volume files beside it. Lists them and which entries run from one
+    // into the next; false when one is missing or has a wrong length.
+    bool Volumes(uint32_t inFile) {
+        uint64_t reach = 0;
+        for (const auto& list : entries_)
+            for (const EntrySummary& e : list)
+                reach = std::max(reach, uint64_t{e.archiveOffset} + e.storedSize);
+        volumes_.assign(1, VolumeSpan{"", 0, inFile});
+        if (reach <= inFile) return true;
+        out_ << "volumes: the entries reach archive offset " << reach << ", " << inFile
+             << " bytes of it are in this file\n";
+        out_ << "  volume 0: " << path_ << ", archive " << inFile << " bytes\n";
+        bool complete = true;
+        uint64_t base = inFile;
+        const std::vector<FoundVolume> found = FindVolumes(path_, inFile, reach);
+        for (size_t k = 0; k < found.size(); ++k) {
+            const FoundVolume& v = found[k];
+            out_ << "  volume " << k + 1 << ": " << v.path;
+            if (!v.present) {
+                out_ << ": MISSING\n";
+                complete = false;
+                break;
+            }
+            out_ << ", archive " << v.length << " bytes (file " << v.fileSize << " bytes)";
+            if (!v.lengthMatches) {
+                out_ << ": WRONG LENGTH, the file should be " << uint64_t{v.length} + 4
+                     << " bytes\n";
+                complete = false;
+                break;
+            }
+            out_ << "\n";
+            volumes_.push_back(VolumeSpan{v.path, base, v.length});
+            base += v.length;
+        }
+        for (size_t v = 0; v < entries_.size(); ++v)
+            for (const EntrySummary& e : entries_[v]) {
+                if (e.storedSize == 0) continue;
+                const size_t first = VolumeOf(e.archiveOffset);
+                const size_t last = VolumeOf(e.archiveOffset + e.storedSize - 1);
+                if (first != last)
+                    out_ << "  variant " << v << " " << Quote(e.path) << " spans volumes " << first
+                         << " to " << last << "\n";
+            }
+        out_ << "\n";
+        return complete;
+    }
+
+    // The volume that holds archive offset `offset` (volumes_.size() when none
+    // of those found does).
+    size_t VolumeOf(uint64_t offset) const {
+        for (size_t k = 0; k < volumes_.size(); ++k)
+            if (offset < volumes_[k].base + volumes_[k].length) return k;
+        return volumes_.size();
+    }
+
+    // Reads archive bytes [offset, offset + out.size()) across the volumes.
+    std::string ReadArchiveBytes(PackageFile file, uint32_t archiveStart, uint64_t offset,
+                                 std::vector<uint8_t>& out) {
+        size_t done = 0;
+        while (done < out.size()) {
+            const uint64_t at = offset + done;
+            const size_t k = VolumeOf(at);
+            if (k == volumes_.size()) return "its data lies beyond the volumes found";
+            const VolumeSpan& v = volumes_[k];
+            const size_t n =
+                static_cast<size_t>(std::min<uint64_t>(out.size() - done, v.base + v.length - at));
+            bool ok;
+            if (k == 0) {
+                ok = SeekPackageFile(file, static_cast<uint32_t>(archiveStart + at)) &&
+                     ReadPackageFile(file, out.data() + done, static_cast<uint32_t>(n));
+            } else {
+                PackageFile volume = OpenPackageFile(v.path.c_str());
+                ok = volume && SeekPackageFile(volume, static_cast<uint32_t>(4 + at - v.base)) &&
+                     ReadPackageFile(volume, out.data() + done, static_cast<uint32_t>(n));
+                ClosePackageFile(volume);
+            }
+            if (!ok) return k == 0 ? "its data is cut off" : "its data cannot be read from " + v.path;
+            done += n;
+        }
+        return "";
     }
 
     // Decodes every stored member once and compares it with the size and sum of
@@ -902,14 +990,14 @@ class Inspector {
 
     std::string CheckMember(PackageFile file, uint32_t archiveStart, uint32_t length,
                             uint32_t fileSize, const EntrySummary& e) {
-        if (uint64_t{e.archiveOffset} + e.storedSize > length)
-            return "its data lies beyond the archive in this file";
-        if (uint64_t{archiveStart} + e.archiveOffset + e.storedSize > fileSize)
+        const bool inThisFile = uint64_t{e.archiveOffset} + e.storedSize <= length;
+        if (inThisFile && uint64_t{archiveStart} + e.archiveOffset + e.storedSize > fileSize)
             return "its data is cut off";
+        if (!inThisFile && volumes_.size() == 1)
+            return "its data lies beyond the archive in this file";
         std::vector<uint8_t> stored(e.storedSize);
-        if (!SeekPackageFile(file, archiveStart + e.archiveOffset) ||
-            !ReadPackageFile(file, stored.data(), e.storedSize))
-            return "its data cannot be read";
+        const std::string unread = ReadArchiveBytes(file, archiveStart, e.archiveOffset, stored);
+        if (!unread.empty()) return unread;
         std::vector<uint8_t>& plain = plain_;
         plain.assign(static_cast<size_t>(e.fileSize) + 1, 0);
         size_t produced = 0;
@@ -938,7 +1026,16 @@ class Inspector {
         return "";
     }
 
+    // Where the archive bytes from `base` on lie: in the inspected file
+    // (volume 0, path empty) or in a volume file after its u32.
+    struct VolumeSpan {
+        std::string path;
+        uint64_t base, length;
+    };
+
     std::ostream& out_;
+    std::string path_;
+    std::vector<VolumeSpan> volumes_;
     bool damaged_ = false;
     int variant_ = -1;
     int backgrounds_ = 0;

@@ -12,6 +12,7 @@
 #include "tools/pack/page_preview.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/progress_line.h"
+#include "tools/pack/volume_set.h"
 
 #ifndef KESTREL_VERSION
 #define KESTREL_VERSION "0.0.0"
@@ -23,6 +24,7 @@ enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2 };
 
 const char kUsage[] =
     "usage: kestrel-pack build MANIFEST [-o OUT] [--stub STUB] [--package-only]\n"
+    "                          [--volume-size N]\n"
     "       kestrel-pack inspect FILE\n"
     "       kestrel-pack preview SETUP --out DIR\n"
     "       kestrel-pack --help | --version\n"
@@ -30,10 +32,12 @@ const char kUsage[] =
     "build    reads the manifest (TOML) and writes a setup program: the stub with the\n"
     "         package appended. --package-only writes a package file for the\n"
     "         installer's /S switch instead. -o and --stub override the manifest's\n"
-    "         [build] output and stub.\n"
+    "         [build] output and stub. --volume-size N (bytes, or with K or M)\n"
+    "         overrides [setup] volume-size: the setup program and the volume\n"
+    "         files OUT.D01, OUT.D02, ... beside it are each at most N bytes.\n"
     "inspect  prints what a setup program, a package file or an installed\n"
-    "         uninstaller's log holds and checks it; exits with 1 when it is damaged\n"
-    "         or incomplete.\n"
+    "         uninstaller's log holds and checks it, with the volume files beside\n"
+    "         it; exits with 1 when it is damaged or incomplete.\n"
     "preview  writes DIR/variantN-NN-PAGE.png, a picture of every page of every\n"
     "         variant's wizard, by running preview copies of SETUP (one page each,\n"
     "         installing nothing) under Wine on an X server (DISPLAY); the Wine\n"
@@ -64,6 +68,7 @@ struct BuildArguments {
     std::optional<std::string> output;
     std::optional<std::string> stub;
     bool packageOnly = false;
+    std::optional<uint64_t> volumeSize;
 };
 
 int Build(const BuildArguments& args) {
@@ -109,10 +114,19 @@ int Build(const BuildArguments& args) {
         options.progress = [&progress](size_t done, size_t total) { progress.Update(done, total); };
         package = BuildPackage(manifest, options);
     }
-    if (args.packageOnly)
-        WritePackageFile(output, package);
-    else
-        WriteSetupExe(output, stub, package);
+    const Bytes file = args.packageOnly ? PackageFileBytes(package) : SetupExeBytes(stub, package);
+    const uint64_t volumeSize = args.volumeSize.value_or(manifest.volumeSize);
+    const std::vector<Bytes> pieces =
+        volumeSize ? SplitIntoVolumes(file, package.size(), volumeSize) : std::vector<Bytes>{file};
+    for (const std::string& old : WriteVolumeSet(output, pieces))
+        std::cerr << "kestrel-pack: note: removed " << old << ", a volume of an older build\n";
+    if (pieces.size() > 1)
+        std::cerr << "kestrel-pack: note: " << pieces.size() << " volumes: " << output
+                  << " and the volume files " << VolumeFileName(output, 1)
+                  << (pieces.size() > 2 ? " to " + VolumeFileName(output, static_cast<int>(
+                                                       pieces.size() - 1))
+                                        : std::string())
+                  << "\n";
     return kOk;
 }
 
@@ -169,6 +183,8 @@ int main(int argc, char** argv) {
                     build.output = value("-o");
                 else if (a == "--stub")
                     build.stub = value("--stub");
+                else if (a == "--volume-size")
+                    build.volumeSize = kpack::ParseVolumeSize(value("--volume-size"), "--volume-size");
                 else if (a == "--package-only")
                     build.packageOnly = true;
                 else if (!a.empty() && a[0] == '-')

@@ -143,6 +143,9 @@ struct Manifest {
     std::string publisher;  // shown in Windows' list of installed programs
     FileRef stub;
     FileRef output;
+    // The largest size of each file of a multi-disk set (volume-size in
+    // [setup]); 0 when the setup program holds the whole archive.
+    uint64_t volumeSize = 0;
     Method chunkCompression = Method::kZlib;
     ConfigRecordInput config;  // sizes at 96 DPI; pages are added at build time
     WizardLookSpec look;

@@ -20,6 +20,7 @@
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/shortcut_names.h"
+#include "tools/pack/volume_set.h"
 
 namespace kpack {
 
@@ -294,6 +295,23 @@ class ManifestParser {
         t.Finish();
     }
 
+    // A number of bytes, or text with a K or M suffix ("1440K", "650M").
+    void ReadVolumeSize(TableReader& t) {
+        const toml::node* node = t.Take("volume-size");
+        if (!node) return;
+        std::string text;
+        if (const auto* number = node->as_integer())
+            text = number->get() > 0 ? std::to_string(number->get()) : "0";
+        else
+            text = t.Expect(*node, "volume-size", toml::node_type::string,
+                            "a size in bytes such as 1457664 or \"1440K\"")
+                       .as_string()
+                       ->get();
+        try {
+            manifest_.volumeSize = ParseVolumeSize(text, "volume-size");
+        } catch (const std::invalid_argument& error) { t.Fail(t.Pos(*node), error.what()); }
+    }
+
     void ReadSetup(TableReader t) {
         ConfigRecordInput& c = manifest_.config;
         if (t.Bool("unattended", false)) c.configFlags |= kUnattended;
@@ -317,6 +335,7 @@ class ManifestParser {
         }
         c.requiredFile = t.String("required-file");
         c.downloadUrl = t.String("download-url");
+        ReadVolumeSize(t);
         ReadUninstaller(t);
         if (const toml::node* name = t.Take("uninstaller-name")) {
             manifest_.uninstallerName =
