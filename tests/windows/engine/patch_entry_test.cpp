@@ -286,6 +286,49 @@ TEST_F(PatchEntryTest, EachDamageGivesItsErrorAndLeavesTheOldFileAndNoTempFile) 
     }
 }
 
+// A source entry copied from beside the setup program (an update next to the
+// old version's files on a medium): the file found there under the patch's
+// own name is patched. A different file there fails the rebuilt file's check
+// and leaves the installed copy as it was.
+TEST_F(PatchEntryTest, ASourceBesideTheSetupProgramIsPatchedOrRefusedWhenItDiffers) {
+    const Bytes oldFile = RandomBytes(12000, 8), newFile = Edited(oldFile);
+    const struct {
+        const char* name;
+        Bytes beside;
+        int error;
+    } cases[] = {
+        {"the old version beside", oldFile, 0},
+        {"another file beside", RandomBytes(12000, 9), 21},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = folder_ + "beside" + std::to_string(n++) + "\\";
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        fixture::WriteFile(folder + "app.bin", Content("installed before"));
+        PatchedProduct product(folder, oldFile, newFile);
+        product.full.entries[0].flags |= kCopyFromSetupFolder;
+        // The setup program's own folder, apart from the installation folder.
+        const std::string medium = folder_ + "medium" + std::to_string(n) + "\\";
+        CreateDirectoryA(medium.c_str(), nullptr);
+        fixture::WriteFile(medium + "setup.pkg", product.Build());
+        fixture::WriteFile(medium + "app.bin", c.beside);
+        fixture::RunFixture run;
+        ASSERT_TRUE(run.LoadFile(medium + "setup.pkg"));
+        SelectVariant(1);
+        RunInstallation();
+        EXPECT_EQ(g_engine.errorState, c.error);
+        if (c.error) {
+            EXPECT_EQ(ReadBytes(folder + "app.bin"), Content("installed before"));
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"app.bin"});
+        } else {
+            EXPECT_TRUE(ReadBytes(folder + "app.bin") == newFile);
+            EXPECT_EQ(Names(folder), (std::vector<std::string>{"after.txt", "app.bin"}));
+        }
+    }
+}
+
 // Out of memory at any allocation of a patched installation: error 12, or a
 // complete installation; no block leaked, no temp file left.
 TEST_F(PatchEntryTest, EachAllocationFailingInTurnEndsCleanly) {
