@@ -1,0 +1,224 @@
+// Entries whose data is a part file fetched at install time, installed by the
+// engine in-process: from a file:// location, checked against the size and the
+// package's digest before anything of the part is used; a part already in the
+// download folder is taken without fetching; the folder's removal.
+#include "tests/windows/engine/engine_fixture.h"
+
+#include <algorithm>
+
+#include "base/download_folder.h"
+#include "base/run_state.h"
+#include "engine/engine_state.h"
+#include "engine/run_installation.h"
+#include "package/chunk_ids.h"
+#include "package/rotate_sum.h"
+#include "tests/windows/test_support.h"
+#include "tools/pack/patch_encoder.h"
+#include "tools/pack/sha256.h"
+
+using namespace enginetest;
+
+namespace {
+
+// A number far beyond the archive: parts are named by it.
+constexpr uint32_t kFirstPart = 7000000;
+
+// The file names of a part.
+std::string PartName(uint32_t number) { return std::to_string(number) + ".bin"; }
+
+// A product whose entries' stored data is moved out of the archive into
+// parts, with the table of their digests.
+struct DownloadedProduct {
+    explicit DownloadedProduct(const std::string& folder) : product(folder) {}
+
+    // Moves the stored data of `entry` (just added) into a part.
+    void Download(kpack::FileEntryInput& entry) {
+        const auto from = product.archive.begin() + entry.archiveOffset;
+        Bytes part(from, from + entry.storedSize);
+        entry.archiveOffset = kFirstPart + static_cast<uint32_t>(parts.size());
+        entry.flags |= kDownloaded;
+        parts.push_back({entry.archiveOffset, part});
+    }
+
+    Bytes DigestTable(bool leaveOutFirst) const {
+        Bytes table(4);
+        uint32_t count = 0;
+        for (size_t i = leaveOutFirst ? 1 : 0; i < parts.size(); ++i, ++count) {
+            for (int b = 0; b < 4; ++b)
+                table.push_back(static_cast<uint8_t>(parts[i].number >> (8 * b)));
+            const kpack::Sha256Digest digest = kpack::Sha256(parts[i].data);
+            table.insert(table.end(), digest.begin(), digest.end());
+        }
+        for (int b = 0; b < 4; ++b) table[b] = static_cast<uint8_t>(count >> (8 * b));
+        return table;
+    }
+
+    enum class Digests { kAll, kNone, kFirstMissing };
+    Bytes Build(Digests digests = Digests::kAll) const {
+        fixture::PackageBuilder b = product.Package();
+        if (digests != Digests::kNone)
+            b.Chunk(kChunkPartDigests, DigestTable(digests == Digests::kFirstMissing));
+        return b.Build();
+    }
+
+    // Writes the parts into `folder` (made when missing).
+    void WriteParts(const std::string& folder) const {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (const Part& part : parts) fixture::WriteFile(folder + PartName(part.number), part.data);
+    }
+
+    struct Part {
+        uint32_t number;
+        Bytes data;
+    };
+    Product product;
+    std::vector<Part> parts;
+};
+
+// "FILE://" and forward slashes, the way a location is often written.
+std::string FileLocation(const std::string& folder) {
+    std::string url = "FILE://" + folder;
+    std::replace(url.begin(), url.end(), '\\', '/');
+    return url;
+}
+
+class DownloadsTest : public EngineTest {
+  protected:
+    ~DownloadsTest() override { RemoveDownloadFolder(); }
+};
+
+TEST_F(DownloadsTest, APartIsInstalledOnlyWhenItsSizeAndDigestMatch) {
+    const Bytes fetched = RandomBytes(40000, 3);
+    struct Case {
+        const char* name;
+        void (*damage)(Bytes* part);
+        DownloadedProduct::Digests digests;
+        bool partMissing;
+        int error;
+    } cases[] = {
+        {"intact", [](Bytes*) {}, DownloadedProduct::Digests::kAll, false, 0},
+        {"one byte changed", [](Bytes* p) { (*p)[p->size() / 2] ^= 1; },
+         DownloadedProduct::Digests::kAll, false, 16},
+        {"cut short", [](Bytes* p) { p->resize(p->size() - 100); },
+         DownloadedProduct::Digests::kAll, false, 16},
+        // Without a table the size still counts: a transfer that stopped
+        // early never passes for a complete part.
+        {"cut short, no digests", [](Bytes* p) { p->resize(p->size() - 100); },
+         DownloadedProduct::Digests::kNone, false, 16},
+        {"no digest for it", [](Bytes*) {}, DownloadedProduct::Digests::kFirstMissing, false, 16},
+        {"no digests at all", [](Bytes*) {}, DownloadedProduct::Digests::kNone, false, 0},
+        {"not at the location", [](Bytes*) {}, DownloadedProduct::Digests::kAll, true, 16},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = folder_ + std::to_string(n) + "\\";
+        const std::string location = folder_ + "parts" + std::to_string(n++) + "\\";
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        DownloadedProduct p(folder);
+        p.product.downloadUrl = FileLocation(location);
+        p.product.Add("before.txt", Content("installed after the downloads"));
+        p.Download(p.product.Add("fetched.bin", fetched));
+        DownloadedProduct served = p;
+        c.damage(&served.parts[0].data);
+        if (!c.partMissing) served.WriteParts(location);
+
+        fixture::RunFixture run;
+        ASSERT_TRUE(run.Load(p.Build(c.digests)));
+        CreateDirectoryA(folder.c_str(), nullptr);
+        RunInstallation();
+        EXPECT_EQ(g_engine.errorState, c.error);
+        const char* downloadFolder = DownloadFolder();
+        ASSERT_NE(downloadFolder, nullptr);
+        const std::string local = std::string(downloadFolder) + "\\" + PartName(kFirstPart);
+        if (c.error == 0) {
+            EXPECT_EQ(ReadBytes(folder + "fetched.bin"), fetched);
+            EXPECT_EQ(ReadBytes(folder + "before.txt"), Content("installed after the downloads"));
+        } else {
+            // The parts are fetched before the first file: nothing is installed,
+            // and a refused part is not left for anyone to take.
+            EXPECT_EQ(Names(folder), std::vector<std::string>{});
+            EXPECT_FALSE(Exists(local));
+            EXPECT_EQ(std::string(g_engine.errorDetail),
+                      p.product.downloadUrl + PartName(kFirstPart));
+        }
+        RemoveDownloadFolder();
+        EXPECT_FALSE(Exists(downloadFolder));
+    }
+}
+
+TEST_F(DownloadsTest, APartAlreadyInTheDownloadFolderIsUsedWithoutFetching) {
+    const Bytes content = RandomBytes(20000, 4);
+    DownloadedProduct p(folder_);
+    p.product.downloadUrl = "file://Q:/nowhere/";  // nothing could be fetched from here
+    p.Download(p.product.Add("kept.bin", content));
+    fixture::RunFixture run;
+    ASSERT_TRUE(run.Load(p.Build()));
+    const char* downloadFolder = CreateDownloadFolder();
+    ASSERT_NE(downloadFolder, nullptr);
+    p.WriteParts(std::string(downloadFolder) + "\\");
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    RunInstallation();
+    EXPECT_EQ(g_engine.errorState, 0);
+    EXPECT_EQ(ReadBytes(folder_ + "kept.bin"), content);
+}
+
+// A patch whose commands and whose source are both parts: the source is
+// fetched, decompressed, and rebuilt by the commands read from the patch's
+// own part file from its first byte.
+TEST_F(DownloadsTest, APatchAndItsSourceAreBothFetched) {
+    const Bytes oldFile = RandomBytes(30000, 5);
+    Bytes newFile = oldFile;
+    for (size_t i = 1000; i < 1400; ++i) newFile[i] ^= 0x5A;
+    newFile.insert(newFile.end(), 3000, 'n');
+    DownloadedProduct p(folder_);
+    const std::string location = folder_ + "parts\\";
+    p.product.downloadUrl = FileLocation(location);
+    kpack::FileEntryInput& source = p.product.Add("old.bin", oldFile);
+    source.flags = 0;  // for no system: only the patch needs it
+    p.Download(source);
+    const Bytes patchData = kpack::BuildPatchData(oldFile, newFile);
+    kpack::FileEntryInput patch;
+    patch.kind = kKindPatch;
+    patch.flags = kOsAll | kDownloaded;
+    patch.strings[kRelativePath] = "app.bin";
+    patch.fileSize = static_cast<uint32_t>(newFile.size());
+    patch.fileSum = RotateSum(newFile.data(), newFile.size(), 0);
+    patch.dataVariant = 0;
+    patch.dataIndex = 0;
+    patch.archiveOffset = kFirstPart + 1;
+    patch.storedSize = static_cast<uint32_t>(patchData.size());
+    p.product.AddRecord(patch);
+    p.parts.push_back({patch.archiveOffset, patchData});
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    p.WriteParts(location);
+    fixture::RunFixture run;
+    ASSERT_TRUE(run.Load(p.Build()));
+    RunInstallation();
+    EXPECT_EQ(g_engine.errorState, 0) << g_engine.errorDetail;
+    EXPECT_EQ(ReadBytes(folder_ + "app.bin"), newFile);
+    EXPECT_FALSE(Exists(folder_ + "old.bin"));
+}
+
+TEST_F(DownloadsTest, RemovingTheFolderTakesOnlyPartFilesAndKeepsAFolderWithMoreInIt) {
+    for (bool withSubFolder : {false, true}) {
+        SCOPED_TRACE(withSubFolder ? "a sub-folder named like a part" : "only parts");
+        const char* created = CreateDownloadFolder();
+        ASSERT_NE(created, nullptr);
+        const std::string folder = std::string(created) + "\\";
+        fixture::WriteFile(folder + "1.bin", Content("one"));
+        fixture::WriteFile(folder + "22.bin", Content("two"));
+        if (withSubFolder) CreateDirectoryA((folder + "3.bin").c_str(), nullptr);
+        RemoveDownloadFolder();
+        EXPECT_EQ(DownloadFolder(), nullptr);
+        if (withSubFolder) {
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"3.bin"});
+            RemoveDirectoryA((folder + "3.bin").c_str());
+            RemoveDirectoryA(folder.c_str());
+        } else {
+            EXPECT_FALSE(Exists(folder));
+        }
+    }
+}
+
+}  // namespace
