@@ -36,10 +36,13 @@ struct InternetLibrary {
 InternetLibrary g_internet;
 
 // Closes an address handle of the Internet library when it goes out of scope.
+// A cancel handled while messages are processed during the fetch may have
+// closed the session and unloaded the library already: the session's handles
+// went with it, and nothing of the library may be called any more.
 struct OwnedAddress {
     InternetHandle handle;
     ~OwnedAddress() {
-        if (handle) g_internet.close(handle);
+        if (handle && g_internet.module) g_internet.close(handle);
     }
 };
 
