@@ -9,6 +9,7 @@
 #include "base/download_folder.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "engine/progress_report.h"
 #include "engine/run_installation.h"
 #include "package/chunk_ids.h"
 #include "package/rotate_sum.h"
@@ -82,6 +83,11 @@ std::string FileLocation(const std::string& folder) {
     return url;
 }
 
+// What the progress page is told, in order; -1 marks the end of the downloads.
+std::vector<int> g_progress;
+void RecordPercent(unsigned percent) { g_progress.push_back(static_cast<int>(percent)); }
+void RecordDownloadsDone() { g_progress.push_back(-1); }
+
 class DownloadsTest : public EngineTest {
   protected:
     ~DownloadsTest() override { RemoveDownloadFolder(); }
@@ -145,6 +151,32 @@ TEST_F(DownloadsTest, APartIsInstalledOnlyWhenItsSizeAndDigestMatch) {
         RemoveDownloadFolder();
         EXPECT_FALSE(Exists(downloadFolder));
     }
+}
+
+// The download phase runs by stored bytes over all parts; in the file loop a
+// downloaded entry's part (now in the download folder) takes the first half
+// of the entry's share.
+TEST_F(DownloadsTest, ProgressRunsByBytesWhileFetchingAndByHalvesInTheFileLoop) {
+    const std::string location = folder_ + "parts\\";
+    DownloadedProduct p(folder_);
+    p.product.downloadUrl = FileLocation(location);
+    p.product.Add("first.txt", Content("from the archive"));
+    p.Download(p.product.Add("second.bin", RandomBytes(30000, 6)));
+    p.Download(p.product.Add("third.bin", RandomBytes(10000, 7)));
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    p.WriteParts(location);
+    fixture::RunFixture run;
+    ASSERT_TRUE(run.Load(p.Build()));
+    g_progress.clear();
+    g_progressDisplay.showPercent = RecordPercent;
+    g_progressDisplay.downloadsDone = RecordDownloadsDone;
+    RunInstallation();
+    g_progressDisplay = ProgressDisplay{};
+    EXPECT_EQ(g_engine.errorState, 0);
+    const size_t second = p.parts[0].data.size(), third = p.parts[1].data.size();
+    const int afterSecond = static_cast<int>(second * 100 / (second + third));
+    const std::vector<int> expected = {afterSecond, 100, -1, 0, 33, 49, 66, 83, 100};
+    EXPECT_EQ(g_progress, expected);
 }
 
 TEST_F(DownloadsTest, APartAlreadyInTheDownloadFolderIsUsedWithoutFetching) {
