@@ -58,8 +58,8 @@ InternetHandle OpenInternet(const char* agent) {
         net.open = reinterpret_cast<OpenFn>(Function(net.module, "InternetOpenA"));
         net.close = reinterpret_cast<CloseHandleFn>(Function(net.module, "InternetCloseHandle"));
         net.openUrl = reinterpret_cast<OpenUrlFn>(Function(net.module, "InternetOpenUrlA"));
-        net.queryAvailable = reinterpret_cast<QueryAvailableFn>(
-            Function(net.module, "InternetQueryDataAvailable"));
+        net.queryAvailable =
+            reinterpret_cast<QueryAvailableFn>(Function(net.module, "InternetQueryDataAvailable"));
         net.read = reinterpret_cast<ReadFn>(Function(net.module, "InternetReadFile"));
         if (!net.open || !net.close || !net.openUrl || !net.queryAvailable || !net.read) {
             CloseInternet();
@@ -96,8 +96,8 @@ bool FetchFromInternet(const char* localPath, const char* address, uint32_t size
     if (!buffer.As<uint8_t>()) return false;
     OwnedAddress source = {g_internet.openUrl(session, address, nullptr, 0, 0, 0)};
     if (!source.handle) return false;
-    OwnedHandle file(CreateFileA(localPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle file(CreateFileA(localPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return false;
     uint32_t done = 0;
     unsigned last = startPercent;
@@ -110,13 +110,13 @@ bool FetchFromInternet(const char* localPath, const char* address, uint32_t size
         DWORD got = 0, written = 0;
         const DWORD want = available < kBlock ? available : kBlock;
         if (!g_internet.read(source.handle, buffer.As<uint8_t>(), want, &got) ||
-            !WriteFile(file.Get(), buffer.As<uint8_t>(), got, &written, nullptr) ||
-            written != got)
+            !WriteFile(file.Get(), buffer.As<uint8_t>(), got, &written, nullptr) || written != got)
             return false;
         done += got;
         if (startPercent != endPercent && size > 0) {
-            const unsigned percent = startPercent + static_cast<unsigned>(
-                static_cast<uint64_t>(endPercent - startPercent) * done / size);
+            const unsigned percent =
+                startPercent + static_cast<unsigned>(
+                                   static_cast<uint64_t>(endPercent - startPercent) * done / size);
             if (percent != last) {
                 last = percent;
                 progress.report(percent);

@@ -129,7 +129,8 @@ TEST_F(DownloadParts, TheRuntimeReadsBackFlagsLocationDigestsAndThePartsHoldTheD
         ASSERT_NE(digest, nullptr);
         EXPECT_TRUE(std::equal(digest, digest + kPartDigestSize, kpack::Sha256(part.data).begin()));
 
-        const std::string partPath = folder_.WriteBytes(kpack::PartFileName(part.archiveOffset), part.data);
+        const std::string partPath =
+            folder_.WriteBytes(kpack::PartFileName(part.archiveOffset), part.data);
         PackageFile file = OpenPackageFile(partPath.c_str());
         ASSERT_NE(file, nullptr);
         Bytes plain;
@@ -188,8 +189,7 @@ TEST_F(DownloadParts, InspectFindsAChangedAShortAndAMissingPart) {
                                      kpack::HexDigest(kpack::Sha256(part.data))),
                   std::string::npos);
 
-    const std::string victim =
-        parts + "/" + kpack::PartFileName(parts_.front().archiveOffset);
+    const std::string victim = parts + "/" + kpack::PartFileName(parts_.front().archiveOffset);
     struct Case {
         const char* name;
         void (*damage)(const std::string& path, Bytes data);

@@ -65,7 +65,8 @@ struct DownloadedProduct {
     // Writes the parts into `folder` (made when missing).
     void WriteParts(const std::string& folder) const {
         CreateDirectoryA(folder.c_str(), nullptr);
-        for (const Part& part : parts) fixture::WriteFile(folder + PartName(part.number), part.data);
+        for (const Part& part : parts)
+            fixture::WriteFile(folder + PartName(part.number), part.data);
     }
 
     struct Part {
