@@ -4,6 +4,8 @@
 // download folder is taken without fetching; the folder's removal.
 #include "tests/windows/engine/engine_fixture.h"
 
+#include <winsock2.h>
+
 #include <algorithm>
 
 #include "base/download_folder.h"
@@ -16,6 +18,7 @@
 #include "tests/windows/test_support.h"
 #include "tools/pack/patch_encoder.h"
 #include "tools/pack/sha256.h"
+#include "wizard/message_pump.h"
 
 using namespace enginetest;
 
@@ -252,6 +255,91 @@ TEST_F(DownloadsTest, RemovingTheFolderTakesOnlyPartFilesAndKeepsAFolderWithMore
             EXPECT_FALSE(Exists(folder));
         }
     }
+}
+
+// A server on the loopback address that answers one request with a header
+// announcing more bytes than it sends: the first block, after which it posts
+// a quit to the installing thread (as if the user closed the program during
+// the fetch) and holds the connection open until it is destroyed.
+class StallingServer {
+  public:
+    StallingServer() : installer_(GetCurrentThreadId()) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 1);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Serve, this, 0, nullptr);
+    }
+    ~StallingServer() {
+        SetEvent(release_);
+        closesocket(listener_);
+        WaitForSingleObject(thread_, 10000);
+        CloseHandle(thread_);
+        CloseHandle(release_);
+        WSACleanup();
+    }
+    unsigned port() const { return port_; }
+    bool accepted() const { return accepted_; }
+
+  private:
+    static DWORD WINAPI Serve(void* context) {
+        StallingServer* self = static_cast<StallingServer*>(context);
+        SOCKET client = accept(self->listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) return 1;
+        self->accepted_ = true;
+        char request[2048];
+        recv(client, request, sizeof request, 0);
+        PostThreadMessageA(self->installer_, WM_QUIT, 0, 0);
+        const char header[] = "HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+        send(client, header, sizeof header - 1, 0);
+        // Block by block, slower than the installer looks at its queue, so
+        // that it sees the quit between two blocks.
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 50 && WaitForSingleObject(self->release_, kQueueLookInterval + 30) ==
+                                      WAIT_TIMEOUT;
+             ++i)
+            send(client, block.data(), static_cast<int>(block.size()), 0);
+        WaitForSingleObject(self->release_, 10000);
+        closesocket(client);
+        return 0;
+    }
+
+    DWORD installer_;
+    SOCKET listener_;
+    unsigned port_ = 0;
+    volatile bool accepted_ = false;
+    HANDLE release_, thread_;
+};
+
+// Closing the program during a fetch ends it as cancelled; the Internet
+// library it unloads on the way is not used again, and the part fetched in
+// half is not left in the download folder.
+TEST_F(DownloadsTest, AQuitDuringAFetchEndsTheInstallationAsCancelled) {
+    StallingServer server;
+    DownloadedProduct p(folder_);
+    p.product.downloadUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/parts/";
+    p.product.Add("first.txt", Content("never installed"));
+    p.Download(p.product.Add("fetched.bin", RandomBytes(50000, 8)));
+    fixture::RunFixture run;
+    ASSERT_TRUE(run.Load(p.Build()));
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    RunInstallation();
+    EXPECT_EQ(g_engine.errorState, kErrorCancelled) << g_engine.errorDetail;
+    EXPECT_TRUE(server.accepted());
+    EXPECT_TRUE(g_runState.abandoned);
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{});
+    ASSERT_NE(DownloadFolder(), nullptr);
+    EXPECT_EQ(Names(DownloadFolder()), std::vector<std::string>{});
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
 }  // namespace
