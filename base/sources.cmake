@@ -20,4 +20,6 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   base/guarded_call.cpp
   base/dll_registration.cpp
   base/fonts.cpp
-  base/shared_count.cpp)
+  base/shared_count.cpp
+  base/download_folder.cpp
+  base/file_digest.cpp)

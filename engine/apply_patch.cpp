@@ -126,8 +126,12 @@ bool AfterCommand(void* context) {
     return !Cancelled();
 }
 
-// Reads both blocks from the archive. False with the error set (none after a cancel).
-bool ReadBlocks(const FileEntry* entry, PatchBlock* commands, PatchBlock* literals) {
+// Reads both blocks from `data`: the archive (&g_archive.volume, positioned at
+// the entry) or the entry's part file at its first byte. False with the error
+// set (none after a cancel).
+bool ReadBlocks(const FileEntry* entry, PackageFile* data, const char* dataName,
+                PatchBlock* commands, PatchBlock* literals) {
+    const bool fromArchive = data == &g_archive.volume;
     const uint32_t offset = EntryArchiveOffset(entry), stored = EntryStoredSize(entry);
     const uint64_t fileSize = EntryFileSize(entry);
     // Longer blocks than the file could use are damage, and must not cost
@@ -135,19 +139,20 @@ bool ReadBlocks(const FileEntry* entry, PatchBlock* commands, PatchBlock* litera
     const uint64_t most = fileSize * kPatchMaxCommandBytesPerByte;
     const uint32_t commandLimit = most < 0xFFFFFFFFu ? static_cast<uint32_t>(most) : 0xFFFFFFFFu;
     uint32_t used = 0, usedLiterals = 0;
-    int rc = ReadPatchBlock(&g_archive.volume, stored, commandLimit, commands, &used);
+    int rc = ReadPatchBlock(data, stored, commandLimit, commands, &used);
     // A compressed stream may end before its stored bytes do.
-    if (rc == kPatchBlockOk && PositionArchive(offset + used) != Positioning::kOk)
+    if (rc == kPatchBlockOk && !(fromArchive ? PositionArchive(offset + used) == Positioning::kOk
+                                             : SeekPackageFile(*data, used)))
         rc = kPatchBlockDamaged;
     if (rc == kPatchBlockOk)
-        rc = ReadPatchBlock(&g_archive.volume, stored - used, static_cast<uint32_t>(fileSize),
+        rc = ReadPatchBlock(data, stored - used, static_cast<uint32_t>(fileSize),
                             literals, &usedLiterals);
     if (rc == kPatchBlockOk) return true;
     if (Cancelled()) return false;
     SetInstallError(rc == kPatchBlockNoMemory    ? kErrorOutOfMemory
                     : rc == kPatchBlockBadStream ? kErrorInvalidData
                                                  : kErrorUnreadable,
-                    g_runState.volumePath);
+                    dataName);
     return false;
 }
 
@@ -178,13 +183,13 @@ struct Blocks {
 }  // namespace
 
 int ApplyPatch(FileEntry* entry, const char* sourceTemp, unsigned startPercent,
-               unsigned endPercent) {
-    if (EntryFlags(entry) & kDownloaded) {
-        // Part files are not fetched yet: the patch data is not in the archive.
-        SetInstallError(kErrorCannotOpen, EntryString(entry, kRelativePath));
+               unsigned endPercent, PackageFile* part) {
+    PackageFile* patchData = part ? part : &g_archive.volume;
+    const char* dataName = part ? EntryString(entry, kRelativePath) : g_runState.volumePath;
+    if (part ? !SeekPackageFile(*part, 0) : !PositionAtEntryData(EntryArchiveOffset(entry))) {
+        if (part) SetInstallError(kErrorUnreadable, dataName);
         return 0;
     }
-    if (!PositionAtEntryData(EntryArchiveOffset(entry))) return 0;
     SourceFile source{OpenPackageFile(sourceTemp)};
     if (!source.file) {
         SetInstallError(kErrorCannotOpen, sourceTemp);
@@ -202,7 +207,7 @@ int ApplyPatch(FileEntry* entry, const char* sourceTemp, unsigned startPercent,
         return 0;
     }
     Blocks blocks = {};
-    if (!ReadBlocks(entry, &blocks.commands, &blocks.literals)) return 0;
+    if (!ReadBlocks(entry, patchData, dataName, &blocks.commands, &blocks.literals)) return 0;
     OwnedBlock copyBuffer(AllocateBlock(kPatchMaxCopy));
     if (!copyBuffer.As<uint8_t>()) {
         SetInstallError(kErrorOutOfMemory, nullptr);

@@ -4,6 +4,7 @@
 
 #include "base/run_state.h"
 #include "engine/deferred_files.h"
+#include "engine/downloads.h"
 #include "engine/engine_state.h"
 #include "integration/extension_hooks.h"
 #include "package/archive_stream.h"
@@ -19,6 +20,7 @@ void CancelInstallation() {
     // Files waiting for the end of the loop belong to an installation that
     // will not finish: none of them may reach its destination.
     DiscardDeferredFiles();
+    EndDownloads();
     g_engine.installRunning = false;
 }
 

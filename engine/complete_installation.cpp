@@ -5,6 +5,7 @@
 #include "base/run_state.h"
 #include "engine/change_lists.h"
 #include "engine/deferred_files.h"
+#include "engine/downloads.h"
 #include "engine/engine_state.h"
 #include "engine/entry_shortcuts.h"
 #include "engine/installed_files_log.h"
@@ -58,8 +59,7 @@ void CompleteInstallation() {
         DiscardDeferredFiles();
     CloseArchive();
     CallHook(kHookInstallEnd, reinterpret_cast<void*>(static_cast<intptr_t>(engine.errorState)));
-    // The Internet client library is unloaded here once downloads exist; no
-    // run loads it yet.
+    EndDownloads();
     // A failure leaves no log, no registration and no system changes: the
     // uninstaller keeps the package's end record (flags 0), which its reader
     // takes for an installation that never completed.

@@ -13,6 +13,7 @@
 #include "engine/decompress_entry.h"
 #include "engine/deferred_files.h"
 #include "engine/destination.h"
+#include "engine/downloads.h"
 #include "engine/engine_state.h"
 #include "engine/entry_data.h"
 #include "engine/entry_file_times.h"
@@ -64,15 +65,16 @@ bool EndsWithLogEndRecord(const char* path) {
            ReadU16(tail) == kChunkEnd && (ReadU16(tail + 2) & kEndRecordLogComplete);
 }
 
-// Decompresses the entry's member into `out`. False with the error set, or
-// without one after a cancellation.
-bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t* count,
-             uint32_t* sum) {
-    if (!PositionAtEntryData(EntryArchiveOffset(entry))) return false;
+// Decompresses the entry's member into `out`, from its part file when one is
+// given, else from the archive. False with the error set, or without one
+// after a cancellation.
+bool Extract(OutputFile* out, const FileEntry* entry, PackageFile* part, const char* name,
+             uint32_t* count, uint32_t* sum) {
+    if (!part && !PositionAtEntryData(EntryArchiveOffset(entry))) return false;
     // The reader gets the archive's own handle slot, never a copy: a cancel
     // that closes the archive while messages are processed inside a read
     // must make the next read fail, not read through a closed handle.
-    int rc = DecompressEntry(OutputFor(out, EntryFileSize(entry)), &g_archive.volume,
+    int rc = DecompressEntry(OutputFor(out, EntryFileSize(entry)), part ? part : &g_archive.volume,
                              EntryStoredSize(entry), count, sum);
     // A cancel during the last read leaves a complete file, which must not be
     // placed all the same.
@@ -82,10 +84,25 @@ bool Extract(OutputFile* out, const FileEntry* entry, const char* name, uint32_t
     return false;
 }
 
+// The progress of one entry: a part fetched for it takes the first half of
+// what is left, after which the entry goes on from there.
+struct EntryProgress {
+    unsigned start, end;
+};
+
+// The part file of `entry`, fetched (or found) with the first half of the
+// progress left; null with the error set (or after a cancel).
+PackageFile ObtainEntryPart(const FileEntry* entry, EntryProgress* progress) {
+    const unsigned from = progress->start;
+    progress->start += (progress->end - progress->start) / 2;
+    return ObtainPart(entry, from, progress->start);
+}
+
 // A patch entry: its source entry's data into the temp file, checked, then
 // rebuilt into the new file under the temp file's name. The file is closed
 // on return. False to stop.
-bool BringPatchedData(FileEntry* entry, OwnedHandle* file) {
+bool BringPatchedData(FileEntry* entry, OwnedHandle* file, PackageFile* patchPart,
+                      EntryProgress* progress) {
     const char* temp = g_engine.tempPath;
     const FileEntry* source = EntryAt(EntryDataVariant(entry), EntryDataIndex(entry));
     if (!source) {
@@ -98,21 +115,21 @@ bool BringPatchedData(FileEntry* entry, OwnedHandle* file) {
         if (!CopyFromSetupFolder(temp, g_runState.packagePath, EntryString(entry, kRelativePath)))
             return false;
     } else {
-        if (sourceFlags & kDownloaded) {
-            // Fetching parts is not supported yet: the source data is not in the archive.
-            SetInstallError(kErrorCannotOpen, EntryString(source, kRelativePath));
-            return false;
-        }
+        const bool downloaded = (sourceFlags & kDownloaded) != 0;
+        OwnedPackageFile sourcePart(downloaded ? ObtainEntryPart(source, progress) : nullptr);
+        if (downloaded && !sourcePart.Get()) return false;
+        PackageFile sourceFile = sourcePart.Get();
         OutputFile out = {file->Get(), false};
         uint32_t count = 0, sum = 0;
-        const bool ok = Extract(&out, source, EntryString(source, kRelativePath), &count, &sum);
+        const bool ok = Extract(&out, source, sourceFile ? &sourceFile : nullptr,
+                                EntryString(source, kRelativePath), &count, &sum);
         file->Close();
         if (!ok) return false;
         if ((count != EntryFileSize(source) || sum != EntryFileSum(source)) &&
             !AskContinueOnDataError())
             return false;
     }
-    return ApplyPatch(entry, temp, EntryStartPercent(), EntryEndPercent()) == 1;
+    return ApplyPatch(entry, temp, progress->start, progress->end, patchPart) == 1;
 }
 
 // Brings the entry's data into its temp file, open as `file`. The file stays
@@ -126,12 +143,13 @@ bool BringData(FileEntry* entry, uint16_t kind, OwnedHandle* file) {
         file->Close();  // the copy overwrites the empty temp file
         return CopyFromSetupFolder(temp, g_runState.packagePath, name);
     }
-    if (flags & kDownloaded) {
-        // Fetching parts is not supported yet: the data is not in the archive.
-        SetInstallError(kErrorCannotOpen, name);
-        return false;
-    }
-    if (kind & kKindPatch) return BringPatchedData(entry, file);
+    EntryProgress progress = {EntryStartPercent(), EntryEndPercent()};
+    const bool downloaded = (flags & kDownloaded) && !(kind & kKindUninstaller);
+    OwnedPackageFile ownPart(downloaded ? ObtainEntryPart(entry, &progress) : nullptr);
+    if (downloaded && !ownPart.Get()) return false;
+    PackageFile partFile = ownPart.Get();
+    PackageFile* part = partFile ? &partFile : nullptr;
+    if (kind & kKindPatch) return BringPatchedData(entry, file, part, &progress);
     OutputFile out = {file->Get(), false};
     bool ok = true;
     uint32_t count = 0, sum = 0;
@@ -141,9 +159,9 @@ bool BringData(FileEntry* entry, uint16_t kind, OwnedHandle* file) {
             SetInstallError(out.diskFull ? kErrorDiskFull : kErrorCannotWrite, temp);
             ok = false;
         }
-        ok = ok && Extract(&out, entry, name, nullptr, nullptr);
+        ok = ok && Extract(&out, entry, nullptr, name, nullptr, nullptr);
     } else {
-        ok = Extract(&out, entry, name, &count, &sum);
+        ok = Extract(&out, entry, part, name, &count, &sum);
         if (ok) SetEntryFileTimes(out.handle, entry);
     }
     if (!ok) return false;
@@ -226,6 +244,15 @@ bool AskContinueOnDataError() {
 
 int InstallStep() {
     EngineState& engine = g_engine;
+    if (engine.downloadPending) {
+        if (!DownloadStep()) return kStepEnd;
+        if (engine.downloadPending) return kStepAgain;
+        // Every part is here: the file loop starts in this same step.
+        engine.errorState = kErrorNone;
+        ReportDownloadsDone();
+        if (!g_package.entryCount) return kStepEnd;
+        SetProgressPercent(0);
+    }
     engine.tempPath[0] = 0;
     FileEntry* entry;
     uint16_t kind;

@@ -4,6 +4,7 @@
 #include "base/run_state.h"
 #include "engine/deferred_files.h"
 #include "engine/destination.h"
+#include "engine/downloads.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
 #include "engine/folder_checks.h"
@@ -18,6 +19,23 @@
 namespace {
 
 uint64_t RoundUp(uint64_t size, uint64_t unit) { return (size + unit - 1) / unit * unit; }
+
+// Parts to fetch before the file loop: the entry's own, and a patch's
+// source part, which the loop needs to rebuild the file even when the patch
+// itself lies in the archive.
+void ListDownloads(const FileEntry* entry) {
+    if (EntryFlags(entry) & kDownloaded) {
+        g_engine.downloadPending = true;
+        AddToDownloadList(entry);
+    }
+    if (EntryKindStatus(entry) & kKindPatch) {
+        const FileEntry* source = EntryAt(EntryDataVariant(entry), EntryDataIndex(entry));
+        if (source && (EntryFlags(source) & kDownloaded)) {
+            g_engine.downloadPending = true;
+            AddToDownloadList(source);
+        }
+    }
+}
 
 // The per-entry decisions the file loop relies on, taken before it starts.
 void PrepareEntries() {
@@ -42,8 +60,7 @@ void PrepareEntries() {
             SetEntryFlags(entry, flags | kOnlyIfAbsent);
             continue;
         }
-        // Downloaded entries are listed for fetching here once downloads exist;
-        // until then the file loop reports them as unavailable.
+        ListDownloads(entry);
     }
 }
 
@@ -123,7 +140,9 @@ bool BeginInstallation() {
     }
     if (ConfigFlags(g_package.config) & kRemoveOtherVariants) UninstallOtherVariants();
     g_engine.downloadPending = false;
+    ResetDownloadList();
     PrepareEntries();
+    if (g_engine.downloadPending) g_engine.downloadPending = StartDownloadPhase();
     // The extension library may still refuse to start. Nothing is installed
     // then, which must not read as a success: the refusal counts as declined
     // (no message of its own), like a question the user answered with No.

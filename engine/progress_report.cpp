@@ -12,3 +12,7 @@ void SetProgressPercent(unsigned percent) {
 void ShowCurrentFile(const char* path) {
     if (g_progressDisplay.showFile) g_progressDisplay.showFile(path);
 }
+
+void ReportDownloadsDone() {
+    if (g_progressDisplay.downloadsDone) g_progressDisplay.downloadsDone();
+}

@@ -7,6 +7,9 @@
 struct ProgressDisplay {
     void (*showPercent)(unsigned percent);  // 0 to 100
     void (*showFile)(const char* path);
+    // The parts are fetched: the page's texts go back from the download
+    // texts to those of the installation.
+    void (*downloadsDone)();
 };
 
 extern ProgressDisplay g_progressDisplay;
@@ -15,5 +18,6 @@ extern ProgressDisplay g_progressDisplay;
 // kept in g_lastProgressPercent.
 void SetProgressPercent(unsigned percent);
 void ShowCurrentFile(const char* path);
+void ReportDownloadsDone();
 
 extern unsigned g_lastProgressPercent;

@@ -14,6 +14,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/output_file.cpp
   engine/message_text.cpp
   engine/progress_report.cpp
+  engine/downloads.cpp
   engine/folder_checks.cpp
   engine/version_check.cpp
   engine/other_variants.cpp

@@ -6,4 +6,5 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   integration/run_program.cpp
   integration/open_document.cpp
   integration/shell_link.cpp
-  integration/shortcut_folder.cpp)
+  integration/shortcut_folder.cpp
+  integration/part_fetch.cpp)

@@ -48,6 +48,9 @@ enum ChunkId : uint16_t {
     // A variant's uninstall registration details (uninstall_details.h); a
     // reader that does not know it passes it over.
     kChunkUninstallDetails = 0x1447,
+    // The SHA-256 of every part file fetched at install time (part_digests.h),
+    // one per package; a reader that does not know it passes it over.
+    kChunkPartDigests = 0x1448,
     kChunkEnd = 0x7F7F,
 };
 

@@ -74,7 +74,9 @@ enum ButtonText : uint32_t {
 };
 
 enum ProgressText : uint32_t {
+    kProgressSubtitle = 1,
     kProgressFileLabel = 2,
+    kProgressText = 3,
     kProgressDownloadSubtitle = 4,
     kProgressDownloadText = 5,
 };

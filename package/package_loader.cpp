@@ -11,6 +11,7 @@
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
 #include "package/file_list.h"
+#include "package/part_digests.h"
 #include "package/picture_choice.h"
 #include "package/plugin_check.h"
 #include "package/section_stream.h"
@@ -124,6 +125,12 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
     case kChunkTitleStyle: return Keep(walk, header, &g_package.titleStyle);
     case kChunkUninstaller: return Keep(walk, header, &g_package.uninstaller);
     case kChunkPluginData: return Keep(walk, header, &g_package.pluginData);
+    case kChunkPartDigests:
+        if (!Keep(walk, header, &g_package.partDigests)) return false;
+        if (PartDigestsValid(g_package.partDigests.data, g_package.partDigests.length))
+            return true;
+        walk.refusal = "the digests of the downloaded parts are damaged";
+        return false;
     case kChunkBackgroundPicture:
         if (continuation) return true;
         if (walk.pictureCountdown != 0) {
@@ -278,6 +285,7 @@ void ReleasePackage() {
     FreeKept(&p.backgroundPicture);
     FreeKept(&p.uninstaller);
     FreeKept(&p.titleStyle);
+    FreeKept(&p.partDigests);
     FreeKept(&p.titleText);
     FreeBlock(p.config.record);
     p.config.record = nullptr;

@@ -34,6 +34,7 @@ struct SetupPackage {
     Block titleStyle;
     Block uninstaller;
     Block pluginData;
+    Block partDigests;     // 0x1448, checked whole; empty when the package has none
     Block pluginBlock;     // the chunk as read; the image starts after the check word
     uint8_t* pluginImage;  // pluginBlock.data + 4 when the check word matched
     uint32_t pluginImageLength;

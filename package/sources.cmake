@@ -8,4 +8,5 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/section_stream.cpp
   package/picture_table.cpp
 
+  package/part_digests.cpp
   package/uninstall_details.cpp)

@@ -11,6 +11,7 @@ packages=(
   libz-mingw-w64-dev zlib1g-dev libbz2-dev
   googletest libgtest-dev
   libtomlplusplus-dev
+  nettle-dev  # SHA-256 of downloaded parts in the native kestrel-pack
   libstb-dev  # stb_image: kestrel-pack reads the authors' PNG, BMP and JPEG pictures
   wine64 xvfb
   fonts-dejavu-core  # a real TrueType font for the font tests

@@ -9,16 +9,9 @@
 
 namespace {
 
-const char* EntryFeature(const FileEntry* entry) {
-    const char* downloads = "files downloaded during the installation";
-    if (EntryFlags(entry) & kDownloaded) return downloads;
-    // A patch needs its source's data as well, which may be a downloaded part.
-    if (EntryKindStatus(entry) & kKindPatch) {
-        const FileEntry* source = EntryAt(EntryDataVariant(entry), EntryDataIndex(entry));
-        if (source && (EntryFlags(source) & kDownloaded)) return downloads;
-    }
-    return nullptr;
-}
+// Every feature a file entry can ask for is built; a feature added to the
+// format before the runtime carries it out is named here.
+const char* EntryFeature(const FileEntry*) { return nullptr; }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "base/download_folder.h"
 #include "base/memory.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
@@ -126,6 +127,7 @@ InitResult InitRuntime(HINSTANCE__* instance) {
 void ReleaseRuntime() {
     RunState& run = g_runState;
     EngineState& engine = g_engine;
+    RemoveDownloadFolder();
     // An installation whose start failed after the table of waiting files was
     // made never reaches its completion, which would otherwise free it.
     DiscardDeferredFiles();

@@ -4,6 +4,12 @@
 
 #include "base/run_state.h"
 #include "engine/progress_report.h"
+#include "package/message_ids.h"
+#include "package/record_layout.h"
+#include "package/variant_texts.h"
+#include "wizard/markup_text.h"
+#include "wizard/window_ids.h"
+#include "wizard/wizard_state.h"
 #include "wizard/shorten_path.h"
 
 namespace {
@@ -42,6 +48,13 @@ void ShowFile(const char* path) {
     SetWindowTextA(control, shown);
 }
 
+void ShowInstallTexts() {
+    HWND subtitle = GetDlgItem(g_wizard.headerBand, kIdPageSubtitle);
+    if (subtitle) SetMarkupText(subtitle, LookupMessage(kSectionProgress, kProgressSubtitle));
+    HWND text = GetDlgItem(g_progressWindows.page, kIdFirstBodyText + 1);
+    if (text) SetMarkupText(text, LookupMessage(kSectionProgress, kProgressText));
+}
+
 }  // namespace
 
 void ProgressInit(HWND page) {
@@ -52,6 +65,7 @@ void ProgressInit(HWND page) {
     if (w.bar) SendMessageA(w.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     g_progressDisplay.showPercent = ShowPercent;
     g_progressDisplay.showFile = ShowFile;
+    g_progressDisplay.downloadsDone = ShowInstallTexts;
 }
 
 void ProgressEnd() {

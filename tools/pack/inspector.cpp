@@ -18,6 +18,7 @@
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
+#include "package/part_digests.h"
 #include "package/patch_format.h"
 #include "package/plugin_image.h"
 #include "package/record_layout.h"
@@ -28,7 +29,11 @@
 #include "tools/pack/integration_keys.h"
 #include "tools/pack/log_inspector.h"
 #include "tools/pack/names.h"
+#include "tools/pack/output_file.h"
+#include "tools/pack/pack_error.h"
+#include "tools/pack/part_folder.h"
 #include "tools/pack/pe_version.h"
+#include "tools/pack/sha256.h"
 #include "tools/pack/shortcut_names.h"
 #include "tools/pack/volume_set.h"
 
@@ -148,6 +153,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkUninstallData: return "uninstall data";
     case kChunkPluginData: return "plug-in data";
     case kChunkUninstallDetails: return "uninstall details";
+    case kChunkPartDigests: return "download part digests";
     case kChunkEnd: return "end record";
     default: return "unknown (skipped by the installer)";
     }
@@ -223,6 +229,7 @@ struct EntrySummary {
     bool patch;
     uint16_t dataVariant;
     int32_t dataIndex;
+    bool downloaded;  // the stored data is a part file, not in the archive
 };
 
 // One block of a patch's stored data, decoded in memory.
@@ -334,7 +341,8 @@ std::string BodyPreview(const uint8_t* body, size_t size) {
 
 class Inspector {
   public:
-    Inspector(std::ostream& out) : out_(out) {}
+    Inspector(std::ostream& out, const std::string& partsFolder)
+        : out_(out), partsFolder_(partsFolder) {}
 
     int Run(const std::string& path) {
         PackageFile file = OpenPackageFile(path.c_str());
@@ -456,6 +464,7 @@ class Inspector {
             Sections(r, false);
             break;
         case kChunkUninstallDetails: UninstallDetailsOf(r); break;
+        case kChunkPartDigests: PartDigests(r); break;
         case kChunkPluginImage: PluginLibrary(r); break;
         case kChunkPluginData:
             out_ << "  data for the plug-in library, " << r.size() << " bytes\n";
@@ -466,6 +475,66 @@ class Inspector {
 
     // What the runtime checks before loading the library, and the hooks it
     // exports (by ordinal, as they are called).
+    // Read with the runtime's own check, then listed.
+    void PartDigests(const RecordView& r) {
+        if (!PartDigestsValid(r.Data(), static_cast<uint32_t>(r.size())))
+            throw Damaged("the digest table's length does not match its count");
+        const uint32_t count = r.U32(0);
+        out_ << "  " << count << " part digests\n";
+        hasDigests_ = true;
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t at = 4 + size_t{i} * kPartDigestRecordSize;
+            Sha256Digest digest;
+            std::copy(r.Data() + at + 4, r.Data() + at + 4 + digest.size(), digest.begin());
+            digests_[r.U32(at)] = digest;
+        }
+    }
+
+    // The downloaded entries' parts: listed with their sizes and digests, and
+    // checked against the files in the parts folder when one was given.
+    void DownloadParts() {
+        std::map<uint32_t, const EntrySummary*> parts;
+        for (const auto& list : entries_)
+            for (const EntrySummary& e : list)
+                if (e.downloaded && !e.uninstaller) parts.emplace(e.archiveOffset, &e);
+        if (parts.empty()) return;
+        out_ << "download parts: " << parts.size()
+             << (partsFolder_.empty() ? "" : ", checked in " + partsFolder_) << "\n";
+        size_t bad = 0;
+        for (const auto& [number, entry] : parts) {
+            const auto digest = digests_.find(number);
+            out_ << "  " << PartFileName(number) << ": " << entry->storedSize << " bytes, sha256 "
+                 << (digest == digests_.end() ? std::string("none") : HexDigest(digest->second))
+                 << " (" << Quote(entry->path) << ")\n";
+            std::string problem;
+            if (hasDigests_ && digest == digests_.end())
+                problem = "has no digest; the installer refuses it";
+            else if (!partsFolder_.empty())
+                problem = CheckPartFile(number, *entry,
+                                        digest == digests_.end() ? nullptr : &digest->second);
+            if (!problem.empty()) {
+                ++bad;
+                Problem("part " + PartFileName(number) + " " + problem);
+            }
+        }
+        if (!partsFolder_.empty())
+            out_ << "part check: " << parts.size() - bad << " good, " << bad << " bad\n";
+    }
+
+    std::string CheckPartFile(uint32_t number, const EntrySummary& e, const Sha256Digest* digest) {
+        const std::string path = partsFolder_ + "/" + PartFileName(number);
+        Bytes data;
+        try {
+            data = ReadWholeFile(path, "part");
+        } catch (const PackError&) { return "is missing from the parts folder"; }
+        if (data.size() != e.storedSize)
+            return "is " + std::to_string(data.size()) + " bytes, expected " +
+                   std::to_string(e.storedSize) +
+                   (data.size() < e.storedSize ? " (cut short)" : "");
+        if (digest && Sha256(data) != *digest) return "differs from its digest";
+        return "";
+    }
+
     void PluginLibrary(const RecordView& r) {
         if (r.size() < 4) return;
         out_ << "  check word " << Hex(r.U32(0), 8) << ", library image " << r.size() - 4
@@ -795,7 +864,7 @@ class Inspector {
         entries_.back().push_back(EntrySummary{
             strings[kRelativePath], archiveOffset, storedSize, e.U32(L::fileSize),
             e.U32(L::fileSum), entryKind == kKindUninstaller, entryKind == kKindPatch,
-            dataVariant, dataIndex});
+            dataVariant, dataIndex, (flags & kDownloaded) != 0});
     }
 
     int EndRecord(PackageFile file, const ChunkHeader& header, uint32_t body, uint32_t fileSize) {
@@ -807,6 +876,7 @@ class Inspector {
         out_ << "  archive length " << length << ", archive at " << body + 4 << "\n\n";
         const bool volumesComplete = Volumes(length);
         CheckArchive(file, body + 4, length, fileSize);
+        DownloadParts();
         const bool complete = fileSize >= needed && volumesComplete;
         out_ << "verdict: " << (complete ? "complete" : "INCOMPLETE") << " (file " << fileSize
              << " bytes, needs " << needed;
@@ -824,7 +894,7 @@ class Inspector {
         uint64_t reach = 0;
         for (const auto& list : entries_)
             for (const EntrySummary& e : list)
-                reach = std::max(reach, uint64_t{e.archiveOffset} + e.storedSize);
+                if (!e.downloaded) reach = std::max(reach, uint64_t{e.archiveOffset} + e.storedSize);
         volumes_.assign(1, VolumeSpan{"", 0, inFile});
         if (reach <= inFile) return true;
         out_ << "volumes: the entries reach archive offset " << reach << ", " << inFile
@@ -907,7 +977,7 @@ class Inspector {
         size_t members = 0, bad = 0;
         for (size_t v = 0; v < entries_.size(); ++v) {
             for (const EntrySummary& e : entries_[v]) {
-                if (e.storedSize == 0) continue;
+                if (e.storedSize == 0 || e.downloaded) continue;
                 auto key = std::make_pair(e.archiveOffset, e.storedSize);
                 auto found = checked.find(key);
                 std::string verdict;
@@ -966,7 +1036,7 @@ class Inspector {
         out_ << "    command block " << DescribePatchBlock(commands) << ", literal block "
              << DescribePatchBlock(literals) << "\n";
         // Copied from beside the setup program: not in this file to rebuild from.
-        if (source.storedSize == 0) return "";
+        if (source.storedSize == 0 || source.downloaded) return "";
         const std::string sourceVerdict =
             CheckMember(file, archiveStart, length, fileSize, source);
         if (!sourceVerdict.empty()) return "its source entry's data: " + sourceVerdict;
@@ -1041,10 +1111,15 @@ class Inspector {
     int backgrounds_ = 0;
     std::vector<std::vector<EntrySummary>> entries_;
     std::vector<uint8_t> plain_;  // the last member decoded
+    std::string partsFolder_;     // empty: the parts are listed, not checked
+    bool hasDigests_ = false;
+    std::map<uint32_t, Sha256Digest> digests_;  // by part number
 };
 
 }  // namespace
 
-int InspectPackage(const std::string& path, std::ostream& out) { return Inspector(out).Run(path); }
+int InspectPackage(const std::string& path, std::ostream& out, const std::string& partsFolder) {
+    return Inspector(out, partsFolder).Run(path);
+}
 
 }  // namespace kpack

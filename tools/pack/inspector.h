@@ -8,6 +8,9 @@ namespace kpack {
 
 // Returns 0 when the package is complete and undamaged, 1 otherwise; what is
 // wrong is written to `out` with the rest of the dump. Never trusts the input.
-int InspectPackage(const std::string& path, std::ostream& out);
+// With `partsFolder`, the part files of downloaded entries are checked in it
+// (present, of their stored size and digest).
+int InspectPackage(const std::string& path, std::ostream& out,
+                   const std::string& partsFolder = "");
 
 }  // namespace kpack

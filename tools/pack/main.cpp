@@ -10,6 +10,7 @@
 #include "tools/pack/inspector.h"
 #include "tools/pack/output_file.h"
 #include "tools/pack/page_preview.h"
+#include "tools/pack/part_folder.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/progress_line.h"
 #include "tools/pack/volume_set.h"
@@ -24,8 +25,8 @@ enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2 };
 
 const char kUsage[] =
     "usage: kestrel-pack build MANIFEST [-o OUT] [--stub STUB] [--package-only]\n"
-    "                          [--volume-size N]\n"
-    "       kestrel-pack inspect FILE\n"
+    "                          [--volume-size N] [--parts DIR]\n"
+    "       kestrel-pack inspect FILE [--parts DIR]\n"
     "       kestrel-pack preview SETUP --out DIR\n"
     "       kestrel-pack --help | --version\n"
     "\n"
@@ -35,9 +36,12 @@ const char kUsage[] =
     "         [build] output and stub. --volume-size N (bytes, or with K or M)\n"
     "         overrides [setup] volume-size: the setup program and the volume\n"
     "         files OUT.D01, OUT.D02, ... beside it are each at most N bytes.\n"
+    "         Files downloaded at install time go to DIR (default OUT.parts) as\n"
+    "         part files NUMBER.bin, for the location named by download-url.\n"
     "inspect  prints what a setup program, a package file or an installed\n"
     "         uninstaller's log holds and checks it, with the volume files beside\n"
-    "         it; exits with 1 when it is damaged or incomplete.\n"
+    "         it; exits with 1 when it is damaged or incomplete. --parts DIR\n"
+    "         checks the part files of downloaded entries in DIR as well.\n"
     "preview  writes DIR/variantN-NN-PAGE.png, a picture of every page of every\n"
     "         variant's wizard, by running preview copies of SETUP (one page each,\n"
     "         installing nothing) under Wine on an X server (DISPLAY); the Wine\n"
@@ -69,6 +73,7 @@ struct BuildArguments {
     std::optional<std::string> stub;
     bool packageOnly = false;
     std::optional<uint64_t> volumeSize;
+    std::optional<std::string> parts;
 };
 
 int Build(const BuildArguments& args) {
@@ -108,11 +113,22 @@ int Build(const BuildArguments& args) {
     }
 
     Bytes package;
+    std::vector<DownloadPart> parts;
     {
         ProgressLine progress;
         BuildOptions options;
         options.progress = [&progress](size_t done, size_t total) { progress.Update(done, total); };
+        options.parts = &parts;
         package = BuildPackage(manifest, options);
+    }
+    // The parts first: a setup program whose parts could not be written is
+    // never left to look complete.
+    if (!parts.empty()) {
+        const std::string folder = args.parts.value_or(output + ".parts");
+        for (const std::string& old : WritePartFolder(folder, parts))
+            std::cerr << "kestrel-pack: note: removed " << old << ", a part of an older build\n";
+        std::cerr << "kestrel-pack: note: " << parts.size() << " download parts in " << folder
+                  << "\n";
     }
     const Bytes file = args.packageOnly ? PackageFileBytes(package) : SetupExeBytes(stub, package);
     const uint64_t volumeSize = args.volumeSize.value_or(manifest.volumeSize);
@@ -146,8 +162,21 @@ int main(int argc, char** argv) {
     }
     try {
         if (command == "inspect") {
-            if (args.size() != 2) return UsageError("inspect takes exactly one FILE");
-            return kpack::InspectPackage(args[1], std::cout) == 0 ? kOk : kInputError;
+            std::string file, parts;
+            for (size_t i = 1; i < args.size(); ++i) {
+                if (args[i] == "--parts") {
+                    if (i + 1 >= args.size()) return UsageError("--parts needs a value");
+                    parts = args[++i];
+                } else if (!args[i].empty() && args[i][0] == '-') {
+                    return UsageError("unknown option '" + args[i] + "'");
+                } else if (file.empty()) {
+                    file = args[i];
+                } else {
+                    return UsageError("inspect takes exactly one FILE");
+                }
+            }
+            if (file.empty()) return UsageError("inspect takes exactly one FILE");
+            return kpack::InspectPackage(file, std::cout, parts) == 0 ? kOk : kInputError;
         }
         if (command == "preview") {
             std::string setup, out;
@@ -185,6 +214,8 @@ int main(int argc, char** argv) {
                     build.stub = value("--stub");
                 else if (a == "--volume-size")
                     build.volumeSize = kpack::ParseVolumeSize(value("--volume-size"), "--volume-size");
+                else if (a == "--parts")
+                    build.parts = value("--parts");
                 else if (a == "--package-only")
                     build.packageOnly = true;
                 else if (!a.empty() && a[0] == '-')

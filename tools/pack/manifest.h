@@ -146,6 +146,9 @@ struct Manifest {
     // The largest size of each file of a multi-disk set (volume-size in
     // [setup]); 0 when the setup program holds the whole archive.
     uint64_t volumeSize = 0;
+    // Files larger than this are downloaded at install time (download-above
+    // in [setup]); 0 when only files marked `download` are.
+    uint64_t downloadAbove = 0;
     Method chunkCompression = Method::kZlib;
     ConfigRecordInput config;  // sizes at 96 DPI; pages are added at build time
     WizardLookSpec look;

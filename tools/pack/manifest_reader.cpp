@@ -296,6 +296,22 @@ class ManifestParser {
     }
 
     // A number of bytes, or text with a K or M suffix ("1440K", "650M").
+    void ReadDownloadAbove(TableReader& t) {
+        const toml::node* node = t.Take("download-above");
+        if (!node) return;
+        std::string text;
+        if (const auto* number = node->as_integer())
+            text = number->get() > 0 ? std::to_string(number->get()) : "0";
+        else
+            text = t.Expect(*node, "download-above", toml::node_type::string,
+                            "a size in bytes such as 10485760 or \"10M\"")
+                       .as_string()
+                       ->get();
+        try {
+            manifest_.downloadAbove = ParseVolumeSize(text, "download-above");
+        } catch (const std::invalid_argument& error) { t.Fail(t.Pos(*node), error.what()); }
+    }
+
     void ReadVolumeSize(TableReader& t) {
         const toml::node* node = t.Take("volume-size");
         if (!node) return;
@@ -335,6 +351,7 @@ class ManifestParser {
         }
         c.requiredFile = t.String("required-file");
         c.downloadUrl = t.String("download-url");
+        ReadDownloadAbove(t);
         ReadVolumeSize(t);
         ReadUninstaller(t);
         if (const toml::node* name = t.Take("uninstaller-name")) {
@@ -784,6 +801,7 @@ class ManifestParser {
             f.flags |= kHasFileTimes;
         else
             f.flags &= ~static_cast<uint32_t>(kHasFileTimes);
+        if (t.Bool("download", false)) f.flags |= kDownloaded;
         f.folderKind = t.Name("folder", FolderKindNames(), kInstallFolderKeep);
         static const NameTable compressions = {{"auto", 0}, {"zlib", 1}, {"bzip2", 2}};
         f.compression = static_cast<Compression>(t.Name("compression", compressions, 0));
@@ -803,12 +821,14 @@ class ManifestParser {
                        "entry that holds the old version, such as { variant = \"Full\", "
                        "destination = \"bin\\\\app.exe\" }");
             s.Finish();
-            if (needsNoData || (f.flags & kDownloaded))
-                t.Fail(p.where, "a patch is stored in the archive: 'patch-from' cannot go with "
-                                "log-only, stay-in-setup-folder, copy-from-setup-folder or "
-                                "downloaded");
+            if (needsNoData)
+                t.Fail(p.where, "a patch carries data: 'patch-from' cannot go with "
+                                "log-only, stay-in-setup-folder or copy-from-setup-folder");
             f.patchFrom = std::move(p);
         }
+        if (needsNoData && (f.flags & kDownloaded))
+            t.Fail(t.TablePos(), "a downloaded file carries data: 'download' cannot go with "
+                                 "log-only, stay-in-setup-folder or copy-from-setup-folder");
         if (f.source.empty() && !needsNoData)
             t.Fail(t.TablePos(),
                    "this [[variant.file]] needs a 'source' (only log-only, stay-in-setup-folder "

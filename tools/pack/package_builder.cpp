@@ -23,6 +23,7 @@
 #include "tools/pack/pe_version.h"
 #include "tools/pack/wizard_look.h"
 #include "tools/pack/removal_list.h"
+#include "tools/pack/sha256.h"
 #include "tools/pack/uninstall_details_record.h"
 
 namespace kpack {
@@ -58,7 +59,8 @@ struct Member {
     int32_t firstIndex;
     Bytes stored;
     uint32_t archiveOffset = 0;
-    bool prestored = false;  // a patch: `stored` is made by the delta encoder, not compressed
+    bool prestored = false;   // a patch: `stored` is made by the delta encoder, not compressed
+    bool downloaded = false;  // written as a part file, not into the archive
 };
 
 // A patch entry waiting for its source entry: the list place of the entry,
@@ -168,6 +170,7 @@ class PackageAssembler {
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             AddVariantEntries(v, hasTexts ? &uninstallerTexts : nullptr);
         for (const PendingPatch& patch : patches_) AddPatchMember(patch);
+        CheckDownloadLocation(config.downloadUrl);
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             CheckChunkSize(FileListRecordSize(v), Where(manifest_.variants[v].where) +
                                                       "the file list of " + VariantName(v));
@@ -189,14 +192,54 @@ class PackageAssembler {
             if (!uninstallDetails[v].empty())
                 AppendRecordChunk(out, kChunkUninstallDetails, uninstallDetails[v]);
         }
+        if (!parts_.empty()) AppendRecordChunk(out, kChunkPartDigests, PartDigestTable());
         if (!uninstaller.empty()) AppendRecordChunk(out, kChunkUninstaller, uninstaller);
         if (!plugin.empty()) AppendRecordChunk(out, kChunkPluginImage, plugin);
         if (!pluginData.empty()) AppendRecordChunk(out, kChunkPluginData, pluginData);
         AppendEndRecord(out, archive_);
+        if (!parts_.empty()) {
+            if (!options_.parts)
+                throw PackError(manifest_.manifestPath +
+                                ": files are to be downloaded, but no folder was given for "
+                                "their part files");
+            *options_.parts = std::move(parts_);
+        }
         return out;
     }
 
   private:
+    // Anything downloaded needs a location the runtime can fetch from.
+    void CheckDownloadLocation(const std::string& url) const {
+        bool any = false;
+        for (const Member& m : members_) any = any || m.downloaded;
+        if (!any) return;
+        const std::string place = Where(SourcePos{manifest_.manifestPath, 0, 0});
+        if (url.empty())
+            throw PackError(place + "files are to be downloaded, so [setup] needs 'download-url' "
+                                    "(an http://, https:// or file:// location ending where "
+                                    "the part number and \".bin\" follow)");
+        std::string scheme;
+        for (char c : url.substr(0, url.find("://") == std::string::npos ? 0 : url.find("://") + 3))
+            scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (scheme != "http://" && scheme != "https://" && scheme != "file://")
+            throw PackError(place + "'download-url' \"" + url +
+                            "\" must start with http://, https:// or file://");
+    }
+
+    // u32 count, then per part its u32 number (archive offset) and SHA-256.
+    Bytes PartDigestTable() const {
+        Bytes table(4);
+        WriteU32(table.data(), static_cast<uint32_t>(parts_.size()));
+        for (const DownloadPart& part : parts_) {
+            uint8_t number[4];
+            WriteU32(number, part.archiveOffset);
+            table.insert(table.end(), number, number + 4);
+            const Sha256Digest digest = Sha256(part.data);
+            table.insert(table.end(), digest.begin(), digest.end());
+        }
+        return table;
+    }
+
     // The runtime refuses a larger chunk as damaged; better to say so here, naming it.
     static void CheckChunkSize(size_t size, const std::string& what) {
         if (size <= kMaxChunkBody) return;
@@ -332,6 +375,8 @@ class PackageAssembler {
             if (!file.source.empty()) {
                 auto content =
                     std::make_shared<const Bytes>(ReadReferencedFile(file.source, "source file"));
+                if (hasData && manifest_.downloadAbove && content->size() > manifest_.downloadAbove)
+                    r.flags |= kDownloaded;
                 r.fileSize = static_cast<uint32_t>(content->size());
                 r.fileSum = RotateSum(content->data(), content->size(), 0);
                 if (r.flags & kHasVersionBlock) r.version = ReadPeVersion(*content);
@@ -342,7 +387,7 @@ class PackageAssembler {
                     r.kind = kKindPatch;
                     patches_.push_back(PendingPatch{v, lists_[v].size(), &file, content});
                 } else if (hasData) {
-                    member = MemberFor(content, file.compression, v);
+                    member = MemberFor(content, file.compression, v, (r.flags & kDownloaded) != 0);
                 }
             } else {
                 // Nothing to take times from; the runtime then leaves the times alone.
@@ -360,12 +405,18 @@ class PackageAssembler {
     }
 
     // The member holding `content`: an earlier one with the same bytes, or a new one.
-    int MemberFor(const std::shared_ptr<const Bytes>& content, Compression compression, size_t v) {
+    // A downloaded entry shares only with another downloaded one: an entry
+    // from the archive must not start to depend on a download, nor the reverse.
+    int MemberFor(const std::shared_ptr<const Bytes>& content, Compression compression, size_t v,
+                  bool downloaded = false) {
         const uint32_t sum = RotateSum(content->data(), content->size(), 0);
         auto key = std::make_pair(static_cast<uint64_t>(content->size()), sum);
         for (auto [at, end] = byContent_.equal_range(key); at != end; ++at)
-            if (*members_[at->second].content == *content) return at->second;
+            if (members_[at->second].downloaded == downloaded &&
+                *members_[at->second].content == *content)
+                return at->second;
         Member m;
+        m.downloaded = downloaded;
         m.content = content;
         m.compression = compression;
         m.firstVariant = static_cast<uint16_t>(v);
@@ -406,7 +457,7 @@ class PackageAssembler {
                                 VariantName(variants[0]) +
                                 ", which is a patch itself; a patch must start from a stored file");
             if (file.source.empty() ||
-                (file.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder | kDownloaded)))
+                (file.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)))
                 throw PackError(place + "names \"" + from.destination + "\" of " +
                                 VariantName(variants[0]) +
                                 ", which has no data in the archive to start from");
@@ -424,6 +475,7 @@ class PackageAssembler {
         const FileSpec& source = manifest_.variants[sourceVariant].files[files];
         Member m;
         m.prestored = true;
+        m.downloaded = (lists_[patch.variant][patch.index].flags & kDownloaded) != 0;
         m.stored = BuildPatchData(ReadReferencedFile(source.source, "source file"), *patch.content);
         m.firstVariant = static_cast<uint16_t>(sourceVariant);
         m.firstIndex = static_cast<int32_t>(sourceIndex);
@@ -444,14 +496,23 @@ class PackageAssembler {
             members_[jobMembers[k]].stored = std::move(stored[k]);
             members_[jobMembers[k]].content.reset();  // the original bytes are no longer needed
         }
+        // Parts are numbered on from the end of the archive: each number is
+        // unique and no part is mistaken for archive data.
         uint64_t offset = 0;
-        for (size_t i = 0; i < members_.size(); ++i) {
-            if (offset + members_[i].stored.size() > 0xFFFFFFFFull)
-                throw PackError(manifest_.manifestPath +
-                                ": the compressed files exceed the 4 GiB a package can address");
-            members_[i].archiveOffset = static_cast<uint32_t>(offset);
-            archive_.insert(archive_.end(), members_[i].stored.begin(), members_[i].stored.end());
-            offset += members_[i].stored.size();
+        for (bool downloaded : {false, true}) {
+            for (size_t i = 0; i < members_.size(); ++i) {
+                Member& m = members_[i];
+                if (m.downloaded != downloaded) continue;
+                if (offset + m.stored.size() > 0xFFFFFFFFull)
+                    throw PackError(manifest_.manifestPath +
+                                    ": the compressed files exceed the 4 GiB a package can address");
+                m.archiveOffset = static_cast<uint32_t>(offset);
+                if (downloaded)
+                    parts_.push_back(DownloadPart{m.archiveOffset, m.stored});
+                else
+                    archive_.insert(archive_.end(), m.stored.begin(), m.stored.end());
+                offset += m.stored.size();
+            }
         }
     }
 
@@ -507,6 +568,7 @@ class PackageAssembler {
     std::multimap<std::pair<uint64_t, uint32_t>, int> byContent_;
     std::vector<PendingPatch> patches_;
     Bytes archive_;
+    std::vector<DownloadPart> parts_;  // in the order of their numbers
 };
 
 }  // namespace

@@ -7,9 +7,19 @@
 
 namespace kpack {
 
+// The stored data of a downloaded entry, kept out of the archive: the file
+// "<archiveOffset>.bin" at the package's download location.
+struct DownloadPart {
+    uint32_t archiveOffset;
+    Bytes data;
+};
+
 struct BuildOptions {
     unsigned threads = 0;       // compression threads; 0 = one per core
     ProgressCallback progress;  // called after each compressed member
+    // Receives the part files of downloaded entries; a package that has any
+    // is refused while this is null.
+    std::vector<DownloadPart>* parts = nullptr;
 };
 
 // Reads every file the manifest names. Throws PackError naming the manifest

@@ -58,9 +58,6 @@ const Damage kDamages[] = {
          e.dataIndex = 77;
      },
      false, 18, Existing::kOld},
-    {"data downloaded from nowhere",
-     [](Product&, kpack::FileEntryInput& e) { e.flags |= kDownloaded; }, false, 16,
-     Existing::kNone},
 };
 
 TEST_F(DamagedPackageTest, EachDamageGivesItsErrorAndLeavesNothingBehind) {

@@ -105,6 +105,7 @@ fixture::PackageBuilder Product::Package() const {
     fixture::PackageBuilder b;
     kpack::ConfigRecordInput config = fixture::MinimalConfig(configFlags);
     config.requiredFile = requiredFile;
+    config.downloadUrl = downloadUrl;
     b.Config(config).Variant(variant);
     b.Chunk(kChunkFileList, kpack::BuildFileList(entries));
     if (!uninstallerProgram.empty()) b.Chunk(kChunkUninstaller, uninstallerProgram);

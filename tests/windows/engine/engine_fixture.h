@@ -40,6 +40,7 @@ struct Product {
     Bytes archive;
     Bytes uninstallerProgram;
     std::string requiredFile;  // the configuration's required-file pattern
+    std::string downloadUrl;   // the configuration's download location
     kpack::VariantRecordInput variant;
 
     // Adds an entry whose data is a new member of the archive; returns it so

@@ -39,13 +39,14 @@ TEST(InstallerRun, AnUnattendedInstallerInstallsItsFilesAndExitsWithTheErrorStat
 
 namespace {
 
-// Features the runtime cannot carry out yet: a package that needs one is
-// refused before anything is installed, never half installed with success.
-TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInstalled) {
+// A package whose downloaded parts cannot be fetched (here: it names no
+// location) fails with error 16 before anything is installed, never half
+// installed with success; the parts are fetched before the first file.
+TEST(InstallerRun, APartThatCannotBeFetchedStopsTheRunBeforeAnythingIsInstalled) {
     struct Case {
         const char* name;
         void (*change)(Product&, kpack::FileEntryInput&);
-        bool refused;
+        bool failed;
     } cases[] = {
         {"plain files", [](Product&, kpack::FileEntryInput&) {}, false},
         {"a menu shortcut",
@@ -68,7 +69,7 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
          },
          true},
     };
-    const std::string folder = wintest::TestFolder() + "unbuilt";
+    const std::string folder = wintest::TestFolder() + "unfetched";
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,9 +78,9 @@ TEST(InstallerRun, APackageNeedingAnUnbuiltFeatureIsRefusedBeforeAnythingIsInsta
         product.Add("first.txt", Content("first"));
         c.change(product, product.Add("app.exe", Content("app")));
         std::string setup =
-            wintest::WriteSetup("unbuilt-" + std::to_string(index) + ".exe", product.Package());
-        EXPECT_EQ(wintest::RunToEnd(setup), c.refused ? static_cast<DWORD>(-1) : 0u);
-        EXPECT_EQ(Exists(target + "first.txt"), !c.refused);
+            wintest::WriteSetup("unfetched-" + std::to_string(index) + ".exe", product.Package());
+        EXPECT_EQ(wintest::RunToEnd(setup), c.failed ? 16u : 0u);
+        EXPECT_EQ(Exists(target + "first.txt"), !c.failed);
     }
 }
 
