@@ -22,6 +22,11 @@
 # wizard (/V) driven page by page by a small program that presses Next, so
 # the progress page shows every file; its time over the unattended run's is
 # printed (the progress display should cost at most a tenth).
+# The large payload is also installed from the other two ways of carrying data:
+# "volumes", the same package cut into a setup program and two volume files,
+# and "http", every file a part fetched from a server on the loopback
+# interface (python3's http.server); their medians over the single-file
+# install's are printed (each should cost at most a fifth more).
 # Finally Kestrel's peak memory for a 10 MB and a 1 GB payload.
 # Needs about 4 GB of free disk in build/.
 set -euo pipefail
@@ -73,6 +78,34 @@ prepare() {  # prepare KIND [kestrel-only]: payload and the packages, with build
     fi
 }
 
+# The large package again as three volumes and as downloaded parts served on
+# $port; rebuilt every run, because the port is chosen afresh.
+prepare_carriers() {  # prepare_carriers DIR PORT
+    local dir=$1 port=$2
+    rm -rf "$dir/volumes" "$dir/http" "$dir/http-parts"
+    mkdir -p "$dir/volumes" "$dir/http"
+    seconds_of "$pack" build "$dir/kestrel.toml" --stub "$stub" --volume-size 17M \
+        -o "$dir/volumes/kestrel-setup.exe" >"$dir/volumes.seconds"
+    # The parts' location goes into [setup]; manifest paths are relative to
+    # the manifest's folder, so the copy stays beside the original.
+    sed "s|^\[setup\]\$|[setup]\ndownload-above = 1\ndownload-url = \"http://127.0.0.1:$port/\"|" \
+        "$dir/kestrel.toml" >"$dir/kestrel-http.toml"
+    seconds_of "$pack" build "$dir/kestrel-http.toml" --stub "$stub" --parts "$dir/http-parts" \
+        -o "$dir/http/kestrel-setup.exe" >"$dir/http.seconds"
+}
+start_part_server() {  # start_part_server DIR PORT: serves DIR until the script ends
+    python3 -m http.server --bind 127.0.0.1 --directory "$1" "$2" </dev/null >/dev/null 2>&1 &
+    part_server=$!
+    trap 'kill $part_server 2>/dev/null || true' EXIT
+    for _ in $(seq 1 100); do
+        python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$2/')" \
+            2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "bench.sh: the part server on port $2 did not start" >&2
+    exit 1
+}
+
 # One run of one tool: "seconds peak_kb exit".
 run_tar() {
     local dir=$1 out=$bench/extract
@@ -98,6 +131,8 @@ run_tool() {  # run_tool TOOL DIR KIND
     case $1 in
     tar) run_tar "$2" ;;
     kestrel) run_windows "kestrel-$3" "$2/kestrel-setup.exe" ;;
+    volumes) run_windows "kestrel-$3" "$2/volumes/kestrel-setup.exe" ;;
+    http) run_windows "kestrel-$3" "$2/http/kestrel-setup.exe" ;;
     nsis) run_windows "nsis-$3" "$2/nsis-setup.exe" /S "/D=C:\\bench\\nsis-$3" ;;
     wizard)
         run_windows "kestrel-$3" "$driver" "Z:${2//\//\\}\\kestrel-setup.exe"
@@ -113,7 +148,7 @@ summary() {  # summary FILE: "median best peak_kb_of_best exits" of lines "s kb 
               printf "%.2f %.2f %d %s\n", m, s[1], k[1], e }'
 }
 
-size_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.2f", b / 1048576 }'; }
+size_mb() { awk -v b="$(cat "$@" | wc -c)" 'BEGIN { printf "%.2f", b / 1048576 }'; }
 
 echo "runs per figure: $runs after one warm-up run of each tool, tools taking turns;"
 echo "seconds: median and best; peak MB: peak resident size of the process (best run)"
@@ -122,7 +157,12 @@ for kind in large small; do
     prepare "$kind"
     dir=$bench/$kind
     tools=(tar kestrel nsis)
-    [ "$kind" = large ] && tools+=(wizard)
+    if [ "$kind" = large ]; then
+        tools+=(wizard volumes http)
+        port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+        prepare_carriers "$dir" "$port"
+        start_part_server "$dir/http-parts" "$port"
+    fi
     for tool in "${tools[@]}"; do run_tool "$tool" "$dir" "$kind" >/dev/null; done  # warm-up
     for tool in "${tools[@]}"; do : >"$bench/$tool.runs"; done
     : >"$bench/wizard.phase"
@@ -133,13 +173,15 @@ for kind in large small; do
     for tool in "${tools[@]}"; do
         read -r median best kb exits < <(summary "$bench/$tool.runs")
         case $tool in
-        tar) package=$dir/payload.tar.gz ;;
-        wizard) package=$dir/kestrel-setup.exe ;;
-        *) package=$dir/$tool-setup.exe ;;
+        tar) package=("$dir/payload.tar.gz") ;;
+        wizard) package=("$dir/kestrel-setup.exe") ;;
+        volumes) package=("$dir/volumes/"*) ;;
+        http) package=("$dir/http/"* "$dir/http-parts/"*) ;;
+        *) package=("$dir/$tool-setup.exe") ;;
         esac
         printf '%-7s %-8s %8s %8s %7s %8s %10s %9s %s\n' "$kind" "$tool" "$median" "$best" \
             "$(awk -v a="$median" -v b="$tar_median" 'BEGIN { printf "%.2f", a / b }')" \
-            "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$(size_mb "$package")" \
+            "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$(size_mb "${package[@]}")" \
             "$(cat "$dir/${tool/wizard/kestrel}.seconds")" "$exits"
     done
     if [ "$kind" = large ]; then
@@ -153,6 +195,11 @@ for kind in large small; do
             "$kind" "$(awk -v a="$wizard" -v b="$unattended" 'BEGIN { printf "%.2f", a / b }')" "$phase"
         printf '%-7s Progress page / whole unattended run: %s (target at most 1.10)\n' "$kind" \
             "$(awk -v a="$phase" -v b="$unattended" 'BEGIN { printf "%.2f", a / b }')"
+        for carrier in volumes http; do
+            read -r median _ < <(summary "$bench/$carrier.runs")
+            printf '%-7s %s / single file (medians): %s (target at most 1.20)\n' "$kind" "$carrier" \
+                "$(awk -v a="$median" -v b="$unattended" 'BEGIN { printf "%.2f", a / b }')"
+        done
     fi
 done
 
