@@ -5,7 +5,6 @@
 
 #include <stdio.h>
 
-#include <random>
 
 #include "engine/decompress_entry.h"
 #include "package/archive_stream.h"
@@ -19,6 +18,8 @@ using kpack::Bytes;
 using kpack::Method;
 
 namespace {
+
+using fixture::RandomBytes;
 
 struct Collected {
     Bytes bytes;
@@ -39,13 +40,6 @@ Bytes Member(Method method, const Bytes& content) {
     Bytes stream = kpack::CompressStream(method, content);
     member.insert(member.end(), stream.begin(), stream.end());
     return member;
-}
-
-Bytes Random(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<uint8_t>(rng());
-    return b;
 }
 
 // Runs DecompressEntry over `file` written to disk.
@@ -86,13 +80,13 @@ TEST_F(DecompressEntryTest, BothMethodsRestoreEveryByteAcrossBlockBoundaries) {
         {"zlib empty", Method::kZlib, {}},
         {"zlib one byte", Method::kZlib, {0x42}},
         {"zlib exactly one output block", Method::kZlib, Bytes(kEntryOutputBlock, 'x')},
-        {"zlib one byte past a block", Method::kZlib, Random(kEntryOutputBlock + 1, 1)},
-        {"zlib incompressible", Method::kZlib, Random(100000, 2)},
+        {"zlib one byte past a block", Method::kZlib, RandomBytes(kEntryOutputBlock + 1, 1)},
+        {"zlib incompressible", Method::kZlib, RandomBytes(100000, 2)},
         {"zlib many output blocks per input block", Method::kZlib, Bytes(3 << 20, 0)},
         {"bzip2 empty", Method::kBzip2, {}},
         {"bzip2 one byte", Method::kBzip2, {0x42}},
         {"bzip2 exactly one output block", Method::kBzip2, Bytes(kEntryOutputBlock, 'x')},
-        {"bzip2 incompressible", Method::kBzip2, Random(100000, 3)},
+        {"bzip2 incompressible", Method::kBzip2, RandomBytes(100000, 3)},
         {"bzip2 many output blocks per input block", Method::kBzip2, Bytes(3 << 20, 0)},
     };
     for (const RoundTrip& c : cases) {
@@ -117,10 +111,10 @@ TEST_F(DecompressEntryTest, AMemberOfOnlyTheMethodByteWritesNothing) {
 }
 
 TEST_F(DecompressEntryTest, TheStreamEndEndsTheMemberBeforeItsStoredLength) {
-    Bytes content = Random(30000, 4);
+    Bytes content = RandomBytes(30000, 4);
     for (Method method : {Method::kZlib, Method::kBzip2}) {
         Bytes member = Member(method, content);
-        Bytes junk = Random(20000, 5);  // more than one input block of trailing bytes
+        Bytes junk = RandomBytes(20000, 5);  // more than one input block of trailing bytes
         member.insert(member.end(), junk.begin(), junk.end());
         Outcome r = Decompress(member, static_cast<uint32_t>(member.size()));
         EXPECT_EQ(r.result, kEntryOk);
@@ -129,15 +123,15 @@ TEST_F(DecompressEntryTest, TheStreamEndEndsTheMemberBeforeItsStoredLength) {
 }
 
 TEST_F(DecompressEntryTest, AStoredSizeOfZeroReadsToTheEndOfAPartFile) {
-    Bytes content = Random(50000, 6);
+    Bytes content = RandomBytes(50000, 6);
     Outcome r = Decompress(Member(Method::kZlib, content), 0);
     EXPECT_EQ(r.result, kEntryOk);
     EXPECT_TRUE(r.out.bytes == content);
 }
 
 TEST_F(DecompressEntryTest, FailuresGiveTheirResultAndDetailCode) {
-    Bytes zlibMember = Member(Method::kZlib, Random(40000, 7));
-    Bytes bzipMember = Member(Method::kBzip2, Random(40000, 8));
+    Bytes zlibMember = Member(Method::kZlib, RandomBytes(40000, 7));
+    Bytes bzipMember = Member(Method::kBzip2, RandomBytes(40000, 8));
     Bytes badZlib = zlibMember, badBzip = bzipMember;
     for (size_t i = 200; i < 260; ++i) badZlib[i] ^= 0x5A, badBzip[i] ^= 0x5A;
     Bytes badHeader = zlibMember;
@@ -175,7 +169,7 @@ TEST_F(DecompressEntryTest, FailuresGiveTheirResultAndDetailCode) {
 }
 
 TEST_F(DecompressEntryTest, AMemberRunningPastTheArchiveVolumeFailsAsARead) {
-    Bytes content = Random(40000, 9);
+    Bytes content = RandomBytes(40000, 9);
     Bytes member = Member(Method::kZlib, content);
     fixture::WriteFile(path_, member);
     PackageFile volume = OpenPackageFile(path_.c_str());
@@ -226,7 +220,7 @@ TEST_F(DecompressEntryTest, AMemberThatExpandsPastItsEntrySizeStopsBeforeWriting
 TEST_F(DecompressEntryTest, AReadFromAClosedArchiveFailsAtOnce) {
     // A cancel closes the archive while a member is read; the reader must not
     // go on through a handle that is no longer the archive's.
-    Bytes member = Member(Method::kZlib, Random(20000, 10));
+    Bytes member = Member(Method::kZlib, RandomBytes(20000, 10));
     fixture::WriteFile(path_, member);
     g_archive.volume = OpenPackageFile(path_.c_str());
     ASSERT_NE(g_archive.volume, nullptr);

@@ -32,6 +32,7 @@
 #include "package/setup_config.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "tests/support/package_fixture.h"
 #include "tests/support/run_fixture.h"
 #include "tools/pack/default_texts.h"
 #include "tools/pack/inspector.h"
@@ -153,13 +154,6 @@ struct GoldenLoad {
     explicit GoldenLoad(const std::string& name) : file(Golden(name)), loaded(run.Load(file)) {}
 };
 
-bool Collect(void* sink, const void* data, uint32_t length) {
-    auto* out = static_cast<Bytes*>(sink);
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), p, p + length);
-    return true;
-}
-
 struct Decompressed {
     int result = -1;
     uint32_t count = 0, sum = 0;
@@ -171,7 +165,7 @@ Decompressed DecompressMember(const FileEntry* e) {
     Decompressed d;
     EXPECT_TRUE(OpenArchive());
     EXPECT_EQ(PositionArchive(EntryArchiveOffset(e)), Positioning::kOk);
-    EntryOutput output{Collect, &d.bytes, EntryFileSize(e)};
+    EntryOutput output{fixture::AppendToBytes, &d.bytes, EntryFileSize(e)};
     d.result = DecompressEntry(output, &g_archive.volume, EntryStoredSize(e), &d.count, &d.sum);
     CloseArchive();
     return d;

@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <random>
 
 #include "engine/patch_block.h"
 #include "engine/patch_commands.h"
@@ -20,12 +19,7 @@ using kpack::Bytes;
 
 namespace {
 
-Bytes Random(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<uint8_t>(rng());
-    return b;
-}
+using fixture::RandomBytes;
 
 Bytes Slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin() + at, b.begin() + at + n); }
 
@@ -88,7 +82,7 @@ Outcome Rebuild(const Bytes& commands, const Bytes& literals, const Bytes& old,
     return r;
 }
 
-const Bytes kOld = Random(70000, 1);
+const Bytes kOld = RandomBytes(70000, 1);
 
 struct Rebuilt {
     const char* name;
@@ -98,7 +92,7 @@ struct Rebuilt {
 };
 
 TEST(PatchCommands, EveryCommandFormRebuildsItsBytes) {
-    const Bytes lit = Random(40, 2);
+    const Bytes lit = RandomBytes(40, 2);
     const Rebuilt cases[] = {
         {"empty command block", {}, {}, {}},
         {"empty command block with unused literals", {}, lit, {}},
@@ -154,7 +148,7 @@ const Delta kDeltaEdges[] = {
 TEST(PatchCommands, EveryDeltaEncodingDecodesAtItsEdges) {
     // A first copy moves the base to the middle of a large old file; the
     // second copy starts at base + delta.
-    const Bytes old = Random(2300000, 3);
+    const Bytes old = RandomBytes(2300000, 3);
     const uint32_t start = 1100000;
     for (const Delta& d : kDeltaEdges) {
         SCOPED_TRACE(d.value);
@@ -275,7 +269,7 @@ Bytes U32(size_t v) {
 }
 
 TEST_F(PatchBlockTest, EveryHeaderFormReadsItsContents) {
-    const Bytes small = Random(300, 4), large = Random(70000, 5), zeros(90000, 0);
+    const Bytes small = RandomBytes(300, 4), large = RandomBytes(70000, 5), zeros(90000, 0);
     const Bytes zlibSmall = Frame(kpack::Method::kZlib, small);
     const Bytes bzip2Small = Frame(kpack::Method::kBzip2, small);
     const Bytes zlibLarge = Frame(kpack::Method::kZlib, large);
@@ -310,7 +304,7 @@ TEST_F(PatchBlockTest, EveryHeaderFormReadsItsContents) {
 }
 
 TEST_F(PatchBlockTest, DamagedHeadersAndStreamsAreRefused) {
-    const Bytes small = Random(300, 6);
+    const Bytes small = RandomBytes(300, 6);
     const Bytes zlibSmall = Frame(kpack::Method::kZlib, small);
     Bytes corrupt = zlibSmall;
     for (size_t i = 10; i < 40; ++i) corrupt[i] ^= 0x5A;

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <random>
 
 #include "engine/patch_block.h"
 #include "engine/patch_commands.h"
@@ -19,12 +18,7 @@ using kpack::Bytes;
 
 namespace {
 
-Bytes Random(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<uint8_t>(rng());
-    return b;
-}
+using fixture::RandomBytes;
 
 Bytes Insert(Bytes b, size_t at, const Bytes& what) {
     b.insert(b.begin() + at, what.begin(), what.end());
@@ -75,9 +69,9 @@ class PatchRoundTrip : public ::testing::Test {
 };
 
 TEST_F(PatchRoundTrip, EveryPairOfFilesRebuildsTheNewOne) {
-    const Bytes base = Random(20000, 1);
-    const Bytes big = Random(300000, 2);
-    Bytes bigEdited = Insert(big, 150000, Random(777, 3));
+    const Bytes base = RandomBytes(20000, 1);
+    const Bytes big = RandomBytes(300000, 2);
+    Bytes bigEdited = Insert(big, 150000, RandomBytes(777, 3));
     bigEdited.erase(bigEdited.begin() + 40000, bigEdited.begin() + 41000);
     std::reverse(bigEdited.begin() + 200000, bigEdited.begin() + 200100);
     struct Pair {
@@ -86,9 +80,9 @@ TEST_F(PatchRoundTrip, EveryPairOfFilesRebuildsTheNewOne) {
         size_t maxStored;  // what a sound matcher stays under
     } pairs[] = {
         {"identical", base, base, 40},
-        {"appended", base, Insert(base, base.size(), Random(500, 4)), 600},
-        {"inserted in the middle", base, Insert(base, 9000, Random(300, 5)), 400},
-        {"completely different", base, Random(20000, 6), 20000 + 3 * 20000 / 32 + 40},
+        {"appended", base, Insert(base, base.size(), RandomBytes(500, 4)), 600},
+        {"inserted in the middle", base, Insert(base, 9000, RandomBytes(300, 5)), 400},
+        {"completely different", base, RandomBytes(20000, 6), 20000 + 3 * 20000 / 32 + 40},
         {"empty old", {}, base, 20000 + 3 * 20000 / 32 + 40},
         {"empty new", base, {}, 6},
         {"both empty", {}, {}, 6},
@@ -108,7 +102,7 @@ TEST_F(PatchRoundTrip, EveryPairOfFilesRebuildsTheNewOne) {
 }
 
 TEST_F(PatchRoundTrip, LargeFilesUseLongCopiesAndWideLengths) {
-    const Bytes big = Random(200000, 7);
+    const Bytes big = RandomBytes(200000, 7);
     const kpack::PatchBlocksPlain same = kpack::EncodePatchBlocks(big, big);
     // Copies of 65664 bytes follow each other with delta 0; the last one takes the rest.
     const Bytes expected{0x00, 0xFF, 0xFF, 0x80, 0x00, 0xFF, 0xFF, 0x80,
@@ -116,7 +110,7 @@ TEST_F(PatchRoundTrip, LargeFilesUseLongCopiesAndWideLengths) {
     EXPECT_TRUE(same.commands == expected);
     EXPECT_TRUE(same.literals.empty());
 
-    const Bytes other = Random(100000, 8);
+    const Bytes other = RandomBytes(100000, 8);
     const Bytes stored = kpack::BuildPatchData(big, other);
     const Bytes commands = kpack::StoredPatchBlock(kpack::EncodePatchBlocks(big, other).commands);
     ASSERT_GT(stored.size(), commands.size());

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <random>
 #include <stdexcept>
 
 #include "package/chunk_ids.h"
@@ -82,6 +83,20 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     size_t written = fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
     if (written != bytes.size()) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<uint8_t>(rng());
+    return b;
+}
+
+bool AppendToBytes(void* sink, const void* data, uint32_t length) {
+    auto* out = static_cast<Bytes*>(sink);
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), p, p + length);
+    return true;
 }
 
 }  // namespace fixture

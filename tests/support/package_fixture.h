@@ -46,5 +46,9 @@ PackageBuilder MinimalPackage(uint32_t configFlags = 0);
 
 Bytes Text(const std::string& s);  // the string's bytes with its terminator
 void WriteFile(const std::string& path, const Bytes& bytes);
+// `n` bytes that no compressor shrinks, the same for the same seed.
+Bytes RandomBytes(size_t n, unsigned seed);
+// A decompression sink that appends what it is given to the Bytes at `sink`.
+bool AppendToBytes(void* sink, const void* data, uint32_t length);
 
 }  // namespace fixture

@@ -34,22 +34,6 @@ namespace {
 using kpack::Bytes;
 namespace fs = std::filesystem;
 
-Bytes Random(size_t n, uint32_t seed) {
-    Bytes b(n);
-    for (uint8_t& c : b) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<uint8_t>(seed >> 16);
-    }
-    return b;
-}
-
-bool Collect(void* sink, const void* data, uint32_t length) {
-    auto* out = static_cast<Bytes*>(sink);
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), p, p + length);
-    return true;
-}
-
 const char kManifest[] = R"(
 [product]
 name = "Parts"
@@ -72,8 +56,8 @@ class DownloadParts : public ::testing::Test {
   protected:
     void SetUp() override {
         contents_["small.txt"] = Bytes(3000, 's');
-        contents_["marked.bin"] = Random(20000, 1);
-        contents_["large.bin"] = Random(50000, 2);
+        contents_["marked.bin"] = fixture::RandomBytes(20000, 1);
+        contents_["large.bin"] = fixture::RandomBytes(50000, 2);
         contents_["again.txt"] = Bytes(3000, 's');  // the same bytes as small.txt
         for (const auto& [name, bytes] : contents_) folder_.WriteBytes(name, bytes);
     }
@@ -135,8 +119,8 @@ TEST_F(DownloadParts, TheRuntimeReadsBackFlagsLocationDigestsAndThePartsHoldTheD
         ASSERT_NE(file, nullptr);
         Bytes plain;
         uint32_t count = 0, sum = 0;
-        EXPECT_EQ(DecompressEntry(EntryOutput{Collect, &plain, EntryFileSize(e)}, &file,
-                                  EntryStoredSize(e), &count, &sum),
+        EXPECT_EQ(DecompressEntry(EntryOutput{fixture::AppendToBytes, &plain, EntryFileSize(e)},
+                                  &file, EntryStoredSize(e), &count, &sum),
                   kEntryOk);
         ClosePackageFile(file);
         EXPECT_EQ(plain, contents_[name]);

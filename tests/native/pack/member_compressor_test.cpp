@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/package_fixture.h"
 #include "tools/pack/member_compressor.h"
 
 namespace {
@@ -16,12 +17,7 @@ namespace {
 using kpack::Bytes;
 using kpack::Compression;
 
-Bytes RandomBytes(size_t n, unsigned seed) {
-    std::mt19937 random(seed);
-    Bytes out(n);
-    for (uint8_t& b : out) b = static_cast<uint8_t>(random());
-    return out;
-}
+using fixture::RandomBytes;
 
 // Words drawn at random: text that zlib shrinks well, and bzip2 somewhat
 // better, but not by enough to pay for its slower decoding.

@@ -3,13 +3,13 @@
 // when the entry it names cannot be a patch's source.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
 #include "tests/native/pack/package_reader.h"
 #include "tests/native/pack/test_folder.h"
+#include "tests/support/package_fixture.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/patch_encoder.h"
@@ -17,13 +17,6 @@
 namespace {
 
 using kpack::Bytes;
-
-Bytes Random(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<uint8_t>(rng());
-    return b;
-}
 
 const std::string kTwoVariants = R"([product]
 name = "Patched"
@@ -46,7 +39,7 @@ patch-from = { variant = "Full", destination = "bin\\hello.exe" }
 class PatchManifest : public ::testing::Test {
   protected:
     void WriteSources() {
-        old_ = Random(90000, 1);
+        old_ = fixture::RandomBytes(90000, 1);
         now_ = old_;
         now_.insert(now_.begin() + 50000, {'v', '2'});
         now_[100] ^= 0xFF;
@@ -107,7 +100,8 @@ TEST_F(PatchManifest, TheEntryIsAPatchAgainstTheNamedEntryAndInspectShowsIt) {
 
 TEST_F(PatchManifest, ASourceThatCannotStartAPatchIsRefused) {
     WriteSources();
-    const std::string patchOf = "patch-from = { variant = \"Full\", destination = \"bin\\\\hello.exe\" }";
+    const std::string patchOf =
+        "patch-from = { variant = \"Full\", destination = \"bin\\\\hello.exe\" }";
     struct Case {
         const char* name;
         std::string from, to;  // replaced in the two-variant manifest
@@ -116,9 +110,11 @@ TEST_F(PatchManifest, ASourceThatCannotStartAPatchIsRefused) {
         {"unknown variant", "variant = \"Full\", destination", "variant = \"Ful\", destination",
          "names no variant called \"Ful\""},
         {"unknown destination", "destination = \"bin\\\\hello.exe\" }",
-         "destination = \"bin\\\\hallo.exe\" }", "names no file with destination \"bin\\hallo.exe\""},
+         "destination = \"bin\\\\hallo.exe\" }",
+         "names no file with destination \"bin\\hallo.exe\""},
         {"source that is a patch itself", "destination = \"bin/hello.exe\"\n[[variant]]",
-         "destination = \"bin/hello.exe\"\n" + patchOf + "\n[[variant]]", "which is a patch itself"},
+         "destination = \"bin/hello.exe\"\n" + patchOf + "\n[[variant]]",
+         "which is a patch itself"},
         {"source without archive data",
          "source = \"old/hello.exe\"\ndestination = \"bin/hello.exe\"",
          "destination = \"bin/hello.exe\"\nflags = [\"log-only\"]",

@@ -32,22 +32,6 @@ namespace {
 using kpack::Bytes;
 namespace fs = std::filesystem;
 
-Bytes Random(size_t n, uint32_t seed) {
-    Bytes b(n);
-    for (uint8_t& c : b) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<uint8_t>(seed >> 16);
-    }
-    return b;
-}
-
-bool Collect(void* sink, const void* data, uint32_t length) {
-    auto* out = static_cast<Bytes*>(sink);
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    out->insert(out->end(), p, p + length);
-    return true;
-}
-
 struct Entry {
     std::string path;
     uint32_t archiveOffset, storedSize, fileSize, fileSum;
@@ -72,7 +56,7 @@ struct Read {
 Read ReadEntry(const Entry& e) {
     Read r{PositionArchive(e.archiveOffset)};
     if (r.positioned != Positioning::kOk) return r;
-    EntryOutput output{Collect, &r.bytes, e.fileSize};
+    EntryOutput output{fixture::AppendToBytes, &r.bytes, e.fileSize};
     uint32_t count = 0, sum = 0;
     r.result = DecompressEntry(output, &g_archive.volume, e.storedSize, &count, &sum);
     if (r.result == kEntryOk && (count != e.fileSize || sum != e.fileSum)) r.result = -2;
@@ -83,9 +67,9 @@ class VolumeSet : public ::testing::Test {
   protected:
     void SetUp() override {
         folder_.Write("first.txt", std::string(700, 'f'));
-        folder_.WriteBytes("big.bin", Random(100000, 7));
+        folder_.WriteBytes("big.bin", fixture::RandomBytes(100000, 7));
         folder_.Write("middle.txt", std::string(3000, 'm'));
-        folder_.WriteBytes("last.bin", Random(9000, 8));
+        folder_.WriteBytes("last.bin", fixture::RandomBytes(9000, 8));
         package_ = kpack::BuildPackage(kpack::ParseManifest(R"(
 [product]
 name = "Volumes"

@@ -3,7 +3,6 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <random>
 
 #include "package/chunk_ids.h"
 #include "package/file_list.h"
@@ -32,13 +31,6 @@ void QuitAfterWrites(int writes) {
 }
 
 Bytes Content(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes RandomBytes(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b) x = static_cast<uint8_t>(rng());
-    return b;
-}
 
 Bytes ReadBytes(const std::string& path) {
     Bytes bytes;

@@ -25,7 +25,7 @@ using kpack::Bytes;
 void QuitAfterWrites(int writes);
 
 Bytes Content(const std::string& text);
-Bytes RandomBytes(size_t n, unsigned seed);
+using fixture::RandomBytes;
 Bytes ReadBytes(const std::string& path);  // empty when missing
 bool Exists(const std::string& path);
 // The names in `folder` (no "." or ".."), sorted.
