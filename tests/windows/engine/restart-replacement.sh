@@ -8,12 +8,12 @@ wine_root=$1 pack=$2 stub=$3 hold=$4 work=$5
 wine_here=$(cd "$(dirname "$0")/../../wine" && pwd)
 export KESTREL_WINE_ROOT=$wine_root
 . "$wine_here/join-session.sh"
+. "$wine_here/restart-steps.sh"
 rm -rf "$work" && mkdir -p "$work/files"
 
 target_windows='C:\KestrelRestartTest'
 target="$WINEPREFIX/drive_c/KestrelRestartTest"
 rm -rf "$target" && mkdir -p "$target"
-fail() { echo "FAIL: $*"; "$KESTREL_WINE" cmd /c exit </dev/null >/dev/null 2>&1; exit 1; }
 
 printf 'new contents\n' >"$work/files/data.txt"
 cat >"$work/kestrel.toml" <<TOML
@@ -32,29 +32,22 @@ TOML
     </dev/null >"$work/pack.out" 2>&1 || { cat "$work/pack.out"; fail "kestrel-pack"; }
 
 printf 'old contents\n' >"$target/data.txt"
-rm -f "$work/ready" "$work/release"
-"$KESTREL_WINE" "$hold" "$target_windows\\data.txt" "Z:${work//\//\\}\\ready" \
-    "Z:${work//\//\\}\\release" </dev/null >/dev/null 2>&1 &
-holder=$!
-for _ in $(seq 1 200); do [ -f "$work/ready" ] && break; sleep 0.05; done
-[ -f "$work/ready" ] || fail "the file holder did not start"
+hold_file "$target_windows\\data.txt"
 
 "$KESTREL_WINE" "$work/setup.exe" </dev/null >"$work/setup.out" 2>&1
 code=$?
-touch "$work/release"
-wait $holder
+release_file
 [ $code -eq 254 ] || fail "the installer exited with $code, expected 254 (-2: restart needed)"
 grep -qx 'old contents' "$target/data.txt" || fail "the file in use was changed before the restart"
 temp=$(ls "$target" | grep -F '.$$A' || true)
 [ -n "$temp" ] || fail "no temp file waits for the restart: $(ls "$target")"
 
-"$KESTREL_WINE" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
-    /v PendingFileRenameOperations </dev/null >"$work/pending.out" 2>&1
+pending_renames >"$work/pending.out"
 grep -qi 'KestrelRestartTest\\data.\$\$A' "$work/pending.out" ||
     fail "the rename is not listed: $(cat "$work/pending.out")"
 
-"$KESTREL_WINE" wineboot -r </dev/null >/dev/null 2>&1
-"$wine_here/wine-session.sh" start "$wine_root" >/dev/null 2>&1
+restart
+rejoin
 grep -qx 'new contents' "$target/data.txt" || fail "after the restart data.txt holds: $(cat "$target/data.txt")"
 [ "$(ls "$target")" = "data.txt" ] || fail "left behind after the restart: $(ls "$target")"
 echo "ok: replaced at the restart"

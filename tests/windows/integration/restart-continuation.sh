@@ -11,12 +11,12 @@ wine_root=$1 pack=$2 stub=$3 hold=$4 recorder=$5 work=$6
 wine_here=$(cd "$(dirname "$0")/../../wine" && pwd)
 export KESTREL_WINE_ROOT=$wine_root
 . "$wine_here/join-session.sh"
+. "$wine_here/restart-steps.sh"
 rm -rf "$work" && mkdir -p "$work/files"
 
 target_windows='C:\KestrelContinuationTest'
 target="$WINEPREFIX/drive_c/KestrelContinuationTest"
 rm -rf "$target" && mkdir -p "$target"
-fail() { echo "FAIL: $*"; "$KESTREL_WINE" cmd /c exit </dev/null >/dev/null 2>&1; exit 1; }
 
 # The RunOnce values of this prefix, in both registry views (an i686
 # installer writes below Wow6432Node).
@@ -27,15 +27,8 @@ run_once() {
             </dev/null 2>/dev/null | tr -d '\r'
     done
 }
-pending_renames() {
-    "$KESTREL_WINE" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
-        /v PendingFileRenameOperations </dev/null 2>&1
-}
-# wineboot -r plays the restart; the session is then started anew, as after a
-# real one. A new session in a young prefix may carry out the pending renames
-# again, so what the restart left pending is read before it.
-restart() { "$KESTREL_WINE" wineboot -r </dev/null >/dev/null 2>&1; }
-rejoin() { "$wine_here/wine-session.sh" start "$wine_root" >/dev/null 2>&1; }
+# A new session in a young prefix may carry out the pending renames again,
+# so what a restart left pending is read before rejoining.
 
 # The recorder appends its name and arguments to the file named in its
 # environment; the restart's programs inherit the environment of wineboot.
@@ -74,17 +67,11 @@ copies() { ls "$temp" | grep -i '^_inst[0-9]*\.exe$'; }
 copies >"$work/copies-before"
 
 printf 'old contents\n' >"$target/data.txt"
-rm -f "$work/ready" "$work/release"
-"$KESTREL_WINE" "$hold" "$target_windows\\data.txt" "Z:${work//\//\\}\\ready" \
-    "Z:${work//\//\\}\\release" </dev/null >/dev/null 2>&1 &
-holder=$!
-for _ in $(seq 1 200); do [ -f "$work/ready" ] && break; sleep 0.05; done
-[ -f "$work/ready" ] || fail "the file holder did not start"
+hold_file "$target_windows\\data.txt"
 
 "$KESTREL_WINE" "$work/setup.exe" </dev/null >"$work/setup.out" 2>&1
 code=$?
-touch "$work/release"
-wait $holder
+release_file
 [ $code -eq 254 ] || fail "the installer exited with $code, expected 254 (-2: restart needed)"
 grep -qx 'old contents' "$target/data.txt" || fail "the file in use was changed before the restart"
 [ -f "$target/finish.exe" ] || fail "finish.exe was not installed: $(ls "$target")"

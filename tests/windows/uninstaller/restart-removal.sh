@@ -11,13 +11,13 @@ wine_root=$1 pack=$2 stub=$3 hold=$4 work=$5
 wine_here=$(cd "$(dirname "$0")/../../wine" && pwd)
 export KESTREL_WINE_ROOT=$wine_root
 . "$wine_here/join-session.sh"
+. "$wine_here/restart-steps.sh"
 rm -rf "$work" && mkdir -p "$work/files"
 
 product='Kestrel Uninstall Restart Test'
 target_windows='C:\KestrelUninstallRestartTest'
 target="$WINEPREFIX/drive_c/KestrelUninstallRestartTest"
 rm -rf "$target"
-fail() { echo "FAIL: $*"; "$KESTREL_WINE" cmd /c exit </dev/null >/dev/null 2>&1; exit 1; }
 
 # Whether the product's registration is there, in either registry view (an
 # i686 installer writes below Wow6432Node).
@@ -54,30 +54,22 @@ TOML
     fail "not installed: $(ls "$target" 2>&1)"
 registered || fail "the product is not registered"
 
-# The holder shares reading only, as a running program holds its files.
-rm -f "$work/ready" "$work/release"
-"$KESTREL_WINE" "$hold" "$target_windows\\busy.txt" "Z:${work//\//\\}\\ready" \
-    "Z:${work//\//\\}\\release" </dev/null >/dev/null 2>&1 &
-holder=$!
-for _ in $(seq 1 200); do [ -f "$work/ready" ] && break; sleep 0.05; done
-[ -f "$work/ready" ] || fail "the file holder did not start"
+hold_file "$target_windows\\busy.txt"
 
 "$KESTREL_WINE" "$target/Uninstall.exe" /S </dev/null >"$work/uninstall.out" 2>&1
 code=$?
-touch "$work/release"
-wait $holder
+release_file
 [ $code -eq 4 ] || fail "the uninstaller exited with $code, expected 4 (restart needed)"
 [ -f "$target/busy.txt" ] || fail "the file in use is gone before the restart"
 [ ! -e "$target/idle.txt" ] || fail "idle.txt, not in use, was left"
 registered && fail "the registration was left"
 
-"$KESTREL_WINE" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
-    /v PendingFileRenameOperations </dev/null >"$work/pending.out" 2>&1
+pending_renames >"$work/pending.out"
 grep -qi 'KestrelUninstallRestartTest\\busy\.txt' "$work/pending.out" ||
     fail "the removal is not listed: $(cat "$work/pending.out")"
 
-"$KESTREL_WINE" wineboot -r </dev/null >/dev/null 2>&1
-"$wine_here/wine-session.sh" start "$wine_root" >/dev/null 2>&1
+restart
+rejoin
 [ ! -e "$target/busy.txt" ] || fail "busy.txt is still there after the restart"
 [ ! -e "$target/Uninstall.exe" ] || fail "the uninstaller is still there after the restart"
 echo "ok: removed at the restart"
