@@ -2,7 +2,6 @@
 # cmake/runtime.cmake).
 list(APPEND KESTREL_RUNTIME_SOURCES
   shell/runtime_init.cpp
-  shell/feature_support.cpp
   shell/plugin_start.cpp
   shell/main_window.cpp
   shell/background_painter.cpp

@@ -17,7 +17,6 @@
 #include "package/variant_texts.h"
 #include "shell/after_restart.h"
 #include "shell/command_line.h"
-#include "shell/feature_support.h"
 #include "shell/main_window.h"
 #include "shell/plugin_start.h"
 #include "shell/relaunch_copy.h"
@@ -63,10 +62,6 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
     EngineState& engine = g_engine;
     if (!packageLoaded && !LoadSetupPackage()) return false;
     if (run.silent) {
-        if (const char* feature = FirstUnbuiltFeature()) {
-            ReportUnbuiltFeature(feature);
-            return false;
-        }
         if (!StartPlugin()) return false;
         RunInstallation();
     } else {
@@ -74,9 +69,7 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
             run.setThemeAppProperties)
             run.setThemeAppProperties(1);  // STAP_ALLOW_NONCLIENT
         if (!CreateMainWindow()) return false;
-        const char* feature = FirstUnbuiltFeature();
-        if (feature) ReportUnbuiltFeature(feature);
-        if (feature || !StartPlugin()) {
+        if (!StartPlugin()) {
             DestroyWindow(run.mainWindow);
             run.mainWindow = nullptr;
             return false;
@@ -143,17 +136,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         if (!loaded) {
             exitCode = kExitLoadFailed;
         } else if (run.continuation) {
-            const char* feature = nullptr;
-            if (run.continuation - 1 < g_package.variantCount) {
-                SelectVariant(run.continuation - 1);
-                feature = FirstUnbuiltFeature();
-            }
             if (run.continuation - 1 >= g_package.variantCount) {
                 exitCode = kExitLoadFailed;  // no such variant in this package
-            } else if (feature) {
-                ReportUnbuiltFeature(feature);
-                exitCode = kExitLoadFailed;
             } else {
+                SelectVariant(run.continuation - 1);
                 RunLaunchStage(1, kLaunchAll, false);
                 RunLaunchStage(2, kLaunchAll, false);
                 RunLaunchStage(3, kLaunchAll, false);
