@@ -1,6 +1,7 @@
 #include "integration/part_fetch.h"
 
 #include <windows.h>
+#include <wininet.h>
 
 #include <string.h>
 
@@ -16,19 +17,32 @@ typedef InternetHandle(WINAPI* OpenFn)(const char*, DWORD, const char*, const ch
 typedef BOOL(WINAPI* CloseHandleFn)(InternetHandle);
 typedef InternetHandle(WINAPI* OpenUrlFn)(InternetHandle, const char*, const char*, DWORD, DWORD,
                                           DWORD_PTR);
-typedef BOOL(WINAPI* QueryAvailableFn)(InternetHandle, DWORD*, DWORD, DWORD_PTR);
 typedef BOOL(WINAPI* ReadFn)(InternetHandle, void*, DWORD, DWORD*);
 
-// The system's preconfigured access type (INTERNET_OPEN_TYPE_PRECONFIG).
-enum : DWORD { kPreconfiguredAccess = 0 };
-enum : DWORD { kBlock = 4096, kMaxLocalAddress = 260 };
+enum : DWORD { kMaxLocalAddress = 260 };
+
+// The read size starts where a slow link answers within a moment, doubles
+// while blocks arrive complete within kQuickRead milliseconds, and halves
+// when one takes longer than kSlowRead, so that messages are processed
+// several times a second whatever the link's speed. Each read is a call
+// into the library and often into the system: on a fast link, blocks of
+// 4 KB cost several times what the transfer itself does.
+enum : DWORD {
+    kFirstBlock = 4096,
+    kLargestBlock = 256 * 1024,
+    kQuickRead = 20,
+    kSlowRead = 150,
+};
+
+// Every part is fetched from its location: a copy in the user's Internet
+// cache could be stale, and writing one would store each part twice.
+enum : DWORD { kFetchFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE };
 
 struct InternetLibrary {
     HMODULE module;
     OpenFn open;
     CloseHandleFn close;
     OpenUrlFn openUrl;
-    QueryAvailableFn queryAvailable;
     ReadFn read;
     InternetHandle session;
 };
@@ -58,15 +72,13 @@ InternetHandle OpenInternet(const char* agent) {
         net.open = reinterpret_cast<OpenFn>(Function(net.module, "InternetOpenA"));
         net.close = reinterpret_cast<CloseHandleFn>(Function(net.module, "InternetCloseHandle"));
         net.openUrl = reinterpret_cast<OpenUrlFn>(Function(net.module, "InternetOpenUrlA"));
-        net.queryAvailable =
-            reinterpret_cast<QueryAvailableFn>(Function(net.module, "InternetQueryDataAvailable"));
         net.read = reinterpret_cast<ReadFn>(Function(net.module, "InternetReadFile"));
-        if (!net.open || !net.close || !net.openUrl || !net.queryAvailable || !net.read) {
+        if (!net.open || !net.close || !net.openUrl || !net.read) {
             CloseInternet();
             return nullptr;
         }
     }
-    if (!net.session) net.session = net.open(agent, kPreconfiguredAccess, nullptr, nullptr, 0);
+    if (!net.session) net.session = net.open(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     return net.session;
 }
 
@@ -77,41 +89,54 @@ bool StartsWithFileScheme(const char* address) {
 
 // "file://" followed by a path, with '/' for '\' allowed: the copy starts at
 // the drive letter before the first ":\".
-bool CopyLocalPart(const char* localPath, const char* address) {
+bool CopyLocalPart(const char* localPath, const char* address, uint8_t* digest) {
     char path[kMaxLocalAddress + 1];
     lstrcpynA(path, address + 7, sizeof path);
     for (char* p = path; *p; ++p)
         if (*p == '/') *p = '\\';
     const char* colon = strstr(path, ":\\");
     if (!colon || colon == path) return false;
-    return CopyFileA(colon - 1, localPath, FALSE) != 0;
+    if (!CopyFileA(colon - 1, localPath, FALSE)) return false;
+    if (!digest) return true;
+    OwnedHandle copy(CreateFileA(localPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    return copy.IsValid() && FileSha256(copy.Get(), digest);
+}
+
+// The next read size after a read of `got` bytes into a block of `block`
+// that took `took` milliseconds.
+DWORD NextBlock(DWORD block, DWORD got, DWORD took) {
+    if (got == block && took <= kQuickRead && block < kLargestBlock) return block * 2;
+    if (took > kSlowRead && block > kFirstBlock) return block / 2;
+    return block;
 }
 
 bool FetchFromInternet(const char* localPath, const char* address, uint32_t size,
                        unsigned startPercent, unsigned endPercent, const char* agent,
-                       const FetchProgress& progress) {
+                       const FetchProgress& progress, uint8_t* digest) {
     InternetHandle session = OpenInternet(agent);
     if (!session) return false;
-    OwnedBlock buffer(AllocateBlock(kBlock));
-    if (!buffer.As<uint8_t>()) return false;
-    OwnedAddress source = {g_internet.openUrl(session, address, nullptr, 0, 0, 0)};
+    Sha256Digest running;
+    if (digest && !StartSha256(&running)) return false;
+    OwnedBlock buffer(AllocateBlock(kLargestBlock));
+    uint8_t* bytes = buffer.As<uint8_t>();
+    if (!bytes) return false;
+    OwnedAddress source = {g_internet.openUrl(session, address, nullptr, 0, kFetchFlags, 0)};
     if (!source.handle) return false;
     OwnedHandle file(CreateFileA(localPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return false;
     uint32_t done = 0;
     unsigned last = startPercent;
+    DWORD block = kFirstBlock;
     for (;;) {
-        DWORD available = 0;
-        if (!g_internet.queryAvailable(source.handle, &available, 0, 0) || available == 0) {
-            progress.report(endPercent);
-            return true;
-        }
+        const DWORD started = GetTickCount();
         DWORD got = 0, written = 0;
-        const DWORD want = available < kBlock ? available : kBlock;
-        if (!g_internet.read(source.handle, buffer.As<uint8_t>(), want, &got) ||
-            !WriteFile(file.Get(), buffer.As<uint8_t>(), got, &written, nullptr) || written != got)
-            return false;
+        if (!g_internet.read(source.handle, bytes, block, &got)) return false;
+        if (got == 0) break;  // the end of the transfer
+        if (!WriteFile(file.Get(), bytes, got, &written, nullptr) || written != got) return false;
+        if (digest && !AddToSha256(&running, bytes, got)) return false;
+        block = NextBlock(block, got, GetTickCount() - started);
         done += got;
         if (startPercent != endPercent && size > 0) {
             const unsigned percent =
@@ -125,14 +150,19 @@ bool FetchFromInternet(const char* localPath, const char* address, uint32_t size
         PumpPendingMessages();
         if (progress.stopped()) return false;
     }
+    if (digest && !FinishSha256(&running, digest)) return false;
+    progress.report(endPercent);
+    return true;
 }
 
 }  // namespace
 
 bool DownloadFile(const char* localPath, const char* address, uint32_t size, unsigned startPercent,
-                  unsigned endPercent, const char* agent, const FetchProgress& progress) {
-    if (StartsWithFileScheme(address)) return CopyLocalPart(localPath, address);
-    return FetchFromInternet(localPath, address, size, startPercent, endPercent, agent, progress);
+                  unsigned endPercent, const char* agent, const FetchProgress& progress,
+                  uint8_t* digest) {
+    if (StartsWithFileScheme(address)) return CopyLocalPart(localPath, address, digest);
+    return FetchFromInternet(localPath, address, size, startPercent, endPercent, agent, progress,
+                             digest);
 }
 
 void CloseInternet() {

@@ -5,9 +5,13 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/file_digest.h"
+
 // What a fetch reports on the way: the percentage reached, and whether the
 // installation has been stopped in the meantime (the fetch then gives up).
-// Window messages are processed after every block read.
+// Window messages are processed after every block read; a block grows while
+// the link delivers it at once and shrinks again when it does not, so that
+// a fast link costs few calls and a slow one still answers Cancel at once.
 struct FetchProgress {
     void (*report)(unsigned percent);
     bool (*stopped)();
@@ -17,9 +21,12 @@ struct FetchProgress {
 // progress from startPercent to endPercent by the bytes received against
 // `size`. True when the whole transfer succeeded; a location that sends fewer
 // bytes than `size` still succeeds here, so the caller must check the size.
-// `agent` names the installer to the server.
+// `agent` names the installer to the server. When `digest` is not null it
+// receives the SHA-256 of the bytes written to `localPath`, taken as they
+// are written, so that checking a large part costs no second reading.
 bool DownloadFile(const char* localPath, const char* address, uint32_t size, unsigned startPercent,
-                  unsigned endPercent, const char* agent, const FetchProgress& progress);
+                  unsigned endPercent, const char* agent, const FetchProgress& progress,
+                  uint8_t* digest);
 
 // Closes the Internet handle and unloads the library, when they are held.
 void CloseInternet();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole installer with downloaded parts: fetched over HTTP from a server on
 # the loopback address and copied from a "FILE://" location written with
-# forward slashes, installed byte for byte, each part fetched once; a part
-# changed or cut short on the server ends the run with error 16 before any
-# file is installed; the download folder is gone when the installer has ended.
+# forward slashes, installed byte for byte, each part fetched once and not
+# kept in the Internet cache; a part changed or cut short on the server ends
+# the run with error 16 before any file is installed; the download folder is
+# gone when the installer has ended.
 #   downloads.sh WINE_ROOT KESTREL_PACK_EXE STUB_EXE WORK_DIR
 set -u
 wine_root=$1 pack=$2 stub=$3 work=$4
@@ -33,10 +34,10 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 
-# The download folders in the temp folder of the prefix's user.
-download_folders() {
-    find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name 'velltmp*' 2>/dev/null | sort
-}
+# Each run gets a temp folder of its own, so that the download folders of
+# tests running beside this one are not taken for its own.
+temp="$work/temp"
+temp_windows="Z:${temp//\//\\}"
 
 # build NAME URL PARTS_DIR: a setup program whose big.bin and list.txt are downloaded.
 build() {
@@ -67,13 +68,13 @@ TOML
 
 # install NAME: runs the setup program; its exit code in $code.
 install() {
-    rm -rf "$target"
-    local before
-    before=$(download_folders)
-    "$KESTREL_WINE" "$work/$1.exe" </dev/null >"$work/$1.out" 2>&1
+    rm -rf "$target" "$temp" && mkdir -p "$temp"
+    "$KESTREL_WINE" cmd /c "set TMP=$temp_windows&& set TEMP=$temp_windows&& Z:${work//\//\\}\\$1.exe" \
+        </dev/null >"$work/$1.out" 2>&1
     code=$?
-    [ "$(download_folders)" = "$before" ] ||
-        fail "$1: a download folder is left after the installer ended: $(download_folders)"
+    local left
+    left=$(find "$temp" -maxdepth 1 -name 'velltmp*')
+    [ -z "$left" ] || fail "$1: a download folder is left after the installer ended: $left"
 }
 
 installed_exactly() {
@@ -85,6 +86,7 @@ installed_exactly() {
 # Over HTTP: every file installed, and each part fetched once (the file loop
 # takes the part the download phase fetched).
 build http "http://127.0.0.1:$port/http/" "$work/served/http"
+touch "$work/before-http"
 install http
 [ $code -eq 0 ] || fail "http: the installer exited with $code"
 installed_exactly http
@@ -92,6 +94,14 @@ for part in "$work/served/http/"*.bin; do
     n=$(grep -c "GET /http/$(basename "$part") " "$work/server.log")
     [ "$n" -eq 1 ] || fail "http: $(basename "$part") was fetched $n times"
 done
+# No copy of a part is kept in the user's Internet cache: it would hold every
+# part a second time, and could hand a stale one to a later run.
+while IFS= read -r -d '' cached; do
+    for part in "$work/served/http/"*.bin; do
+        cmp -s "$part" "$cached" && fail "http: $(basename "$part") was kept in the cache: $cached"
+    done
+done < <(find "$WINEPREFIX/drive_c/users" \( -ipath '*/INetCache/*' -o \
+    -ipath '*/Temporary Internet Files/*' \) -type f -newer "$work/before-http" -print0)
 
 # A part changed on the server (same size) or cut short: error 16, nothing
 # installed, not even the file from the archive.
