@@ -87,22 +87,6 @@ bool StartsWithFileScheme(const char* address) {
            CSTR_EQUAL;
 }
 
-// "file://" followed by a path, with '/' for '\' allowed: the copy starts at
-// the drive letter before the first ":\".
-bool CopyLocalPart(const char* localPath, const char* address, uint8_t* digest) {
-    char path[kMaxLocalAddress + 1];
-    lstrcpynA(path, address + 7, sizeof path);
-    for (char* p = path; *p; ++p)
-        if (*p == '/') *p = '\\';
-    const char* colon = strstr(path, ":\\");
-    if (!colon || colon == path) return false;
-    if (!CopyFileA(colon - 1, localPath, FALSE)) return false;
-    if (!digest) return true;
-    OwnedHandle copy(CreateFileA(localPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    return copy.IsValid() && FileSha256(copy.Get(), digest);
-}
-
 // The next read size after a read of `got` bytes into a block of `block`
 // that took `took` milliseconds.
 DWORD NextBlock(DWORD block, DWORD got, DWORD took) {
@@ -111,18 +95,32 @@ DWORD NextBlock(DWORD block, DWORD got, DWORD took) {
     return block;
 }
 
-bool FetchFromInternet(const char* localPath, const char* address, uint32_t size,
-                       unsigned startPercent, unsigned endPercent, const char* agent,
-                       const FetchProgress& progress, uint8_t* digest) {
-    InternetHandle session = OpenInternet(agent);
-    if (!session) return false;
+// Where a transfer's bytes come from: an open address of the Internet
+// library, or a file named by a "file://" address, which may lie on a slow
+// network share just as well.
+struct FetchSource {
+    bool (*read)(void* source, uint8_t* into, DWORD size, DWORD* got);
+    void* handle;
+};
+
+bool ReadAddress(void* source, uint8_t* into, DWORD size, DWORD* got) {
+    return g_internet.read(source, into, size, got) != 0;
+}
+
+bool ReadLocalFile(void* source, uint8_t* into, DWORD size, DWORD* got) {
+    return ReadFile(source, into, size, got, nullptr) != 0;
+}
+
+// Copies the source into `localPath` block by block, reporting progress,
+// processing window messages and taking the digest on the way.
+bool Transfer(const FetchSource& source, const char* localPath, uint32_t size,
+              unsigned startPercent, unsigned endPercent, const FetchProgress& progress,
+              uint8_t* digest) {
     Sha256Digest running;
     if (digest && !StartSha256(&running)) return false;
     OwnedBlock buffer(AllocateBlock(kLargestBlock));
     uint8_t* bytes = buffer.As<uint8_t>();
     if (!bytes) return false;
-    OwnedAddress source = {g_internet.openUrl(session, address, nullptr, 0, kFetchFlags, 0)};
-    if (!source.handle) return false;
     OwnedHandle file(CreateFileA(localPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return false;
@@ -132,7 +130,7 @@ bool FetchFromInternet(const char* localPath, const char* address, uint32_t size
     for (;;) {
         const DWORD started = GetTickCount();
         DWORD got = 0, written = 0;
-        if (!g_internet.read(source.handle, bytes, block, &got)) return false;
+        if (!source.read(source.handle, bytes, block, &got)) return false;
         if (got == 0) break;  // the end of the transfer
         if (!WriteFile(file.Get(), bytes, got, &written, nullptr) || written != got) return false;
         if (digest && !AddToSha256(&running, bytes, got)) return false;
@@ -155,12 +153,42 @@ bool FetchFromInternet(const char* localPath, const char* address, uint32_t size
     return true;
 }
 
+// "file://" followed by a path, with '/' for '\' allowed: the file's name
+// starts at the drive letter before the first ":\".
+bool CopyLocalPart(const char* localPath, const char* address, uint32_t size,
+                   unsigned startPercent, unsigned endPercent, const FetchProgress& progress,
+                   uint8_t* digest) {
+    char path[kMaxLocalAddress + 1];
+    lstrcpynA(path, address + 7, sizeof path);
+    for (char* p = path; *p; ++p)
+        if (*p == '/') *p = '\\';
+    const char* colon = strstr(path, ":\\");
+    if (!colon || colon == path) return false;
+    OwnedHandle file(CreateFileA(colon - 1, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.IsValid()) return false;
+    const FetchSource source = {ReadLocalFile, file.Get()};
+    return Transfer(source, localPath, size, startPercent, endPercent, progress, digest);
+}
+
+bool FetchFromInternet(const char* localPath, const char* address, uint32_t size,
+                       unsigned startPercent, unsigned endPercent, const char* agent,
+                       const FetchProgress& progress, uint8_t* digest) {
+    InternetHandle session = OpenInternet(agent);
+    if (!session) return false;
+    OwnedAddress opened = {g_internet.openUrl(session, address, nullptr, 0, kFetchFlags, 0)};
+    if (!opened.handle) return false;
+    const FetchSource source = {ReadAddress, opened.handle};
+    return Transfer(source, localPath, size, startPercent, endPercent, progress, digest);
+}
+
 }  // namespace
 
 bool DownloadFile(const char* localPath, const char* address, uint32_t size, unsigned startPercent,
                   unsigned endPercent, const char* agent, const FetchProgress& progress,
                   uint8_t* digest) {
-    if (StartsWithFileScheme(address)) return CopyLocalPart(localPath, address, digest);
+    if (StartsWithFileScheme(address))
+        return CopyLocalPart(localPath, address, size, startPercent, endPercent, progress, digest);
     return FetchFromInternet(localPath, address, size, startPercent, endPercent, agent, progress,
                              digest);
 }

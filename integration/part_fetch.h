@@ -1,7 +1,8 @@
 // Fetching one file from the download location into a local file: through
 // the system's Internet library (wininet.dll, loaded at the first network
 // fetch and kept for the run), or, for a "file://" address, by copying a
-// local or network file.
+// local or network file block by block, with the same progress, Cancel and
+// digest as a network fetch.
 #pragma once
 #include <stdint.h>
 

@@ -157,9 +157,10 @@ TEST_F(DownloadsTest, APartIsInstalledOnlyWhenItsSizeAndDigestMatch) {
     }
 }
 
-// The download phase runs by stored bytes over all parts; in the file loop a
-// downloaded entry's part (now in the download folder) takes the first half
-// of the entry's share.
+// The download phase runs by stored bytes over all parts, within a part
+// copied from a file:// location too; in the file loop a downloaded entry's
+// part (now in the download folder) takes the first half of the entry's
+// share.
 TEST_F(DownloadsTest, ProgressRunsByBytesWhileFetchingAndByHalvesInTheFileLoop) {
     const std::string location = folder_ + "parts\\";
     DownloadedProduct p(folder_);
@@ -179,8 +180,19 @@ TEST_F(DownloadsTest, ProgressRunsByBytesWhileFetchingAndByHalvesInTheFileLoop) 
     EXPECT_EQ(g_engine.errorState, 0);
     const size_t second = p.parts[0].data.size(), third = p.parts[1].data.size();
     const int afterSecond = static_cast<int>(second * 100 / (second + third));
-    const std::vector<int> expected = {afterSecond, 100, -1, 0, 33, 49, 66, 83, 100};
-    EXPECT_EQ(g_progress, expected);
+    // -1 marks the end of the download phase.
+    const auto loop = std::find(g_progress.begin(), g_progress.end(), -1);
+    ASSERT_NE(loop, g_progress.end());
+    const std::vector<int> fetching(g_progress.begin(), loop);
+    ASSERT_FALSE(fetching.empty());
+    EXPECT_TRUE(std::is_sorted(fetching.begin(), fetching.end()));
+    EXPECT_NE(std::find(fetching.begin(), fetching.end(), afterSecond), fetching.end());
+    EXPECT_TRUE(std::any_of(fetching.begin(), fetching.end(),
+                            [&](int percent) { return percent > 0 && percent < afterSecond; }))
+        << "the first part's copy is reported only at its end";
+    EXPECT_EQ(fetching.back(), 100);
+    EXPECT_EQ(std::vector<int>(loop, g_progress.end()),
+              (std::vector<int>{-1, 0, 33, 49, 66, 83, 100}));
 }
 
 TEST_F(DownloadsTest, APartAlreadyInTheDownloadFolderIsUsedWithoutFetching) {
