@@ -37,7 +37,9 @@ Bytes Section(const std::vector<Record>& records) {
         PutText(body, r.b);
         PutText(body, r.c);
     }
-    Bytes out(kChunkHeaderSize, 0);
+    Bytes out;
+    out.reserve(kChunkHeaderSize + body.size());
+    out.resize(kChunkHeaderSize);
     WriteU16(out.data(), kSectionRemovalList);
     WriteU32(out.data() + 4, static_cast<uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
