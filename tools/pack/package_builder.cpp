@@ -430,9 +430,13 @@ class PackageAssembler {
     // The list index of file `file` of variant `v` (the uninstaller entry comes first).
     size_t ListIndex(size_t file) const { return file + (manifest_.uninstaller.empty() ? 0 : 1); }
 
-    // The entry a patch names: found by variant name and destination, holding
-    // archive data of its own, and not a patch itself.
-    std::pair<size_t, size_t> PatchSource(const PatchFrom& from) const {
+    // The entry a patch names: found by variant name and destination, not a
+    // patch itself, and holding data of its own, or else copied from beside
+    // the setup program. The installer takes such a copy under the patch's
+    // own destination, and builds on it what was computed from the entry's
+    // source, so both must be given and agree.
+    std::pair<size_t, size_t> PatchSource(const FileSpec& patch) const {
+        const PatchFrom& from = *patch.patchFrom;
         const std::string place = Where(from.where) + "'patch-from' ";
         std::vector<size_t> variants;
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
@@ -456,11 +460,24 @@ class PackageAssembler {
                 throw PackError(place + "names \"" + from.destination + "\" of " +
                                 VariantName(variants[0]) +
                                 ", which is a patch itself; a patch must start from a stored file");
-            if (file.source.empty() ||
-                (file.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)))
-                throw PackError(place + "names \"" + from.destination + "\" of " +
-                                VariantName(variants[0]) +
-                                ", which has no data in the archive to start from");
+            const std::string named =
+                place + "names \"" + from.destination + "\" of " + VariantName(variants[0]);
+            if (file.flags & (kLogOnly | kStayInSetupFolder))
+                throw PackError(named + ", which has no data in the archive to start from");
+            if (file.flags & kCopyFromSetupFolder) {
+                if (file.source.empty())
+                    throw PackError(named +
+                                    ", which is copied from beside the setup program: give it a "
+                                    "'source' holding the file that will lie there, for the "
+                                    "patch to be computed from");
+                if (!same(file.strings[kRelativePath], patch.strings[kRelativePath]))
+                    throw PackError(named +
+                                    ", which is copied from beside the setup program: the "
+                                    "installer takes that copy under the patch's own "
+                                    "destination, so the two destinations must be the same");
+            } else if (file.source.empty()) {
+                throw PackError(named + ", which has no data in the archive to start from");
+            }
             return {variants[0], ListIndex(i)};
         }
         throw PackError(place + "names no file with destination \"" + from.destination +
@@ -470,7 +487,7 @@ class PackageAssembler {
     // Builds a patch from its source entry's file to the new file; its member
     // names the source entry, which is what the runtime starts from.
     void AddPatchMember(const PendingPatch& patch) {
-        const auto [sourceVariant, sourceIndex] = PatchSource(*patch.spec->patchFrom);
+        const auto [sourceVariant, sourceIndex] = PatchSource(*patch.spec);
         const size_t files = sourceIndex - ListIndex(0);
         const FileSpec& source = manifest_.variants[sourceVariant].files[files];
         Member m;

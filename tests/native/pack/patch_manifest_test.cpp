@@ -119,6 +119,17 @@ TEST_F(PatchManifest, ASourceThatCannotStartAPatchIsRefused) {
          "source = \"old/hello.exe\"\ndestination = \"bin/hello.exe\"",
          "destination = \"bin/hello.exe\"\nflags = [\"log-only\"]",
          "which has no data in the archive"},
+        {"source beside the setup program without a source file",
+         "source = \"old/hello.exe\"\ndestination = \"bin/hello.exe\"",
+         "destination = \"bin/hello.exe\"\nflags = [\"copy-from-setup-folder\"]",
+         "give it a 'source'"},
+        {"source beside the setup program under another name",
+         "destination = \"bin/hello.exe\"\n[[variant]]\nname = \"Update\"\n[[variant.file]]\n"
+         "source = \"new/hello.exe\"\ndestination = \"bin/hello.exe\"",
+         "destination = \"bin/hello.exe\"\nflags = [\"copy-from-setup-folder\"]\n[[variant]]\n"
+         "name = \"Update\"\n[[variant.file]]\nsource = \"new/hello.exe\"\n"
+         "destination = \"bin/hello2.exe\"",
+         "the two destinations must be the same"},
         {"patch that carries no data", "patch-from = {",
          "flags = [\"copy-from-setup-folder\"]\npatch-from = {", "cannot go with"},
         {"no destination named", ", destination = \"bin\\\\hello.exe\" }", " }",

@@ -205,7 +205,11 @@ TEST_F(PatchEntryTest, AQuitDuringExtractionOrRebuildEndsAsCancelled) {
 
 // A stored block of `contents`, uncompressed.
 Bytes RawBlock(const Bytes& contents) {
-    Bytes b{0, static_cast<uint8_t>(contents.size()), static_cast<uint8_t>(contents.size() >> 8)};
+    Bytes b;
+    b.reserve(3 + contents.size());
+    b.push_back(0);
+    b.push_back(static_cast<uint8_t>(contents.size()));
+    b.push_back(static_cast<uint8_t>(contents.size() >> 8));
     b.insert(b.end(), contents.begin(), contents.end());
     return b;
 }
@@ -371,17 +375,36 @@ TEST_F(PatchEntryTest, EachAllocationFailingInTurnEndsCleanly) {
 }
 
 // The authoring tool and the installer program together: a manifest whose
-// first variant patches the second variant's file.
+// first variant patches the second variant's file, stored in the package or
+// copied from beside the setup program (an update on the medium that holds
+// the old version's files).
 TEST(PatchEntryProgram, AManifestsPatchEntryInstallsThroughTheInstallerProgram) {
-    const std::string sources = wintest::TestFolder() + "patch-sources\\";
-    const std::string target = wintest::TestFolder() + "patched-program\\";
-    CreateDirectoryA(sources.c_str(), nullptr);
     const Bytes oldFile = RandomBytes(150000, 7);
     Bytes newFile = Edited(oldFile);
     newFile.insert(newFile.end(), oldFile.begin(), oldFile.begin() + 70000);
-    fixture::WriteFile(sources + "old.bin", oldFile);
-    fixture::WriteFile(sources + "new.bin", newFile);
-    const std::string manifest = R"([product]
+    const struct {
+        const char* name;
+        const char* sourceFlags;  // of the old version's entry
+        bool oldBesideSetup;
+    } cases[] = {
+        {"stored source", "", false},
+        {"source beside the setup program", "flags = [\"copy-from-setup-folder\"]\n", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = wintest::TestFolder() + "patch-program" + std::to_string(n++);
+        const std::string sources = base + "-sources\\", target = base + "-target\\";
+        const std::string medium = base + "-medium\\";
+        CreateDirectoryA(sources.c_str(), nullptr);
+        CreateDirectoryA(medium.c_str(), nullptr);
+        fixture::WriteFile(sources + "old.bin", oldFile);
+        fixture::WriteFile(sources + "new.bin", newFile);
+        if (c.oldBesideSetup) {
+            CreateDirectoryA((medium + "bin").c_str(), nullptr);
+            fixture::WriteFile(medium + "bin\\app.bin", oldFile);
+        }
+        const std::string manifest = R"([product]
 name = "Kestrel Patch Program"
 [setup]
 unattended = true
@@ -399,15 +422,16 @@ name = "Old"
 flags = []
 folder = ')" + target + R"('
 [[variant.file]]
-source = "old.bin"
+)" + c.sourceFlags + R"(source = "old.bin"
 destination = "bin/app.bin"
 )";
-    const Bytes package = kpack::BuildPackage(kpack::ParseManifest(manifest, sources));
-    const std::string setup = wintest::TestFolder() + "patch-setup.exe";
-    fixture::WriteFile(setup, kpack::SetupExeBytes(wintest::StubBytes(), package));
-    EXPECT_EQ(wintest::RunToEnd(setup), 0u);
-    EXPECT_TRUE(ReadBytes(target + "bin\\app.bin") == newFile);
-    EXPECT_EQ(Names(target + "bin"), std::vector<std::string>{"app.bin"});
+        const Bytes package = kpack::BuildPackage(kpack::ParseManifest(manifest, sources));
+        const std::string setup = medium + "patch-setup.exe";
+        fixture::WriteFile(setup, kpack::SetupExeBytes(wintest::StubBytes(), package));
+        EXPECT_EQ(wintest::RunToEnd(setup), 0u);
+        EXPECT_TRUE(ReadBytes(target + "bin\\app.bin") == newFile);
+        EXPECT_EQ(Names(target + "bin"), std::vector<std::string>{"app.bin"});
+    }
 }
 
 }  // namespace
