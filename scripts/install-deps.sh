@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   libz-mingw-w64-dev zlib1g-dev libbz2-dev
+  libdeflate-dev  # kestrel-pack's DEFLATE encoder (the Windows builds compile its source package)
   googletest libgtest-dev
   libtomlplusplus-dev
   nettle-dev  # SHA-256 of downloaded parts in the native kestrel-pack
