@@ -33,8 +33,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The bzip2 library has no Windows build in Debian; its source package is fetched at
-# build time, which needs the source lists switched on (deb822 or one-line style).
+# The bzip2 and libdeflate libraries have no Windows build in Debian; their source
+# packages are fetched at build time, which needs the source lists switched on
+# (deb822 or one-line style).
 changed=0
 sources=/etc/apt/sources.list.d/debian.sources
 if [ -f "$sources" ] && ! grep -q '^Types:.*deb-src' "$sources"; then
