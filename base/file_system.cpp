@@ -29,6 +29,20 @@ bool CanOpenForReading(const char* path) {
     return file.IsValid();
 }
 
+namespace {
+
+bool IsExistingFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Made, or there already (perhaps made by someone else a moment ago).
+bool EnsureFolder(const char* folder) {
+    return IsExistingFolder(folder) || CreateDirectoryA(folder, nullptr) || IsExistingFolder(folder);
+}
+
+}  // namespace
+
 bool CreateFolderPath(const char* path) {
     char folder[kPathCapacity];
     strncpy(folder, path, sizeof folder - 1);
@@ -36,18 +50,14 @@ bool CreateFolderPath(const char* path) {
     char* last = strrchr(folder, '\\');
     if (!last) return true;
     *last = 0;
-    // Most files go into folders that exist already, usually the one the last
-    // file went into, which is the current folder then (a current folder cannot
-    // be removed); otherwise one look at the deepest folder saves a round trip
-    // for every level above it.
+    // Most files go into folders that exist already, and a new folder usually
+    // lies in one that exists (the next folder of a product): one look at the
+    // deepest folder, or one creation, saves walking down from the root. A look
+    // at the attributes only asks the file system, where entering the folder
+    // would open it (and close the folder entered before) for every new folder
+    // of the installation.
     if (last > folder && last[-1] != ':') {
-        char current[kPathCapacity];
-        DWORD n = GetCurrentDirectoryA(sizeof current, current);
-        if (n && n < sizeof current && lstrcmpiA(current, folder) == 0) return true;
-        if (SetCurrentDirectoryA(folder)) return true;
-        // A new folder usually lies in one that exists (the next folder of
-        // a product): made in one step, without walking down from the root.
-        if (CreateDirectoryA(folder, nullptr) && SetCurrentDirectoryA(folder)) return true;
+        if (IsExistingFolder(folder) || CreateDirectoryA(folder, nullptr)) return true;
     }
     // Skip the root: "C:\" or "\\server\share\".
     char* p = folder;
@@ -58,15 +68,13 @@ bool CreateFolderPath(const char* path) {
         p = strchr(folder + 2, '\\');
         if (!p) return true;
         p = strchr(p + 1, '\\');
-        if (!p) return SetCurrentDirectoryA(folder) != 0;
+        if (!p) return IsExistingFolder(folder);
         ++p;
     }
     for (;;) {
         char* end = strchr(p, '\\');
         if (end) *end = 0;
-        if (*p && !SetCurrentDirectoryA(folder)) {
-            if (!CreateDirectoryA(folder, nullptr) || !SetCurrentDirectoryA(folder)) return false;
-        }
+        if (*p && !EnsureFolder(folder)) return false;
         if (!end) return true;
         *end = '\\';
         p = end + 1;

@@ -13,8 +13,8 @@ bool CanOpenForReading(const char* path);
 
 // Creates every missing folder along `path` up to its last backslash (the text
 // after it is ignored), starting after the drive root or the share of a network
-// path. Stops at the first folder that cannot be created and returns false. The
-// current folder is left in the last folder reached.
+// path. Stops at the first folder that cannot be created and returns false.
+// The current folder stays where it was.
 bool CreateFolderPath(const char* path);
 
 // Adds the read-only attribute to the file at `path`, if it exists.

@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   libz-mingw-w64-dev zlib1g-dev libbz2-dev
+  libdeflate-dev  # kestrel-pack's DEFLATE encoder (the Windows builds compile its source package)
   googletest libgtest-dev
   libtomlplusplus-dev
   nettle-dev  # SHA-256 of downloaded parts in the native kestrel-pack
@@ -32,8 +33,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The bzip2 library has no Windows build in Debian; its source package is fetched at
-# build time, which needs the source lists switched on (deb822 or one-line style).
+# The bzip2 and libdeflate libraries have no Windows build in Debian; their source
+# packages are fetched at build time, which needs the source lists switched on
+# (deb822 or one-line style).
 changed=0
 sources=/etc/apt/sources.list.d/debian.sources
 if [ -f "$sources" ] && ! grep -q '^Types:.*deb-src' "$sources"; then

@@ -7,6 +7,7 @@
 #include "base/owned_handles.h"
 #include "base/restart_operations.h"
 #include "base/run_state.h"
+#include "base/shell_calls.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/launch_stage.h"
@@ -63,6 +64,7 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
     if (!packageLoaded && !LoadSetupPackage()) return false;
     if (run.silent) {
         if (!StartPlugin()) return false;
+        g_shellCalls.pumpPendingMessages = PumpMessagesWithoutWindow;
         RunInstallation();
     } else {
         if (!(ConfigU32(g_package.config, config_layout::barFlags) & kBarKeepVisualStyles) &&

@@ -39,14 +39,18 @@ void PumpMessagesUntilQuit() {
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
 }
 
-bool QueueLookDue() {
+bool QueueLookDue(unsigned long interval) {
     static DWORD lastLook = 0;
     DWORD now = GetTickCount();
-    if (now - lastLook < kQueueLookInterval) return false;
+    if (now - lastLook < interval) return false;
     lastLook = now;
     return true;
 }
 
 void PumpMessagesDuringRead() {
     if (QueueLookDue()) PumpMessages(false);
+}
+
+void PumpMessagesWithoutWindow() {
+    if (QueueLookDue(kWindowlessQueueLookInterval)) PumpMessages(false);
 }

@@ -1,8 +1,10 @@
 #include "tools/pack/container_writer.h"
 
 #include <bzlib.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "base/byte_order.h"
@@ -23,6 +25,30 @@ Bytes ZlibStream(const Bytes& data, int level) {
 }
 
 namespace {
+
+// libdeflate's strongest level: its optimal parsing finds several percent
+// smaller DEFLATE streams than zlib's best level, in the same zlib format.
+const int kDeflateLevel = 12;
+
+struct DeflateCompressorFree {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+using DeflateCompressor = std::unique_ptr<libdeflate_compressor, DeflateCompressorFree>;
+
+Bytes DeflateZlibStream(const Bytes& data) {
+    // A compressor of its own for each stream: nothing carries over from one
+    // member to the next, whichever thread compresses it.
+    DeflateCompressor compressor(libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressor) throw std::runtime_error("out of memory for the DEFLATE compressor");
+    Bytes out(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
+    size_t length = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(),
+                                             out.data(), out.size());
+    if (length == 0) throw std::runtime_error("DEFLATE compression failed");
+    out.resize(length);
+    return out;
+}
 
 const size_t kBzip2BlockUnit = 100000;  // bzip2's block sizes are 1 to 9 of these
 
@@ -53,7 +79,7 @@ Bytes Bzip2Stream(const Bytes& data) {
 
 Bytes CompressStream(Method method, const Bytes& data) {
     switch (method) {
-    case Method::kZlib: return ZlibStream(data, Z_BEST_COMPRESSION);
+    case Method::kZlib: return DeflateZlibStream(data);
     case Method::kBzip2: return Bzip2Stream(data);
     case Method::kStored: return data;
     }

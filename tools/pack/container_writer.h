@@ -15,8 +15,9 @@ using Bytes = std::vector<uint8_t>;
 
 enum class Method : uint8_t { kStored = 0, kZlib = 1, kBzip2 = 2 };
 
-// A compression stream of `data` with the given method (zlib: RFC 1950 at the
-// best level; bzip2: 900k blocks), without any frame header.
+// A compression stream of `data` with the given method (zlib: an RFC 1950
+// stream from libdeflate's strongest encoder, smaller than zlib's own best
+// level; bzip2: blocks no larger than the data), without any frame header.
 Bytes CompressStream(Method method, const Bytes& data);
 // A zlib stream at `level` (0 stores the data in stored blocks, 9 compresses
 // hardest); any zlib reader decodes every level the same way.

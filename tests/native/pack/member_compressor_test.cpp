@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <stdio.h>
+
 #include <random>
 #include <string>
 
+#include "package/decompress_frame.h"
+#include "package/package_file.h"
 #include "tests/support/package_fixture.h"
+#include "tests/support/run_fixture.h"
 #include "tools/pack/member_compressor.h"
 
 namespace {
@@ -98,6 +103,74 @@ TEST(MemberCompressor, StoredDataCostsOnlyItsFraming) {
     const Bytes member = kpack::CompressMember(data, Compression::kAuto);
     const size_t storedBlocks = (data.size() + 65534) / 65535;
     EXPECT_EQ(member.size(), 1 + 2 + data.size() + 5 * storedBlocks + 4);
+}
+
+// The member decoded by the runtime's own reader, from a file as the archive
+// holds it.
+Bytes DecodeAsTheRuntimeDoes(const Bytes& member, size_t size) {
+    const std::string path = fixture::TempFileName("member");
+    fixture::WriteFile(path, member);
+    Bytes out(size);
+    PackageFile file = OpenPackageFile(path.c_str());
+    EXPECT_NE(file, nullptr);
+    const int result = DecompressFrame(file, out.data(), static_cast<uint32_t>(size),
+                                       static_cast<uint32_t>(member.size()));
+    ClosePackageFile(file);
+    remove(path.c_str());
+    EXPECT_EQ(result, kDecompressOk);
+    return out;
+}
+
+// Lines of a configuration file: short repeats close together, the other kind
+// of text an installer carries.
+Bytes SettingsText(size_t lines) {
+    std::string text;
+    for (size_t i = 0; i < lines; ++i)
+        text += "setting" + std::to_string(i % 37) + " = value " + std::to_string(i * 7 % 101) +
+                "\r\n";
+    return Bytes(text.begin(), text.end());
+}
+
+// The zlib members are smaller than what zlib's own best level makes of the
+// same data, small files included, and the runtime's reader restores them.
+TEST(MemberCompressor, ZlibMembersBeatZlibsBestLevelAndTheRuntimeReadsThem) {
+    const struct {
+        const char* name;
+        Bytes data;
+    } cases[] = {
+        {"a small text file", WordText(3000)},
+        {"a larger text file", WordText(200000)},
+        {"settings lines", SettingsText(2000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes member = kpack::CompressMember(c.data, Compression::kZlib);
+        const Bytes best = kpack::ZlibStream(c.data, Z_BEST_COMPRESSION);
+        ASSERT_EQ(member.at(0), 1);
+        EXPECT_LT(member.size() - 1, best.size());
+        EXPECT_EQ(DecodeAsTheRuntimeDoes(member, c.data.size()), c.data);
+        // The same data never gives a member larger than zlib's, whichever
+        // method the automatic choice takes.
+        const Bytes chosen = kpack::CompressMember(c.data, Compression::kAuto);
+        EXPECT_LE(chosen.size() - 1, best.size());
+        EXPECT_EQ(DecodeAsTheRuntimeDoes(chosen, c.data.size()), c.data);
+    }
+}
+
+// A package is the same bytes however many threads compress it and in
+// whatever order they take the files: no state carries from one member to the
+// next on a thread.
+TEST(MemberCompressor, TheMembersDoNotDependOnTheThreads) {
+    const Bytes a = WordText(50000), b = SettingsText(500), c = RandomBytes(70000, 4),
+                d = WordText(900);
+    std::vector<kpack::CompressionJob> jobs;
+    for (const Bytes* data : {&a, &b, &c, &d, &a, &d, &b})
+        jobs.push_back(kpack::CompressionJob{data, Compression::kAuto});
+    const std::vector<Bytes> one = kpack::CompressMembers(jobs, 1, nullptr);
+    const std::vector<Bytes> three = kpack::CompressMembers(jobs, 3, nullptr);
+    EXPECT_EQ(one, three);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        EXPECT_EQ(one[i], kpack::CompressMember(*jobs[i].data, Compression::kAuto)) << i;
 }
 
 }  // namespace

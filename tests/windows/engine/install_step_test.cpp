@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/file_system.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/complete_installation.h"
@@ -179,6 +180,30 @@ std::string g_scratchFolder;
 bool ScratchFolder(int, char* out) {
     lstrcpyA(out, g_scratchFolder.c_str());
     return true;
+}
+
+// The folders of a destination are looked at for every file, not remembered:
+// one removed by someone else between two files is made again. Nothing of the
+// installation's is held open in them, and a file in the way of a level stops
+// the path there.
+TEST_F(InstallStepTest, TheFoldersOfADestinationAreMadeWheneverTheyAreMissing) {
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    char before[MAX_PATH] = {}, after[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof before, before);
+    const std::string deepest = folder_ + "a\\b\\c";
+    ASSERT_TRUE(CreateFolderPath((deepest + "\\first.txt").c_str()));
+    EXPECT_TRUE(Exists(deepest));
+    ASSERT_TRUE(RemoveDirectoryA(deepest.c_str()));
+    ASSERT_TRUE(RemoveDirectoryA((folder_ + "a\\b").c_str()));
+    EXPECT_TRUE(CreateFolderPath((deepest + "\\second.txt").c_str()));
+    EXPECT_TRUE(Exists(deepest));
+    GetCurrentDirectoryA(sizeof after, after);
+    EXPECT_STREQ(after, before);
+    EXPECT_TRUE(RemoveDirectoryA(deepest.c_str())) << "held open by the installation";
+
+    fixture::WriteFile(folder_ + "a\\in-the-way", Content("a file"));
+    EXPECT_FALSE(CreateFolderPath((folder_ + "a\\in-the-way\\d\\third.txt").c_str()));
+    EXPECT_EQ(Names(folder_ + "a"), (std::vector<std::string>{"b", "in-the-way"}));
 }
 
 TEST_F(InstallStepTest, AFolderInTheDestinationsPlaceFailsTheEntryWithoutLeavingATempFile) {
