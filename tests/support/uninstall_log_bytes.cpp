@@ -31,7 +31,9 @@ Bytes Section(uint16_t tag, uint16_t flags, const Bytes& body) {
 Bytes EndRecord(uint16_t flags) { return Section(kChunkEnd, flags, {}); }
 
 Bytes LogString(const std::string& text) {
-    Bytes b(2);
+    Bytes b;
+    b.reserve(2 + text.size());
+    b.resize(2);
     WriteU16(&b[0], static_cast<uint16_t>(text.size()));
     b.insert(b.end(), text.begin(), text.end());
     return b;

@@ -13,7 +13,9 @@ namespace kpack {
 namespace {
 
 Bytes Member(Method method, const Bytes& stream) {
-    Bytes out{static_cast<uint8_t>(method)};
+    Bytes out;
+    out.reserve(1 + stream.size());
+    out.push_back(static_cast<uint8_t>(method));
     out.insert(out.end(), stream.begin(), stream.end());
     return out;
 }

@@ -522,7 +522,9 @@ source = "app.exe"
 // A file that names itself as a font: an offset table whose one table is
 // 'name', holding the Macintosh full name `name`. Enough for the fonts list.
 Bytes NamedFont(const std::string& name) {
-    Bytes b(12 + 16 + 6 + 12, 0);
+    Bytes b;
+    b.reserve(12 + 16 + 6 + 12 + name.size());
+    b.resize(12 + 16 + 6 + 12);
     auto big16 = [&](size_t at, size_t v) {
         b[at] = static_cast<uint8_t>(v >> 8);
         b[at + 1] = static_cast<uint8_t>(v);

@@ -98,6 +98,14 @@ std::vector<std::string> TempFilesIn(const std::string& folder) {
 
 // ---- The whole road ----
 
+// The number of a space display ("1234 Mb"), or -1 when it shows none.
+long MegabytesShown(HWND page, int id) {
+    const std::string text = ui::WithoutTags(ui::Text(GetDlgItem(page, id)));
+    char* end = nullptr;
+    const long n = strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && std::string(end) == " Mb" ? n : -1;
+}
+
 TEST(FolderProgress, TheChosenFolderIsInstalledWithTheProgressReachingAHundred) {
     const std::string first = Folder("road-default"), chosen = Folder("road-chosen"),
                       changed = Folder("road-changed");
@@ -117,8 +125,8 @@ TEST(FolderProgress, TheChosenFolderIsInstalledWithTheProgressReachingAHundred) 
     EXPECT_EQ(ui::Text(GetDlgItem(page, kBrowse)), "...");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kBrowse)));
     EXPECT_EQ(ui::WithoutTags(ui::Text(GetDlgItem(page, kNeeded))), "1 Mb");
-    const std::string available = ui::WithoutTags(ui::Text(GetDlgItem(page, kAvailable)));
-    EXPECT_NE(available, "0 Mb");
+    const long available = MegabytesShown(page, kAvailable);
+    EXPECT_GT(available, 0);
     // A drive that does not exist has nothing available, at once.
     TypeFolder(page, "Q:\\nowhere");
     EXPECT_EQ(ui::WithoutTags(ui::Text(GetDlgItem(page, kAvailable))), "0 Mb");
@@ -126,7 +134,8 @@ TEST(FolderProgress, TheChosenFolderIsInstalledWithTheProgressReachingAHundred) 
     // A folder chosen, then changed again after Back from the next page.
     CreateDirectoryA(WithoutBackslash(chosen).c_str(), nullptr);
     TypeFolder(page, WithoutBackslash(chosen));
-    EXPECT_EQ(ui::WithoutTags(ui::Text(GetDlgItem(page, kAvailable))), available);
+    // The same drive again; other programs may have written a little meanwhile.
+    EXPECT_NEAR(MegabytesShown(page, kAvailable), available, 256);
     ASSERT_TRUE(Press(s, kIdNext, "Confirmation"));
     page = Press(s, kIdBack, "Folder");
     ASSERT_TRUE(page);
