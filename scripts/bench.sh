@@ -16,8 +16,10 @@
 # then the Wine server requests per installed file of Kestrel and NSIS: each
 # installer runs under a private server that logs every request (-d1), once
 # with 1,000 and once with 10,000 small files, and the difference is divided
-# by 9,000, so that start-up work cancels out. Unlike times, that figure does
-# not depend on how busy the machine is.
+# by 9,000, so that start-up work cancels out. The figure counts the
+# requests of the installer's own process; those of Wine's background
+# processes, which vary from run to run, are printed beside it. Unlike times,
+# it does not depend on how busy the machine is.
 # The large payload is installed a fourth way, "wizard": the same package's
 # wizard (/V) driven page by page by a small program that presses Next, so
 # the progress page shows every file; its time over the unattended run's is
@@ -218,8 +220,28 @@ count_requests() {  # count_requests LOG PROGRAM ARGS...: prints the number of r
     "$KESTREL_WINESERVER" -k >/dev/null 2>&1 || true
     wait "$server" 2>/dev/null || true
     rm -rf "$drive_c/bench"
-    # A request is logged as "tid: name( args )", its reply as "tid: name() = ...".
-    grep -cE '^[0-9a-f]{4}: [a-z_]+\( ' "$log"
+    requests_of "$log"
+}
+# Prints "OWN ALL": the requests of the installer's own process, and of every
+# process under the server (the installer starts Wine's services, whose
+# background work varies from run to run). A request is logged as
+# "tid: name( args )", its reply as "tid: name() = ...". The first process
+# to start is the program run; a thread's process is known from its first
+# thread's start, or from the thread that created it in its own process.
+requests_of() {
+    awk '
+    /^[0-9a-f][0-9a-f][0-9a-f][0-9a-f]: / { tid = substr($0, 1, 4) }
+    index($0, ": init_first_thread() = 0 { pid=") {
+        pid[tid] = substr($0, index($0, "pid=") + 4, 4)
+        if (first == "") first = pid[tid]
+    }
+    index($0, ": new_thread( process=ffffffff") { pending[tid] = 1 }
+    index($0, ": new_thread() = 0 { tid=") && pending[tid] {
+        pid[substr($0, index($0, "tid=") + 4, 4)] = pid[tid]
+        pending[tid] = 0
+    }
+    /^[0-9a-f][0-9a-f][0-9a-f][0-9a-f]: [a-z_]+\( / { all++; if (first != "" && pid[tid] == first) own++ }
+    END { print own + 0, all + 0 }' "$1"
 }
 kinds_of() {  # the five most frequent request kinds of a log
     grep -oE '^[0-9a-f]{4}: [a-z_]+\( ' "$1" | sed -E 's/^[0-9a-f]+: //; s/\( $//' |
@@ -227,7 +249,7 @@ kinds_of() {  # the five most frequent request kinds of a log
 }
 
 echo
-echo "Wine server requests per installed file ((10,000 files - 1,000 files) / 9,000):"
+echo "Wine server requests per installed file of the installer's process ((10,000 files - 1,000 files) / 9,000):"
 prepare small:1000
 few=$bench/small-1000
 many=$bench/small
@@ -238,10 +260,11 @@ for tool in kestrel nsis; do
         args_few=("$few/nsis-setup.exe" /S '/D=C:\bench\nsis-small')
         args_many=("$many/nsis-setup.exe" /S '/D=C:\bench\nsis-small')
     fi
-    r_few=$(count_requests "$bench/$tool-1000.requests" "${args_few[@]}")
-    r_many=$(count_requests "$bench/$tool-10000.requests" "${args_many[@]}")
-    printf '  %-8s %6.2f  (%d and %d requests; most frequent for 10,000: %s)\n' "$tool" \
-        "$(awk -v a="$r_many" -v b="$r_few" 'BEGIN { print (a - b) / 9000 }')" "$r_few" "$r_many" \
+    read -r own_few all_few < <(count_requests "$bench/$tool-1000.requests" "${args_few[@]}")
+    read -r own_many all_many < <(count_requests "$bench/$tool-10000.requests" "${args_many[@]}")
+    printf '  %-8s %6.3f  (%d and %d requests; with Wine'"'"'s own processes %.3f; most frequent for 10,000: %s)\n' \
+        "$tool" "$(awk -v a="$own_many" -v b="$own_few" 'BEGIN { print (a - b) / 9000 }')" \
+        "$own_few" "$own_many" "$(awk -v a="$all_many" -v b="$all_few" 'BEGIN { print (a - b) / 9000 }')" \
         "$(kinds_of "$bench/$tool-10000.requests")"
 done
 "$root/tests/wine/wine-session.sh" start "$KESTREL_WINE_ROOT" >/dev/null
