@@ -153,7 +153,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkUninstallData: return "uninstall data";
     case kChunkPluginData: return "plug-in data";
     case kChunkUninstallDetails: return "uninstall details";
-    case kChunkPartDigests: return "download part digests";
+    case kChunkPartDigests: return "digests of downloaded files";
     case kChunkEnd: return "end record";
     default: return "unknown (skipped by the installer)";
     }
@@ -229,7 +229,7 @@ struct EntrySummary {
     bool patch;
     uint16_t dataVariant;
     int32_t dataIndex;
-    bool downloaded;  // the stored data is a part file, not in the archive
+    bool downloaded;  // the stored data is a file of its own, fetched at install time
 };
 
 // One block of a patch's stored data, decoded in memory.
@@ -464,7 +464,7 @@ class Inspector {
             Sections(r, false);
             break;
         case kChunkUninstallDetails: UninstallDetailsOf(r); break;
-        case kChunkPartDigests: PartDigests(r); break;
+        case kChunkPartDigests: DownloadDigests(r); break;
         case kChunkPluginImage: PluginLibrary(r); break;
         case kChunkPluginData:
             out_ << "  data for the plug-in library, " << r.size() << " bytes\n";
@@ -476,11 +476,11 @@ class Inspector {
     // What the runtime checks before loading the library, and the hooks it
     // exports (by ordinal, as they are called).
     // Read with the runtime's own check, then listed.
-    void PartDigests(const RecordView& r) {
+    void DownloadDigests(const RecordView& r) {
         if (!PartDigestsValid(r.Data(), static_cast<uint32_t>(r.size())))
             throw Damaged("the digest table's length does not match its count");
         const uint32_t count = r.U32(0);
-        out_ << "  " << count << " part digests\n";
+        out_ << "  " << count << " digests of downloaded files\n";
         hasDigests_ = true;
         for (uint32_t i = 0; i < count; ++i) {
             const size_t at = 4 + size_t{i} * kPartDigestRecordSize;
@@ -490,15 +490,15 @@ class Inspector {
         }
     }
 
-    // The downloaded entries' parts: listed with their sizes and digests, and
-    // checked against the files in the parts folder when one was given.
+    // The downloaded entries' files: listed with their sizes and digests, and
+    // checked against those in the given folder when there is one.
     void DownloadParts() {
         std::map<uint32_t, const EntrySummary*> parts;
         for (const auto& list : entries_)
             for (const EntrySummary& e : list)
                 if (e.downloaded && !e.uninstaller) parts.emplace(e.archiveOffset, &e);
         if (parts.empty()) return;
-        out_ << "download parts: " << parts.size()
+        out_ << "downloaded files: " << parts.size()
              << (partsFolder_.empty() ? "" : ", checked in " + partsFolder_) << "\n";
         size_t bad = 0;
         for (const auto& [number, entry] : parts) {
@@ -510,23 +510,23 @@ class Inspector {
             if (hasDigests_ && digest == digests_.end())
                 problem = "has no digest; the installer refuses it";
             else if (!partsFolder_.empty())
-                problem = CheckPartFile(number, *entry,
+                problem = CheckDownloadedFile(number, *entry,
                                         digest == digests_.end() ? nullptr : &digest->second);
             if (!problem.empty()) {
                 ++bad;
-                Problem("part " + PartFileName(number) + " " + problem);
+                Problem("downloaded file " + PartFileName(number) + " " + problem);
             }
         }
         if (!partsFolder_.empty())
-            out_ << "part check: " << parts.size() - bad << " good, " << bad << " bad\n";
+            out_ << "download check: " << parts.size() - bad << " good, " << bad << " bad\n";
     }
 
-    std::string CheckPartFile(uint32_t number, const EntrySummary& e, const Sha256Digest* digest) {
+    std::string CheckDownloadedFile(uint32_t number, const EntrySummary& e, const Sha256Digest* digest) {
         const std::string path = partsFolder_ + "/" + PartFileName(number);
         Bytes data;
         try {
-            data = ReadWholeFile(path, "part");
-        } catch (const PackError&) { return "is missing from the parts folder"; }
+            data = ReadWholeFile(path, "downloaded file");
+        } catch (const PackError&) { return "is missing from the folder"; }
         if (data.size() != e.storedSize)
             return "is " + std::to_string(data.size()) + " bytes, expected " +
                    std::to_string(e.storedSize) +
@@ -1111,9 +1111,9 @@ class Inspector {
     int backgrounds_ = 0;
     std::vector<std::vector<EntrySummary>> entries_;
     std::vector<uint8_t> plain_;  // the last member decoded
-    std::string partsFolder_;     // empty: the parts are listed, not checked
+    std::string partsFolder_;     // empty: the downloaded files are listed, not checked
     bool hasDigests_ = false;
-    std::map<uint32_t, Sha256Digest> digests_;  // by part number
+    std::map<uint32_t, Sha256Digest> digests_;  // by archive offset
 };
 
 }  // namespace

@@ -8,8 +8,8 @@ namespace kpack {
 
 // Returns 0 when the package is complete and undamaged, 1 otherwise; what is
 // wrong is written to `out` with the rest of the dump. Never trusts the input.
-// With `partsFolder`, the part files of downloaded entries are checked in it
-// (present, of their stored size and digest).
+// With `partsFolder`, the files of downloaded entries are checked in that
+// folder (present, of their stored size and digest).
 int InspectPackage(const std::string& path, std::ostream& out,
                    const std::string& partsFolder = "");
 

@@ -166,7 +166,7 @@ TEST_F(DownloadParts, InspectFindsAChangedAShortAndAMissingPart) {
     std::ostringstream listing;
     kpack::WritePartFolder(parts, parts_);
     EXPECT_EQ(kpack::InspectPackage(setup, listing, parts), 0) << listing.str();
-    EXPECT_NE(listing.str().find("part check: 2 good, 0 bad"), std::string::npos) << listing.str();
+    EXPECT_NE(listing.str().find("download check: 2 good, 0 bad"), std::string::npos) << listing.str();
     for (const kpack::DownloadPart& part : parts_)
         EXPECT_NE(listing.str().find(kpack::PartFileName(part.archiveOffset) + ": " +
                                      std::to_string(part.data.size()) + " bytes, sha256 " +
@@ -192,7 +192,7 @@ TEST_F(DownloadParts, InspectFindsAChangedAShortAndAMissingPart) {
          },
          "(cut short)"},
         {"missing", [](const std::string& path, Bytes) { fs::remove(path); },
-         "is missing from the parts folder"},
+         "is missing from the folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +201,7 @@ TEST_F(DownloadParts, InspectFindsAChangedAShortAndAMissingPart) {
         std::ostringstream out;
         EXPECT_EQ(kpack::InspectPackage(setup, out, parts), 1);
         EXPECT_NE(out.str().find(c.report), std::string::npos) << out.str();
-        EXPECT_NE(out.str().find("part check: 1 good, 1 bad"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("download check: 1 good, 1 bad"), std::string::npos) << out.str();
     }
 }
 
