@@ -74,8 +74,11 @@ fi
 echo "== Windows tests under Wine (x86_64)"
 wine_root=$root/build/win64/wine
 wine32_root=$root/build/win32/wine
-trap '"$root/tests/wine/wine-session.sh" stop "$wine_root" >/dev/null 2>&1
-      "$root/tests/wine/wine-session.sh" stop "$wine32_root" >/dev/null 2>&1' EXIT
+# Each build has two prefixes: the shared one and the one of the tests that
+# look at what is scheduled for the next restart.
+trap 'for prefix_root in "$wine_root" "$wine32_root" "$wine_root-restart" "$wine32_root-restart"; do
+          "$root/tests/wine/wine-session.sh" stop "$prefix_root" >/dev/null 2>&1
+      done' EXIT
 (cd build/win64 && ctest -j 2 --output-on-failure --timeout 300) >"$logs/windows.log" 2>&1 || status=1
 tail -n 3 "$logs/windows.log"
 count "$logs/windows.log"
