@@ -6,8 +6,9 @@
 #include "package/place_names.h"
 
 uint8_t ChangeListScrambleStart(uint16_t chunkId) {
-    if (chunkId == kChunkIniList) return kIniListScramble;
-    return chunkId == kChunkRegistryList ? kRegistryListScramble : kFileEditListScramble;
+    static const uint8_t kStarts[] = {kIniListScramble, kRegistryListScramble,
+                                      kFileEditListScramble};
+    return kStarts[chunkId - kChunkIniList];
 }
 
 namespace {

@@ -6,8 +6,8 @@
 #pragma once
 #include <stdint.h>
 
-// The scrambling start value of a change-list chunk (kChunkIniList,
-// kChunkRegistryList or kChunkFileEditList).
+// The scrambling start value of a change-list chunk: `chunkId` must be
+// kChunkIniList, kChunkRegistryList or kChunkFileEditList.
 uint8_t ChangeListScrambleStart(uint16_t chunkId);
 
 // Null when the unscrambled list `list` of chunk `chunkId` is sound;

@@ -1,13 +1,5 @@
 #include "package/record_checks.h"
 
-bool IsStringInRecord(const uint8_t* record, uint32_t length, uint32_t offset) {
-    return StringsEnd(record, length, offset, 1) != 0;
-}
-
-bool AreStringsInRecord(const uint8_t* record, uint32_t length, uint32_t offset, uint32_t count) {
-    return count == 0 || StringsEnd(record, length, offset, count) != 0;
-}
-
 uint32_t StringsEnd(const uint8_t* record, uint32_t length, uint32_t offset, uint32_t count) {
     uint32_t at = offset;
     for (uint32_t i = 0; i < count; ++i) {
