@@ -8,10 +8,14 @@
 
 #include <string>
 
+#include "base/byte_order.h"
+#include "package/change_list_records.h"
 #include "package/chunk_ids.h"
 #include "package/record_layout.h"
 #include "tests/support/package_fixture.h"
+#include "tools/pack/change_lists.h"
 #include "tools/pack/file_list_record.h"
+#include "tools/pack/package_builder.h"
 #include "tools/pack/patch_encoder.h"
 
 namespace {
@@ -43,6 +47,81 @@ void WritePatchSeeds(const std::string& dir) {
     kpack::Bytes moved(old.begin() + 1500, old.end());
     moved.insert(moved.end(), old.begin(), old.begin() + 1500);
     WritePatchSeed(dir + "/moved.bin", old, moved);
+}
+
+// A package with every kind of per-variant record: change lists of each kind,
+// uninstall data and details, an uninstaller entry and its program; then the
+// same package with one record damaged as a few changed bytes damage it, so
+// the fuzzer starts next to each of the loader's checks.
+void WriteRecordSeeds(const std::string& dir) {
+    kpack::IniChange ini;
+    ini.file = "data\\settings.ini";
+    ini.section = "Paths";
+    ini.key = "Root";
+    ini.value = "#InstallDir#";
+    kpack::RegistryChange reg;
+    reg.key = "Software\\Kestrel";
+    reg.valueName = "Folder";
+    reg.data = "#InstallDir#";
+    kpack::RegistryChange removed = reg;
+    removed.flags = kRegDelete;
+    removed.valueName = "";
+    kpack::FileEditChange edit;
+    edit.file = "readme.txt";
+    edit.text = "Installed in #InstallDir#";
+    edit.pattern = "[Paths]";
+    kpack::FileEntryInput program;
+    program.kind = kKindUninstaller;
+    program.flags = kOsAll;
+    program.strings[kRelativePath] = "Uninstall.exe";
+    kpack::FileEntryInput readme;
+    readme.flags = kOsAll | kCompareVersion;
+    readme.strings[kRelativePath] = "readme.txt";
+
+    struct Parts {
+        kpack::Bytes files, ini, registry, edits, uninstaller;
+    };
+    const Parts sound = {kpack::BuildFileList({program, readme}), kpack::IniListBody({ini, ini}),
+                         kpack::RegistryListBody({reg, removed}), kpack::FileEditListBody({edit}),
+                         fixture::ProgramImage("uninstaller")};
+    auto write = [&](const std::string& name, const Parts& p) {
+        fixture::PackageBuilder b = fixture::MinimalPackage(kUnattended);
+        b.Chunk(kChunkFileList, p.files)
+            .Chunk(kChunkIniList, kpack::ScrambledList(p.ini, kIniListScramble))
+            .Chunk(kChunkRegistryList, kpack::ScrambledList(p.registry, kRegistryListScramble))
+            .Chunk(kChunkFileEditList, kpack::ScrambledList(p.edits, kFileEditListScramble))
+            .Chunk(kChunkUninstallData,
+                   kpack::UninstallSection(kSectionVariantUninstall, fixture::Text("data")))
+            .Chunk(kChunkUninstallDetails, {0, 0, 0, 0, '1', '.', '0', 0, 'K', 0, 0});
+        if (!p.uninstaller.empty()) b.Chunk(kChunkUninstaller, p.uninstaller, kpack::Method::kZlib);
+        fixture::WriteFile(dir + "/" + name + ".bin", b.Build());
+    };
+    write("records", sound);
+
+    Parts p = sound;
+    p.ini.resize(1);
+    write("ini-list-cut", p);
+    p = sound;
+    WriteU16(p.edits.data(), 2);
+    write("edit-count-beyond-records", p);
+    p = sound;
+    p.registry.push_back(0);
+    write("registry-bytes-after-records", p);
+    p = sound;
+    p.registry[2 + 5 + 1] = 0x04;  // a control character in the first key
+    write("registry-key-control-character", p);
+    p = sound;
+    for (size_t i = 0; i < 4; ++i) p.ini[3 + i] = "..\\."[i];  // "..\\.\\settings.ini"
+    write("ini-file-dots", p);
+    p = sound;
+    p.uninstaller = fixture::Text("MZ, and nothing else");
+    write("uninstaller-not-a-program", p);
+    p = sound;
+    p.uninstaller.clear();
+    write("uninstaller-kind-without-program", p);
+    p = sound;
+    WriteU32(p.files.data() + 4 + entry_layout::flags, kOsAll | kCompareVersion);
+    write("entry-announces-version-block", p);
 }
 
 }  // namespace
@@ -79,6 +158,7 @@ int main(int argc, char** argv) {
         .Variant(fixture::MinimalVariant("Two"), Method::kBzip2)
         .Chunk(kChunkFileList, kpack::BuildFileList({plain}), Method::kZlib);
     fixture::WriteFile(dir + "/two-variants.bin", b.Build());
+    WriteRecordSeeds(dir);
 
     // Texts, two files, one shortcut and the complete end record.
     const kpack::Bytes log = {

@@ -1,7 +1,8 @@
 // Bounds-checked views of the records of an unscrambled change list. A list
 // is read record by record; a record that does not lie wholly inside the list
-// (a damaged or cut chunk) ends the walk, so the records before it are still
-// applied and nothing beyond the chunk is ever read.
+// ends the walk, so nothing beyond the chunk is ever read. The loader refuses
+// such a list before anything runs (change_list_checks.h), so an installation
+// never applies part of one.
 #pragma once
 #include <stdint.h>
 

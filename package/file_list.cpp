@@ -58,7 +58,21 @@ const char* EntryProblem(const FileEntry* e) {
     if (EntryFolderKind(e) > kLastFolderKind) return "its folder kind is unknown";
     return RelativePathProblem(EntryString(e, kRelativePath));
 }
+
+// A record whose flags announce a version block it lacks reads the start of
+// its strings as that block: the block's reserved bytes, always 0 as written,
+// are then text.
+bool IsVersionBlockSound(const FileEntry* e) {
+    const uint8_t* block = EntryVersionBlock(e);
+    if (!block) return true;
+    for (uint32_t i = versionReservedAt; i < versionReservedAt + versionReservedSize; ++i)
+        if (block[i]) return false;
+    return true;
+}
 }  // namespace
+
+const char kNoUninstallerProgram[] =
+    "an entry of the uninstaller kind, in a package without an uninstaller program";
 
 const char* FileListProblem(const uint8_t* list, uint32_t length, const char** entryName) {
     *entryName = nullptr;
@@ -73,13 +87,24 @@ const char* FileListProblem(const uint8_t* list, uint32_t length, const char** e
         if (size < fixedSize || size > length - at) return kDamaged;
         uint32_t strings = StringsStart(e);
         if (strings > size) return kDamaged;
-        // Strings are checked within the record itself, so none can run into the next.
-        if (!AreStringsInRecord(e, size, strings, StringCountOf(e))) return kDamaged;
+        // Strings are checked within the record itself, so none can run into
+        // the next, and the record ends with its last one: a record whose
+        // flags disagree with its blocks reads its strings from the wrong place.
+        if (StringsEnd(e, size, strings, StringCountOf(e)) != size || !IsVersionBlockSound(e))
+            return kDamaged;
         if (const char* problem = EntryProblem(e)) {
             *entryName = EntryString(e, kRelativePath);
             return problem;
         }
         at += size;
     }
+    return at == length ? nullptr : kDamaged;
+}
+
+const FileEntry* FirstEntryOfKind(const uint8_t* list, uint32_t length, uint16_t kind) {
+    if (!list || length < 4) return nullptr;
+    const FileEntry* e = list + 4;
+    for (uint32_t i = ReadU32(list); i > 0; --i, e += EntryRecordSize(e))
+        if (EntryKindStatus(e) == kind) return e;
     return nullptr;
 }

@@ -54,10 +54,18 @@ const char* EntryString(const FileEntry* e, uint32_t n);
 // The index-th entry of a variant's list, null when out of range.
 FileEntry* EntryAt(int variant, uint32_t index);
 
-// Checks a whole list against its chunk (count, record sizes, the strings each
-// record must hold) and every entry for what the runtime must be able to act
-// on: a known entry kind and folder kind, and a relative path that stays
-// inside its folder. Null when the list is sound; otherwise the reason, with
-// the offending entry's relative path in `entryName` (null when the framing
-// itself is damaged).
+// Checks a whole list against its chunk (count, record sizes, the blocks and
+// strings each record must hold, exactly, and no bytes after the last) and every entry for what the
+// runtime must be able to act on: a known entry kind and folder kind, and a relative path that
+// stays inside its folder. Null when the list is sound; otherwise the reason, with the offending
+// entry's relative path in `entryName` (null when the framing itself is damaged).
 const char* FileListProblem(const uint8_t* list, uint32_t length, const char** entryName);
+
+// The first entry of stored kind `kind` in a list FileListProblem accepted;
+// null when there is none.
+const FileEntry* FirstEntryOfKind(const uint8_t* list, uint32_t length, uint16_t kind);
+
+// Why a package is refused whose file list has an entry of the uninstaller
+// kind while the package carries no uninstaller program (chunk 0x143F):
+// there would be nothing to install that could uninstall anything.
+extern const char kNoUninstallerProgram[];

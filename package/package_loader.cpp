@@ -8,12 +8,15 @@
 #include "base/run_state.h"
 #include "base/shell_calls.h"
 #include "package/archive_stream.h"
+#include "package/change_list_checks.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
 #include "package/file_list.h"
+#include "package/list_scramble.h"
 #include "package/part_digests.h"
 #include "package/picture_choice.h"
 #include "package/plugin_check.h"
+#include "package/program_image.h"
 #include "package/section_stream.h"
 #include "package/setup_package.h"
 #include "package/uninstall_details.h"
@@ -73,17 +76,46 @@ bool LoadVariantTexts(LoadWalk& walk, const ChunkHeader& header) {
     if (walk.variant + 1 >= static_cast<int>(kMaxVariants)) return false;
     VariantSlot& slot = g_package.variants[++walk.variant];
     if (!Keep(walk, header, &slot.texts)) return false;
-    if (!PrepareVariantTexts(slot.texts.data, slot.texts.length)) return false;
+    const uint8_t* record = slot.texts.data;
+    if (!PrepareVariantTexts(record, slot.texts.length) ||
+        !ResolveSectionOffsets(record, slot.texts.length))
+        return false;
+    // Its messages can tell about a refusal from here on.
+    walk.preparedVariants = walk.variant + 1;
+    // Checked before the default folder is looked up in the places it names.
+    walk.refusal = FolderSourcesProblem(record);
+    if (walk.refusal) return false;
     slot.folder = static_cast<char*>(AllocateBlock(kPathCapacity));
     if (!slot.folder) return false;
     if (g_shellCalls.computeDefaultFolder)
-        g_shellCalls.computeDefaultFolder(slot.texts.data);
+        g_shellCalls.computeDefaultFolder(record);
     else
-        TakeFolderAsWritten(slot.texts.data);
+        TakeFolderAsWritten(record);
     memcpy(slot.folder, g_runState.installFolder, kPathCapacity);
-    if (!ResolveSectionOffsets(slot.texts.data, slot.texts.length)) return false;
-    walk.preparedVariants = walk.variant + 1;
     return true;
+}
+
+// Checks a change list in its unscrambled form. A sound list goes back into
+// its stored form; a refused one stays readable, since the refusal names a
+// text inside it.
+bool CheckChangeList(LoadWalk& walk, uint16_t id, Block* list) {
+    const uint8_t start = ChangeListScrambleStart(id);
+    UnscrambleList(list->data, list->length, start);
+    walk.refusal = ChangeListProblem(id, list->data, list->length, &walk.refusedName);
+    if (walk.refusal) return false;
+    UnscrambleList(list->data, list->length, start);
+    return true;
+}
+
+// The uninstaller is written out as a program and started as one: whatever
+// its chunk's flags made of it must be a Windows program image. An empty one
+// (a frame of no bytes) is no uninstaller, as a chunk of size 0 is.
+bool LoadUninstaller(LoadWalk& walk, const ChunkHeader& header) {
+    Block& program = g_package.uninstaller;
+    if (!Keep(walk, header, &program)) return false;
+    if (!program.length || PeHeaderOffset(program.data, program.length)) return true;
+    walk.refusal = kUninstallerNotAProgram;
+    return false;
 }
 
 bool LoadPlugin(LoadWalk& walk, const ChunkHeader& header) {
@@ -123,7 +155,7 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         return g_package.titleText.length > 0 &&
                memchr(g_package.titleText.data, 0, g_package.titleText.length) != nullptr;
     case kChunkTitleStyle: return Keep(walk, header, &g_package.titleStyle);
-    case kChunkUninstaller: return Keep(walk, header, &g_package.uninstaller);
+    case kChunkUninstaller: return LoadUninstaller(walk, header);
     case kChunkPluginData: return Keep(walk, header, &g_package.pluginData);
     case kChunkPartDigests:
         if (!Keep(walk, header, &g_package.partDigests)) return false;
@@ -166,7 +198,7 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
             walk.refusal = "the uninstall details of a variant are damaged";
             return false;
         }
-        if (header.id != kChunkFileList) return true;
+        if (header.id != kChunkFileList) return CheckChangeList(walk, header.id, block);
         walk.refusal = FileListProblem(block->data, block->length, &walk.refusedName);
         return walk.refusal == nullptr;
     }
@@ -191,6 +223,21 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
     }
     default: return true;
     }
+}
+
+// What entries need from other chunks, known only once every chunk is read:
+// an entry of the uninstaller kind needs the uninstaller program.
+bool NeedsMet(LoadWalk& walk) {
+    if (g_package.uninstaller.length) return true;
+    for (int v = 0; v <= walk.variant; ++v) {
+        const Block& list = g_package.variants[v].fileList;
+        if (const FileEntry* e = FirstEntryOfKind(list.data, list.length, kKindUninstaller)) {
+            walk.refusal = kNoUninstallerProgram;
+            walk.refusedName = EntryString(e, kRelativePath);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool WalkChunks(LoadWalk& walk) {
@@ -218,7 +265,7 @@ bool WalkChunks(LoadWalk& walk) {
         g_package.complete = walk.fileSize == archiveStart;
     else if (walk.fileSize >= archiveStart + archiveLength)
         g_package.complete = true;
-    return true;
+    return NeedsMet(walk);
 }
 
 // A package that reads well but asks for something the runtime must not do

@@ -1,13 +1,11 @@
 #include "package/plugin_image.h"
 
 #include "base/byte_order.h"
+#include "package/program_image.h"
 
 namespace {
 
 enum : uint32_t {
-    kDosHeaderSize = 0x40,
-    kPeHeaderOffsetField = 0x3C,
-    kPeSignature = 0x00004550,  // "PE\0\0"
     kFileHeaderSize = 20,
     kSectionHeaderSize = 40,
     kSectionRawSizeField = 16,
@@ -15,7 +13,6 @@ enum : uint32_t {
 };
 
 enum : uint16_t {
-    kDosSignature = 0x5A4D,  // "MZ"
     kImageExecutable = 0x0002,
     kImageDll = 0x2000,
     kOptionalMagic32 = 0x010B,
@@ -29,11 +26,8 @@ bool Fits(uint32_t offset, uint32_t size, uint32_t length) {
 }  // namespace
 
 PluginImageCheck CheckPluginImage(const uint8_t* image, uint32_t length, uint16_t machine) {
-    if (!image || length < kDosHeaderSize || ReadU16(image) != kDosSignature)
-        return kPluginImageDamaged;
-    const uint32_t pe = ReadU32(image + kPeHeaderOffsetField);
-    if (!Fits(pe, 4 + kFileHeaderSize + 2, length) || ReadU32(image + pe) != kPeSignature)
-        return kPluginImageDamaged;
+    const uint32_t pe = PeHeaderOffset(image, length);
+    if (!pe || !Fits(pe, 4 + kFileHeaderSize + 2, length)) return kPluginImageDamaged;
     const uint8_t* header = image + pe + 4;
     const uint16_t sections = ReadU16(header + 2);
     const uint16_t optionalSize = ReadU16(header + 16);

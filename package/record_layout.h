@@ -199,6 +199,10 @@ enum : uint32_t {
     dataIndex = 40,    // i32
     fixedSize = 44,
     versionBlockSize = 20,
+    // Inside the version block: 8 reserved bytes after the two version
+    // halves, 0 as written, then the language.
+    versionReservedAt = 8,
+    versionReservedSize = 8,
     fileTimesSize = 24,
     stringCount = 10,  // string 9 only for folder kind 8
 };

@@ -5,6 +5,9 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/archive_stream.cpp
   package/list_scramble.cpp
   package/change_list.cpp
+  package/change_list_checks.cpp
+  package/place_names.cpp
+  package/program_image.cpp
   package/section_stream.cpp
   package/picture_table.cpp
 

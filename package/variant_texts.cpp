@@ -5,6 +5,7 @@
 #include "base/byte_order.h"
 #include "base/run_state.h"
 #include "package/chunk_ids.h"
+#include "package/place_names.h"
 #include "package/record_checks.h"
 #include "package/setup_package.h"
 
@@ -39,6 +40,16 @@ bool ResolveSectionOffsets(const uint8_t* record, uint32_t length) {
         if (!AreStringsInRecord(record, length, offset + 2, count)) return false;
     }
     return true;
+}
+
+const char* FolderSourcesProblem(const uint8_t* record) {
+    static const uint32_t kNames[] = {folderRegKey, folderIniSection, folderIniKey};
+    for (uint32_t field : kNames) {
+        const char* name = VariantString(record, field);
+        if (name && !IsPlaceName(name)) return "a place that remembers the folder is empty";
+    }
+    const char* file = VariantString(record, folderIniFile);
+    return file ? ListFilePathProblem(file) : nullptr;
 }
 
 bool MessageSection(const uint8_t* record, uint32_t section, uint32_t* count, const char** first) {

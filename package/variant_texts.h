@@ -10,6 +10,11 @@
 bool PrepareVariantTexts(const uint8_t* record, uint32_t length);
 // Checks the 13 section offsets and that each section's strings lie inside.
 bool ResolveSectionOffsets(const uint8_t* record, uint32_t length);
+// Null when the places a record names for remembering its folder (the
+// registry key, the INI file, section and key) are absent or name something;
+// otherwise the reason. An empty key would write into the root of its hive.
+// The record's strings must have been checked (PrepareVariantTexts).
+const char* FolderSourcesProblem(const uint8_t* record);
 
 uint16_t VariantFlags(const uint8_t* record);
 uint32_t VariantWizardFlags(const uint8_t* record);

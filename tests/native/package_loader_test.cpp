@@ -2,18 +2,25 @@
 
 #include <string.h>
 
+#include <sstream>
 #include <string>
 
 #include "base/byte_order.h"
 #include "base/run_state.h"
+#include "base/shell_calls.h"
 #include "package/archive_stream.h"
+#include "package/change_list_checks.h"
 #include "package/chunk_ids.h"
 #include "package/decompress_frame.h"
 #include "package/plugin_check.h"
+#include "package/rotate_sum.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "tests/support/package_fixture.h"
 #include "tests/support/run_fixture.h"
+#include "tools/pack/change_lists.h"
+#include "tools/pack/file_list_record.h"
+#include "tools/pack/inspector.h"
 #include "tools/pack/package_builder.h"
 
 using fixture::Bytes;
@@ -466,6 +473,382 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"empty_file", [] { return Bytes(); }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
+// ---- Every record is checked before anything runs ----
+
+// A package with one change list (given in its plain form) after its variant.
+Bytes WithList(uint16_t id, const Bytes& plain) {
+    PackageBuilder b = MinimalPackage();
+    b.Chunk(id, kpack::ScrambledList(plain, ChangeListScrambleStart(id)));
+    return b.Build();
+}
+
+kpack::IniChange Ini(const std::string& file, const std::string& section = "Paths",
+                     const std::string& key = "Root") {
+    kpack::IniChange c;
+    c.file = file;
+    c.section = section;
+    c.key = key;
+    c.value = "#InstallDir#";
+    return c;
+}
+Bytes IniList(const kpack::IniChange& c) {
+    return WithList(kChunkIniList, kpack::IniListBody({c}));
+}
+
+Bytes RegistryList(const std::string& key, uint32_t root = 1, uint8_t flags = 0,
+                   const std::string& name = "Folder") {
+    kpack::RegistryChange c;
+    c.root = root;
+    c.flags = flags;
+    c.key = key;
+    c.valueName = name;
+    c.data = "#InstallDir#";
+    return WithList(kChunkRegistryList, kpack::RegistryListBody({c}));
+}
+
+kpack::FileEditChange Edit(const std::string& file) {
+    kpack::FileEditChange c;
+    c.file = file;
+    c.text = "Installed";
+    c.pattern = "[Paths]";
+    return c;
+}
+Bytes EditList(const std::string& file) {
+    return WithList(kChunkFileEditList, kpack::FileEditListBody({Edit(file), Edit("b.txt")}));
+}
+
+// A list body of three good records, then `damage` applied to it.
+Bytes DamagedIniList(void (*damage)(Bytes&)) {
+    Bytes body = kpack::IniListBody({Ini("a.ini"), Ini("b.ini"), Ini("c.ini")});
+    damage(body);
+    return WithList(kChunkIniList, body);
+}
+
+kpack::FileEntryInput Entry(const std::string& path, uint16_t kind = kKindFile) {
+    kpack::FileEntryInput e;
+    e.kind = kind;
+    e.flags = kOsAll;
+    e.strings[kRelativePath] = path;
+    return e;
+}
+Bytes WithFiles(const std::vector<kpack::FileEntryInput>& entries, const Bytes& uninstaller = {},
+                void (*damage)(Bytes&) = nullptr) {
+    Bytes list = kpack::BuildFileList(entries);
+    if (damage) damage(list);
+    PackageBuilder b = MinimalPackage();
+    b.Chunk(kChunkFileList, list);
+    if (!uninstaller.empty()) b.Chunk(kChunkUninstaller, uninstaller, Method::kZlib);
+    return b.Build();
+}
+
+// The variant record with the string at field `field` made empty in place.
+Bytes WithEmptiedVariantString(uint32_t field) {
+    kpack::VariantRecordInput v = fixture::MinimalVariant();
+    v.variantFlags = kRememberFolderInRegistry | kRememberFolderInIni;
+    v.folderRegKey = "Software\\Kestrel";
+    v.folderRegValue = "InstallDir";
+    v.folderIniFile = "#Windows#\\kestrel.ini";
+    v.folderIniSection = "Setup";
+    v.folderIniKey = "Folder";
+    Bytes record = kpack::BuildVariantRecord(v);
+    if (field) record[ReadU32(record.data() + field)] = 0;
+    PackageBuilder b;
+    b.Config(fixture::MinimalConfig()).Chunk(kChunkVariantTexts, record);
+    return b.Build();
+}
+
+struct RecordCase {
+    const char* name;
+    Bytes (*make)();
+    const char* reason;  // part of the refusal shown; null: the package loads
+};
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
+std::string g_shown;
+int KeepShownText(const char* text, unsigned) {
+    g_shown = text;
+    return 1;
+}
+
+class CheckedRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(CheckedRecords, AreRefusedWithTheirReasonOrLoad) {
+    const RecordCase& c = GetParam();
+    const ShellCalls saved = g_shellCalls;
+    g_shellCalls.showMessage = KeepShownText;
+    g_shown.clear();
+    RunFixture run;
+    const bool loaded = run.Load(c.make());
+    g_shellCalls = saved;
+    // The inspector reads with the same checks: it calls damaged exactly
+    // what the installer refuses.
+    std::ostringstream inspected;
+    kpack::InspectPackage(run.path, inspected, "");
+    const bool damaged = inspected.str().find("DAMAGED") != std::string::npos;
+    if (!c.reason) {
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(g_shown, "");
+        EXPECT_FALSE(damaged) << inspected.str();
+        return;
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(g_shown.rfind("This file contains invalid data.\n\n", 0), 0u) << g_shown;
+    EXPECT_NE(g_shown.find(c.reason), std::string::npos) << g_shown;
+    EXPECT_TRUE(damaged) << inspected.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CheckedRecords,
+    ::testing::Values(
+        // Lists whose count and bytes disagree.
+        RecordCase{"ini_list_of_one_byte",
+                   [] { return DamagedIniList([](Bytes& b) { b.resize(1); }); },
+                   "a change list is cut short or damaged"},
+        RecordCase{"ini_count_beyond_its_records",
+                   [] { return DamagedIniList([](Bytes& b) { WriteU16(b.data(), 4); }); },
+                   "a change list is cut short or damaged"},
+        RecordCase{"ini_bytes_after_the_counted_records",
+                   [] { return DamagedIniList([](Bytes& b) { WriteU16(b.data(), 2); }); },
+                   "a change list is cut short or damaged"},
+        RecordCase{"ini_last_record_cut",
+                   [] { return DamagedIniList([](Bytes& b) { b.resize(b.size() - 4); }); },
+                   "a change list is cut short or damaged"},
+        RecordCase{"edit_list_cut_to_six_bytes",
+                   [] {
+                       Bytes body = kpack::FileEditListBody({Edit("a.txt")});
+                       body.resize(6);
+                       return WithList(kChunkFileEditList, body);
+                   },
+                   "a change list is cut short or damaged"},
+        RecordCase{"edit_pattern_past_the_list",
+                   [] {
+                       Bytes body = kpack::FileEditListBody({Edit("a.txt")});
+                       WriteU32(body.data() + 2 + 4, 9);  // the pattern length
+                       return WithList(kChunkFileEditList, body);
+                   },
+                   "a change list is cut short or damaged"},
+        RecordCase{"registry_record_without_its_data",
+                   [] {
+                       kpack::RegistryChange c;
+                       c.key = "Software\\K";
+                       Bytes body = kpack::RegistryListBody({c, c});
+                       body.pop_back();  // the second record's last terminator
+                       return WithList(kChunkRegistryList, body);
+                   },
+                   "a change list is cut short or damaged"},
+        // Places that a list entry cannot mean.
+        RecordCase{"ini_file_climbing_out", [] { return IniList(Ini("data\\..\\..\\up.ini")); },
+                   "data\\..\\..\\up.ini: its file has a part made only of dots"},
+        RecordCase{"ini_file_climbing_out_with_slashes",
+                   [] { return IniList(Ini("#InstallDir#/data/../../up.ini")); },
+                   "made only of dots"},
+        RecordCase{"ini_file_dots_and_blanks",
+                   [] { return IniList(Ini("#InstallDir#\\. .\\x.ini")); }, "made only of dots"},
+        RecordCase{"ini_file_at_the_current_drive_root", [] { return IniList(Ini("\\extra.ini")); },
+                   "root of the current drive"},
+        RecordCase{"ini_file_with_a_control_character",
+                   [] { return IniList(Ini("#Install\x04ir#\\extra.ini")); }, "control characters"},
+        RecordCase{"ini_file_empty", [] { return IniList(Ini("")); }, "its file is empty"},
+        RecordCase{"ini_without_section", [] { return IniList(Ini("a.ini", "", "Root")); },
+                   "a.ini: an INI entry names no section or key"},
+        RecordCase{"ini_without_key", [] { return IniList(Ini("a.ini", "Paths", "")); },
+                   "names no section or key"},
+        RecordCase{"ini_key_with_a_control_character",
+                   [] { return IniList(Ini("a.ini", "Paths", "R\x0foot")); },
+                   "names no section or key"},
+        RecordCase{"registry_empty_key", [] { return RegistryList(""); },
+                   "a registry entry names no key"},
+        RecordCase{"registry_empty_key_deleting",
+                   [] { return RegistryList("", 1, kRegDelete, ""); },
+                   "a registry entry names no key"},
+        RecordCase{"registry_key_with_a_control_character",
+                   [] {
+                       return RegistryList(
+                           "S\x04"
+                           "ftware\\Kestrel");
+                   },
+                   "names no key"},
+        RecordCase{"edit_file_climbing_out", [] { return EditList("#InstallDir#\\..\\x.txt"); },
+                   "#InstallDir#\\..\\x.txt: its file has a part made only of dots"},
+        // What the spec lets a list hold.
+        RecordCase{"lists_of_no_records",
+                   [] {
+                       PackageBuilder b = MinimalPackage();
+                       for (uint16_t id : {kChunkIniList, kChunkRegistryList, kChunkFileEditList})
+                           b.Chunk(id,
+                                   kpack::ScrambledList(Bytes(2, 0), ChangeListScrambleStart(id)));
+                       return b.Build();
+                   },
+                   nullptr},
+        RecordCase{"ini_files_of_every_allowed_form",
+                   [] {
+                       return WithList(
+                           kChunkIniList,
+                           kpack::IniListBody({Ini("kestrel.ini"), Ini("data\\a..b.ini"),
+                                               Ini("C:\\x.ini"), Ini("\\\\server\\share\\x.ini"),
+                                               Ini("#Windows#\\x.ini"), Ini("..x.ini")}));
+                   },
+                   nullptr},
+        RecordCase{"registry_root_seven_and_whole_key_deletion",
+                   [] { return RegistryList("Software\\Kestrel", 7, kRegDelete, ""); }, nullptr},
+        RecordCase{"edit_of_a_package_file", [] { return EditList("data\\greeting.txt"); },
+                   nullptr},
+        RecordCase{"compressed_list",
+                   [] {
+                       PackageBuilder b = MinimalPackage();
+                       b.Chunk(kChunkIniList,
+                               kpack::ScrambledList(kpack::IniListBody({Ini("a.ini")}),
+                                                    kIniListScramble),
+                               Method::kBzip2);
+                       return b.Build();
+                   },
+                   nullptr},
+        // The places a variant remembers its folder in.
+        RecordCase{"variant_folder_registry_key_empty",
+                   [] { return WithEmptiedVariantString(variant_layout::folderRegKey); },
+                   "a place that remembers the folder is empty"},
+        RecordCase{"variant_folder_ini_section_empty",
+                   [] { return WithEmptiedVariantString(variant_layout::folderIniSection); },
+                   "a place that remembers the folder is empty"},
+        RecordCase{"variant_folder_ini_file_empty",
+                   [] { return WithEmptiedVariantString(variant_layout::folderIniFile); },
+                   "its file is empty"},
+        RecordCase{"variant_folder_places_sound", [] { return WithEmptiedVariantString(0); },
+                   nullptr},
+        // File entries whose record disagrees with its flags.
+        RecordCase{"entry_announcing_a_version_block_it_lacks",
+                   [] {
+                       // 20 characters before "dll": read with a version
+                       // block, the strings still end where the record does.
+                       return WithFiles({Entry("system\\kestrel-hook.dll")}, {}, [](Bytes& list) {
+                           WriteU32(list.data() + 4 + entry_layout::flags,
+                                    kOsAll | kCompareVersion);
+                       });
+                   },
+                   "the file list is damaged"},
+        RecordCase{"entry_with_a_byte_after_its_strings",
+                   [] {
+                       return WithFiles({Entry("a.txt")}, {}, [](Bytes& list) {
+                           WriteU16(list.data() + 4, ReadU16(list.data() + 4) + 1);
+                           list.push_back('x');
+                       });
+                   },
+                   "the file list is damaged"},
+        RecordCase{"file_list_with_bytes_after_its_entries",
+                   [] { return WithFiles({Entry("a.txt")}, {}, [](Bytes& l) { l.push_back(0); }); },
+                   "the file list is damaged"},
+        RecordCase{"entry_with_version_block_and_times",
+                   [] {
+                       kpack::FileEntryInput e = Entry("system\\kestrel-hook.dll");
+                       e.flags |= kCompareVersion | kCompareLanguage | kHasFileTimes;
+                       e.version.versionMs = 0x00010002;
+                       e.version.language = 0x0409;
+                       return WithFiles({e});
+                   },
+                   nullptr},
+        // The uninstaller program, and entries that need it.
+        RecordCase{"uninstaller_kind_without_uninstaller",
+                   [] { return WithFiles({Entry("readme.txt", kKindUninstaller)}); },
+                   "readme.txt: an entry of the uninstaller kind, in a package without an "
+                   "uninstaller program"},
+        RecordCase{"uninstaller_kind_in_a_later_variant_without_uninstaller",
+                   [] {
+                       PackageBuilder b = MinimalPackage();
+                       b.Chunk(kChunkFileList, kpack::BuildFileList({Entry("a.txt")}))
+                           .Variant(fixture::MinimalVariant("Second"))
+                           .Chunk(kChunkFileList,
+                                  kpack::BuildFileList({Entry("Uninstall.exe", kKindUninstaller)}));
+                       return b.Build();
+                   },
+                   "Uninstall.exe: an entry of the uninstaller kind"},
+        RecordCase{"uninstaller_kind_with_its_program_after_the_list",
+                   [] {
+                       return WithFiles({Entry("Uninstall.exe", kKindUninstaller)},
+                                        fixture::ProgramImage("uninstaller"));
+                   },
+                   nullptr},
+        RecordCase{"uninstaller_of_no_bytes_is_none",
+                   [] {
+                       PackageBuilder b = MinimalPackage();
+                       b.Chunk(kChunkUninstaller, Bytes(), Method::kZlib);
+                       return b.Build();
+                   },
+                   nullptr},
+        RecordCase{"uninstaller_of_no_bytes_for_an_uninstaller_entry",
+                   [] {
+                       PackageBuilder b = MinimalPackage();
+                       b.Chunk(kChunkFileList,
+                               kpack::BuildFileList({Entry("Uninstall.exe", kKindUninstaller)}))
+                           .Chunk(kChunkUninstaller, Bytes(), Method::kZlib);
+                       return b.Build();
+                   },
+                   "Uninstall.exe: an entry of the uninstaller kind"},
+        RecordCase{"uninstaller_that_is_no_program",
+                   [] { return WithFiles({}, fixture::Text("MZ but no PE header follows")); },
+                   "the uninstaller program is not a Windows program"},
+        RecordCase{"uninstaller_stored_as_its_compressed_bytes",
+                   [] {
+                       // The compressed flag cleared: the frame is read as the program.
+                       PackageBuilder b = MinimalPackage();
+                       b.RawChunk(
+                           kChunkUninstaller, 0,
+                           Frame(0x58, kMethodZlib,
+                                 kpack::CompressStream(Method::kZlib, fixture::ProgramImage())));
+                       return b.Build();
+                   },
+                   "the uninstaller program is not a Windows program"}),
+    [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+
+TEST(PackageLoader, TheInspectorNamesTheUninstallerEntryThatHasNoProgram) {
+    // The entry's data is an ordinary file's, not uninstaller sections: it is
+    // the missing program that is reported, not its data.
+    PackageBuilder b = MinimalPackage();
+    kpack::FileEntryInput e = Entry("readme.txt", kKindUninstaller);
+    const Bytes member = {kMethodZlib};
+    b.archive = member;
+    const Bytes stream = kpack::CompressStream(Method::kZlib, Text("readme"));
+    b.archive.insert(b.archive.end(), stream.begin(), stream.end());
+    e.storedSize = static_cast<uint32_t>(b.archive.size());
+    e.fileSize = 7;
+    e.fileSum = RotateSum(Text("readme").data(), 7, 0);
+    b.Chunk(kChunkFileList, kpack::BuildFileList({e}));
+    const std::string path = fixture::TempFileName("inspected");
+    fixture::WriteFile(path, b.Build());
+    std::ostringstream out;
+    EXPECT_EQ(kpack::InspectPackage(path, out), 1);
+    remove(path.c_str());
+    EXPECT_NE(out.str().find("DAMAGED: \"readme.txt\": an entry of the uninstaller kind, in a "
+                             "package without an uninstaller program"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("the program, then"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("1 stored members decoded, 0 entries with bad data"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST(PackageLoader, ARefusedListSaysNothingWhenUnattended) {
+    const ShellCalls saved = g_shellCalls;
+    g_shellCalls.showMessage = KeepShownText;
+    g_shown.clear();
+    RunFixture run;
+    PackageBuilder b = MinimalPackage(kUnattended);
+    b.Chunk(kChunkRegistryList, kpack::ScrambledList(Bytes(1, 0), kRegistryListScramble));
+    EXPECT_FALSE(run.Load(b.Build()));
+    g_shellCalls = saved;
+    EXPECT_EQ(g_shown, "");
+}
+
+TEST(PackageLoader, AnAcceptedListIsKeptInItsStoredForm) {
+    const Bytes stored = kpack::ScrambledList(kpack::IniListBody({Ini("a.ini")}), kIniListScramble);
+    PackageBuilder b = MinimalPackage();
+    b.Chunk(kChunkIniList, stored);
+    RunFixture run;
+    ASSERT_TRUE(run.Load(b.Build()));
+    const Block& list = g_package.variants[0].iniList;
+    EXPECT_EQ(Bytes(list.data, list.data + list.length), stored);
+}
+
 // ---- The extension library's check word ----
 
 Bytes PluginChunk(const Bytes& image, const uint8_t key[10], bool valid) {
@@ -512,15 +895,15 @@ TEST(PackageLoader, AChunkOfTheLargestSizeLoadsAndOneByteMoreIsRefused) {
     const Bytes largest(kMaxChunkBody, 0);
     {
         PackageBuilder b = MinimalPackage();
-        b.Chunk(kChunkUninstaller, largest, Method::kZlib);
+        b.Chunk(kChunkPluginData, largest, Method::kZlib);
         RunFixture run;
         ASSERT_TRUE(run.Load(b.Build()));
-        EXPECT_EQ(g_package.uninstaller.length, kMaxChunkBody);
+        EXPECT_EQ(g_package.pluginData.length, kMaxChunkBody);
     }
     {
         // The size field alone is what the loader must not believe.
         PackageBuilder b = MinimalPackage();
-        b.RawChunk(kChunkUninstaller, kChunkFlagCompressed,
+        b.RawChunk(kChunkPluginData, kChunkFlagCompressed,
                    Frame(kMaxChunkBody + 1, 1, kpack::CompressStream(Method::kZlib, Bytes(16, 0))));
         RunFixture run;
         EXPECT_FALSE(run.Load(b.Build()));

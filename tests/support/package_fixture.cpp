@@ -77,6 +77,17 @@ Bytes Text(const std::string& s) {
     return b;
 }
 
+Bytes ProgramImage(const std::string& tail) {
+    Bytes image(0x40 + 4 + 20, 0);
+    image[0] = 'M';
+    image[1] = 'Z';
+    image[0x3C] = 0x40;  // where the PE header starts
+    image[0x40] = 'P';
+    image[0x41] = 'E';
+    image.insert(image.end(), tail.begin(), tail.end());
+    return image;
+}
+
 void WriteFile(const std::string& path, const Bytes& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot create " + path);

@@ -45,6 +45,10 @@ struct PackageBuilder {
 PackageBuilder MinimalPackage(uint32_t configFlags = 0);
 
 Bytes Text(const std::string& s);  // the string's bytes with its terminator
+// The smallest bytes that pass for a program image where one is required (the
+// uninstaller chunk): "MZ", a DOS header pointing at "PE\0\0" and a file
+// header, then `tail`. Nothing a system would run.
+Bytes ProgramImage(const std::string& tail = "");
 void WriteFile(const std::string& path, const Bytes& bytes);
 // `n` bytes that no compressor shrinks, the same for the same seed.
 Bytes RandomBytes(size_t n, unsigned seed);

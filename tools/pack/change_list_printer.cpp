@@ -5,6 +5,7 @@
 
 #include "base/byte_order.h"
 #include "package/change_list.h"
+#include "package/change_list_checks.h"
 #include "package/change_list_records.h"
 #include "package/chunk_ids.h"
 #include "package/list_scramble.h"
@@ -13,14 +14,6 @@
 namespace kpack {
 
 namespace {
-
-uint8_t ScrambleStart(uint16_t id) {
-    switch (id) {
-    case kChunkIniList: return kIniListScramble;
-    case kChunkRegistryList: return kRegistryListScramble;
-    default: return kFileEditListScramble;
-    }
-}
 
 std::string RegistryType(uint8_t flags, const char* valueName) {
     if (flags & kRegDelete) return valueName[0] ? "delete" : "delete-key";
@@ -97,7 +90,7 @@ class ListPrinter {
 std::string PrintChangeList(std::ostream& out, uint16_t id, const uint8_t* body, uint32_t length,
                             const QuoteText& quote) {
     std::vector<uint8_t> list(body, body + length);
-    UnscrambleList(list.data(), length, ScrambleStart(id));
+    UnscrambleList(list.data(), length, ChangeListScrambleStart(id));
     ChangeListWalk walk;
     StartChangeList(&walk, list.data(), length);
     const uint32_t announced = walk.remaining;
@@ -113,9 +106,13 @@ std::string PrintChangeList(std::ostream& out, uint16_t id, const uint8_t* body,
     if (length < kListCountSize) return "the list is too short to hold its count";
     if (whole < announced)
         return "the list announces " + std::to_string(announced) + " entries, but only " +
-               std::to_string(whole) + " are whole; the installer applies those and stops";
+               std::to_string(whole) + " are whole; the installer refuses the package";
     if (walk.next != length)
         return std::to_string(length - walk.next) + " bytes after the last entry";
+    // The runtime's own check, so that both refuse the same lists.
+    const char* name = nullptr;
+    if (const char* problem = ChangeListProblem(id, list.data(), length, &name))
+        return name ? quote(name) + ": " + problem : std::string(problem);
     return "";
 }
 

@@ -18,12 +18,15 @@
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
+#include "package/file_list.h"
 #include "package/part_digests.h"
 #include "package/patch_format.h"
 #include "package/plugin_image.h"
+#include "package/program_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
 #include "package/uninstall_details.h"
+#include "package/variant_texts.h"
 #include "tools/pack/change_list_printer.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/integration_keys.h"
@@ -452,7 +455,12 @@ class Inspector {
         case kChunkConfig: Config(r); break;
         case kChunkVariantTexts: Variant(r); break;
         case kChunkFileList: FileList(r); break;
-        case kChunkUninstaller: out_ << "  uninstaller program, " << r.size() << " bytes\n"; break;
+        case kChunkUninstaller:
+            out_ << "  uninstaller program, " << r.size() << " bytes\n";
+            hasUninstaller_ = r.size() != 0;
+            if (hasUninstaller_ && !PeHeaderOffset(r.Data(), static_cast<uint32_t>(r.size())))
+                Problem(kUninstallerNotAProgram);
+            break;
         case kChunkPictureTable: PictureTable(r); break;
         case kChunkScreenSizes: ScreenSizes(r); break;
         case kChunkBackgroundPicture: BackgroundPicture(r); break;
@@ -732,6 +740,8 @@ class Inspector {
         out_ << "    folder INI: file " << OrNone(r.StringField(L::folderIniFile)) << " section "
              << OrNone(r.StringField(L::folderIniSection)) << " key "
              << OrNone(r.StringField(L::folderIniKey)) << "\n";
+        // The runtime's own check, so that both refuse the same places.
+        if (const char* problem = FolderSourcesProblem(r.Data())) Problem(problem);
         out_ << "    pages:";
         bool ended = false;
         for (uint32_t i = 0; i < L::pageSequenceCapacity; ++i) {
@@ -781,6 +791,10 @@ class Inspector {
             at += size;
         }
         if (at != r.size()) Problem(std::to_string(r.size() - at) + " bytes after the last entry");
+        // The runtime's own check, so that both refuse the same lists.
+        const char* name = nullptr;
+        if (const char* problem = FileListProblem(r.Data(), static_cast<uint32_t>(r.size()), &name))
+            Problem(name ? Quote(name) + ": " + problem : std::string(problem));
     }
 
     void Entry(const RecordView& e, uint32_t index) {
@@ -875,6 +889,10 @@ class Inspector {
         const uint64_t needed = uint64_t{body} + 4 + length;
         out_ << "  archive length " << length << ", archive at " << body + 4 << "\n\n";
         const bool volumesComplete = Volumes(length);
+        for (const auto& list : entries_)
+            for (const EntrySummary& e : list)
+                if (e.uninstaller && !hasUninstaller_)
+                    Problem(Quote(e.path) + ": " + kNoUninstallerProgram);
         CheckArchive(file, body + 4, length, fileSize);
         DownloadParts();
         const bool complete = fileSize >= needed && volumesComplete;
@@ -996,7 +1014,7 @@ class Inspector {
                 if (!verdict.empty()) {
                     ++bad;
                     Problem("variant " + std::to_string(v) + " " + Quote(e.path) + ": " + verdict);
-                } else if (e.uninstaller) {
+                } else if (e.uninstaller && hasUninstaller_) {
                     out_ << "  variant " << v << " uninstaller " << Quote(e.path)
                          << (decoded ? ": the program, then\n" : ": the same sections\n");
                     if (decoded) try {
@@ -1113,6 +1131,7 @@ class Inspector {
     std::vector<uint8_t> plain_;  // the last member decoded
     std::string partsFolder_;     // empty: the downloaded files are listed, not checked
     bool hasDigests_ = false;
+    bool hasUninstaller_ = false;  // the package carries an uninstaller program
     std::map<uint32_t, Sha256Digest> digests_;  // by archive offset
 };
 

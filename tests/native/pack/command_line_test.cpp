@@ -109,8 +109,10 @@ TEST_F(CommandLine, BuildsASetupProgramFromStubAndManifest) {
 // it off; one for another machine is refused, and a missing one is noted.
 TEST_F(CommandLine, TheUninstallerBesideTheStubIsTakenUnlessNamedOrTurnedOff) {
     folder_.Write("f.txt", "payload");
-    folder_.WriteBytes("own-uninstall.exe", Bytes{'M', 'Z', 'o', 'w', 'n'});
     const Bytes builtIn = MinimalPe(PeFixture{});
+    Bytes own = builtIn;  // a program of its own: the installer takes nothing else
+    own.insert(own.end(), {'o', 'w', 'n'});
+    folder_.WriteBytes("own-uninstall.exe", own);
     PeFixture wide;
     wide.pe64 = true;
     const Bytes otherMachine = MinimalPe(wide);
@@ -120,12 +122,12 @@ TEST_F(CommandLine, TheUninstallerBesideTheStubIsTakenUnlessNamedOrTurnedOff) {
         const char* variant;  // [[variant]] lines
         const Bytes* beside;  // kestrel-uninstall.exe beside the stub; null: none
         int exitCode;
-        const char* uninstaller;  // the chunk's first bytes; null: no chunk
+        const char* uninstaller;  // the chunk's program: "MZ" built in, "own" named; null: none
         const char* err;          // a part of stderr; "" for none at all
     };
     const Case cases[] = {
         {"beside", "", "", &builtIn, 0, "MZ", ""},
-        {"named", "uninstaller = \"own-uninstall.exe\"\n", "", &builtIn, 0, "MZown", ""},
+        {"named", "uninstaller = \"own-uninstall.exe\"\n", "", &builtIn, 0, "own", ""},
         {"off", "uninstaller = false\n", "", &builtIn, 0, nullptr, ""},
         {"not registered", "", "product-name = \"\"\n", &builtIn, 0, nullptr, ""},
         {"missing", "", "", nullptr, 0, nullptr, "note: no uninstaller given"},
@@ -156,7 +158,8 @@ TEST_F(CommandLine, TheUninstallerBesideTheStubIsTakenUnlessNamedOrTurnedOff) {
         const size_t at = inspected.out.find("uninstaller program, ");
         EXPECT_EQ(at != std::string::npos, c.uninstaller != nullptr) << inspected.out;
         if (c.uninstaller) {
-            const size_t expectedSize = std::string(c.uninstaller) == "MZ" ? builtIn.size() : 5;
+            const size_t expectedSize =
+                std::string(c.uninstaller) == "MZ" ? builtIn.size() : own.size();
             EXPECT_NE(inspected.out.find("uninstaller program, " + std::to_string(expectedSize) +
                                          " bytes"),
                       std::string::npos)

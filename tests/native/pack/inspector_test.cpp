@@ -142,7 +142,7 @@ TEST_F(Inspector, ReportsDamageWithoutCrashing) {
 // The uninstaller's data is shown section by section (its texts, then the
 // end record kestrel-pack writes), and so is each variant's uninstall data.
 TEST_F(Inspector, DecodesTheUninstallerSectionsAndTheVariantUninstallData) {
-    folder_.Write("uninst.exe", "MZ uninstaller");
+    folder_.WriteBytes("uninst.exe", MinimalPe(PeFixture{}));  // the installer takes only a program
     folder_.Write("texts.txt", "Remove the product?");
     folder_.Write("data.bin", std::string("\x01\x02\x03", 3));
     const Bytes package =

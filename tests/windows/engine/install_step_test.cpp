@@ -316,7 +316,7 @@ TEST_F(InstallStepTest, StoredFileTimesAreGivenToTheInstalledFile) {
 
 TEST_F(InstallStepTest, TheUninstallerIsItsProgramFollowedByItsArchiveData) {
     Product product(folder_);
-    product.uninstallerProgram = Content("MZ this stands for the uninstaller program");
+    product.uninstallerProgram = fixture::ProgramImage("this stands for the uninstaller program");
     Bytes trailer = kpack::UninstallerTrailer();
     kpack::FileEntryInput& e = product.Add("Uninstall.exe", trailer);
     e.kind = kKindUninstaller;

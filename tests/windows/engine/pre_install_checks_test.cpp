@@ -150,6 +150,7 @@ TEST_F(PreInstallChecksTest, AnotherVariantsUninstallerIsRunAndKeptUnlessItSaysD
     b.Chunk(kChunkFileList, kpack::BuildFileList({uninstallEntry}));
     b.Variant(fixture::MinimalVariant(product + " gone", folder_));  // not installed: passed over
     b.Chunk(kChunkFileList, kpack::BuildFileList({uninstallEntry}));
+    b.Chunk(kChunkUninstaller, fixture::ProgramImage());  // what the entries install
     b.archive = Content("-");
     ASSERT_TRUE(run_.Load(b.Build()));
     g_runState.currentVariant = 0;

@@ -362,11 +362,13 @@ class UninstallLogTest : public EngineTest {
     Product WithUninstaller(uint16_t variantFlags = 0) {
         Product product(folder_);
         product.variant.variantFlags = variantFlags;
-        product.uninstallerProgram = Content("MZ uninstaller");
+        product.uninstallerProgram = fixture::ProgramImage("uninstaller");
         product.Add("Uninstall.exe", kpack::UninstallerTrailer()).kind = kKindUninstaller;
         return product;
     }
-    Bytes PackageTrailer() const { return Join({Content("MZ uninstaller"), EndRecord(0)}); }
+    Bytes PackageTrailer() const {
+        return Join({fixture::ProgramImage("uninstaller"), EndRecord(0)});
+    }
 };
 
 std::string SystemFolder() {
@@ -420,7 +422,7 @@ TEST_F(UninstallLogTest, FlagsSayWhatTheUninstallerMustUndoBesidesRemovingTheFil
     DeleteFileA(sharedPath.c_str());
     ASSERT_EQ(g_engine.errorState, 0);
     EXPECT_EQ(Status(8), kStatusKept);
-    EXPECT_EQ(log, Join({Content("MZ uninstaller"),
+    EXPECT_EQ(log, Join({fixture::ProgramImage("uninstaller"),
                          FilesSection({
                              {".", "counted.dll", kLoggedSharedCount},
                              {".", "uncounted.dll", 0},

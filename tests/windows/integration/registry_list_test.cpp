@@ -1,14 +1,17 @@
 // The registry list and the remembered folder: values of each type under each
-// root, keep-existing, deletion of values and whole key trees, a damaged list,
-// and the folder read back by the next run's default-folder lookup.
+// root, keep-existing, deletion of values and whole key trees, a damaged list
+// (refused at load), and the folder read back by the next run's default-folder
+// lookup.
 #include <string.h>
 
+#include "base/memory.h"
 #include "base/run_state.h"
 #include "engine/change_lists.h"
 #include "engine/default_folder.h"
 #include "integration/extension_hooks.h"
 #include "integration/registry_tree.h"
 #include "package/change_list_records.h"
+#include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "tests/support/package_fixture.h"
 #include "tests/windows/integration/list_fixture.h"
@@ -125,16 +128,31 @@ TEST_F(RegistryList, DeletesAValueOrAWholeKeyTree) {
     EXPECT_EQ(DeleteKeyTree(HKEY_CURRENT_USER, (k + "\\Missing").c_str()), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(RegistryList, ADamagedListStopsAtTheLastWholeRecord) {
+// A damaged list is refused with its package, so none of it is applied; the
+// views the step reads with still stop at the last whole record, should a
+// damaged block ever reach them.
+TEST_F(RegistryList, ADamagedListIsRefusedAndItsViewsStopAtTheLastWholeRecord) {
     const std::string k = UserKey();
     kpack::Bytes body = kpack::RegistryListBody(
         {{1, 0, k, "First", "1"}, {1, 0, k, "Second", "2"}, {1, 0, k, "Third", "3"}});
     body.resize(body.size() - 2);  // inside the third record's data
+    const kpack::Bytes damaged = kpack::ScrambledList(body, kRegistryListScramble);
     fixture::PackageBuilder b;
-    b.Config(fixture::MinimalConfig()).Variant(fixture::MinimalVariant("Lists", folder_));
-    b.Chunk(kChunkRegistryList, kpack::ScrambledList(body, kRegistryListScramble));
+    b.Config(fixture::MinimalConfig(kUnattended))
+        .Variant(fixture::MinimalVariant("Lists", folder_));
     b.archive = fixture::Text("archive");
+    fixture::PackageBuilder withList = b;
+    withList.Chunk(kChunkRegistryList, damaged);
+    EXPECT_FALSE(run_.Load(withList.Build()));
+    EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, k, "First").error, ERROR_FILE_NOT_FOUND);
+
+    ReleasePackage();
     ASSERT_TRUE(run_.Load(b.Build()));
+    Block& list = g_package.variants[0].registryList;
+    list.data = static_cast<uint8_t*>(AllocateBlock(static_cast<uint32_t>(damaged.size())));
+    ASSERT_NE(list.data, nullptr);
+    memcpy(list.data, damaged.data(), damaged.size());
+    list.length = static_cast<uint32_t>(damaged.size());
     ApplyRegistryList();
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, k, "First").data, Text("1"));
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, k, "Second").data, Text("2"));
