@@ -386,30 +386,37 @@ TEST(UninstallLogReader, ASealedLogListsTheMadeFoldersLastMadeFirstAndTheKeptFil
     FreeUninstallPlan(&plan);
 }
 
-// One changed byte anywhere in a sealed file, its program included, and the
-// uninstaller refuses the whole log.
-TEST(UninstallLogReader, EveryChangedByteOfASealedFileIsRefused) {
+// One changed byte anywhere in a sealed file, its program included, never
+// changes what is removed: the log is refused; only a change to the digest
+// section's own tag or flags reads the very same records (with its tag gone,
+// as an older log, which the removal confines further).
+TEST(UninstallLogReader, AChangedByteOfASealedFileIsRefusedOrChangesNothing) {
     const int32_t liveBefore = g_allocationProbe.live;
     Bytes file = Sealed(Join({ProgramImage({{0x200, 0x200}}, 0x400), SealedLogParts()}));
+    const auto read = [&](UninstallPlan* plan) {
+        return ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), plan, nullptr);
+    };
     UninstallPlan plan;
-    ASSERT_EQ(ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, nullptr),
-              kLogSound);
+    ASSERT_EQ(read(&plan), kLogSound);
     ASSERT_TRUE(plan.digested);
+    const std::vector<std::string> sealedItems = Describe(plan);
     FreeUninstallPlan(&plan);
     uint32_t start = 0;
     ASSERT_TRUE(FindProgramImageEnd(file.data(), static_cast<uint32_t>(file.size()), &start));
+    const size_t digestAt = file.size() - 8 - (kChunkHeaderSize + kLogDigestBodySize);
     for (size_t at = 0; at < file.size(); ++at) {
         for (uint8_t flip : {0x01, 0x80, 0xFF}) {
             file[at] ^= flip;
+            // A change in the headers that moves where the log starts reads
+            // other bytes as the log: not what this test is about.
             uint32_t end = 0;
-            // A change in the headers that moves where the log starts is
-            // refused too, or reads a log that was never sealed there.
             const bool sameStart =
                 FindProgramImageEnd(file.data(), static_cast<uint32_t>(file.size()), &end) &&
                 end == start;
-            const LogProblem p =
-                ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, nullptr);
-            if (sameStart) EXPECT_NE(p, kLogSound) << "byte " << at << " ^ " << int(flip);
+            if (sameStart && read(&plan) == kLogSound) {
+                EXPECT_TRUE(at >= digestAt && at < digestAt + 4) << "byte " << at << " ^ " << int(flip);
+                EXPECT_EQ(Describe(plan), sealedItems) << "byte " << at << " ^ " << int(flip);
+            }
             FreeUninstallPlan(&plan);
             file[at] ^= flip;
         }
