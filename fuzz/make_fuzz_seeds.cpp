@@ -54,21 +54,20 @@ void WriteSealedLogSeeds(const std::string& dir) {
     const Bytes files = FilesSection({{".", "a.exe", kLoggedCheckInUse},
                                       {".\\data", "settings.ini", kLoggedKept},
                                       {"C:\\Windows\\Fonts", "f.ttf", kLoggedFont}});
-    const Bytes body =
-        Join({Section(kSectionUninstallTexts, 0, {'O', 'K'}), files,
-              ShortcutsSection({{1, "C:\\Menu\\Programs\\P\\Tools", "A.lnk"}}),
-              RemovalListSection({{kRemoveRegistryValueRecord, 2, "Software\\P", "Folder", ""},
-                                  {kRemoveIniEntryRecord, 0, ".\\data\\settings.ini", "Paths",
-                                   "Root"}}),
-              MadeFoldersSection({".", ".\\data", "C:\\Menu\\Programs\\P",
-                                  "C:\\Menu\\Programs\\P\\Tools"})});
+    const Bytes body = Join(
+        {Section(kSectionUninstallTexts, 0, {'O', 'K'}), files,
+         ShortcutsSection({{1, "C:\\Menu\\Programs\\P\\Tools", "A.lnk"}}),
+         RemovalListSection({{kRemoveRegistryValueRecord, 2, "Software\\P", "Folder", ""},
+                             {kRemoveIniEntryRecord, 0, ".\\data\\settings.ini", "Paths", "Root"}}),
+         MadeFoldersSection(
+             {".", ".\\data", "C:\\Menu\\Programs\\P", "C:\\Menu\\Programs\\P\\Tools"})});
     const Bytes sealed = Sealed(body);
     fixture::WriteFile(dir + "/sealed.bin", sealed);
     // An add-on sealed after the product: two digests.
-    fixture::WriteFile(dir + "/sealed-twice.bin",
-                       Sealed(Join({Bytes(sealed.begin(), sealed.end() - 8),
-                                    FilesSection({{".\\addon", "b.dll", 0}}),
-                                    MadeFoldersSection({".\\addon"})})));
+    fixture::WriteFile(
+        dir + "/sealed-twice.bin",
+        Sealed(Join({Bytes(sealed.begin(), sealed.end() - 8),
+                     FilesSection({{".\\addon", "b.dll", 0}}), MadeFoldersSection({".\\addon"})})));
     Bytes flipped = sealed;
     flipped[sealed.size() / 2] ^= 0x01;
     fixture::WriteFile(dir + "/sealed-flipped.bin", flipped);

@@ -113,8 +113,9 @@ bool IsUnderProductsNames(const RemovalItem& item, const char* ownPath) {
         uint32_t start = path.length;
         while (start > 0 && path.text[start - 1] != '\\' && path.text[start - 1] != ':') --start;
         const uint32_t n = path.length - start;
-        return n > 4 && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE,
-                                       path.text + path.length - 4, 4, ".ini", 4) == CSTR_EQUAL &&
+        return n > 4 &&
+               CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, path.text + path.length - 4,
+                              4, ".ini", 4) == CSTR_EQUAL &&
                IsRegisteredName(ownPath, path.text + start, n - 4);
     }
     uint32_t start = 0;

@@ -42,7 +42,7 @@ struct RemovalOutcome {
     uint32_t sectionsNotRead;
     uint32_t registrationsLeft;  // registry entries that could not be removed
     uint32_t entriesLeft;        // listed registry values, keys or INI entries still there
-    uint32_t notOurs;  // logged items outside the places the installation writes: left
+    uint32_t notOurs;            // logged outside the places an installation writes: left
     // Whether the uninstaller's own folder may go when it is empty: the log
     // lists it as made by the installation (always for an undigested log).
     bool ownFolderMade;

@@ -72,9 +72,10 @@ enum LogProblem : uint8_t {
 };
 
 // Reads the section stream `sections` (`length` bytes, to the end of the
-// file), whose digests are taken as if the file began there. On kLogSound, `plan` holds the removal list, pointing into
-// `sections`, which must outlive it; otherwise `plan` is empty and
-// `*problemAt` (when given) is the offset in `sections` where reading stopped.
+// file), whose digests are taken as if the file began there. On kLogSound,
+// `plan` holds the removal list, pointing into `sections`, which must
+// outlive it; otherwise `plan` is empty and `*problemAt` (when given) is the
+// offset in `sections` where reading stopped.
 LogProblem ReadUninstallLog(const uint8_t* sections, uint32_t length, UninstallPlan* plan,
                             uint32_t* problemAt);
 

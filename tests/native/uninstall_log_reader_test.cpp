@@ -44,7 +44,7 @@ std::vector<std::string> Describe(const UninstallPlan& plan) {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < plan.count; ++i) {
         const RemovalItem& it = plan.items[i];
-        const char* kind = it.kind == kRemoveFile       ? "file:"
+        const char* kind = it.kind == kRemoveFile         ? "file:"
                            : it.kind == kRemoveMadeFolder ? "made:"
                                                           : "link:";
         out.push_back(kind + Text(it.folder) + "|" + Text(it.name) + "|" +
@@ -270,7 +270,6 @@ TEST(UninstallLogReader, OutOfMemoryIsReportedAndLeavesNothing) {
     EXPECT_EQ(g_allocationProbe.live, liveBefore);
 }
 
-
 // The smallest executable headers: a DOS header pointing at the PE header, a
 // file header with `sections` entries and no optional header.
 struct SectionSpan {
@@ -357,14 +356,13 @@ TEST(LogDigest, IsTheCrc32OfZlibAndContinuesAcrossPieces) {
 // What a current installer leaves: files (one kept), the folders it made, its
 // digest over everything before it, and the end record.
 Bytes SealedLogParts() {
-    return Join({kTexts,
-                        FilesSection({{".", "app.exe", 0},
-                                      {".\\data", "settings.ini", kLoggedKept},
-                                      {".\\data\\more", "a.txt", 0}}),
-                        ShortcutsSection({{0, "C:\\Menu\\Programs\\Hello", "App.lnk"}}),
-                        kVariantData,
-                        MadeFoldersSection({".", ".\\data", ".\\data\\more",
-                                            "C:\\Menu\\Programs\\Hello"})});
+    return Join(
+        {kTexts,
+         FilesSection({{".", "app.exe", 0},
+                       {".\\data", "settings.ini", kLoggedKept},
+                       {".\\data\\more", "a.txt", 0}}),
+         ShortcutsSection({{0, "C:\\Menu\\Programs\\Hello", "App.lnk"}}), kVariantData,
+         MadeFoldersSection({".", ".\\data", ".\\data\\more", "C:\\Menu\\Programs\\Hello"})});
 }
 Bytes SealedLog() { return Sealed(SealedLogParts()); }
 
@@ -372,11 +370,12 @@ TEST(UninstallLogReader, ASealedLogListsTheMadeFoldersLastMadeFirstAndTheKeptFil
     UninstallPlan plan;
     ASSERT_EQ(Read(SealedLog(), &plan), kLogSound);
     EXPECT_TRUE(plan.digested);
-    EXPECT_EQ(Describe(plan),
-              (std::vector<std::string>{
-                  "made:C:\\Menu\\Programs\\Hello||0", "made:.\\data\\more||0", "made:.\\data||0",
-                  "made:.||0", "link:C:\\Menu\\Programs\\Hello|App.lnk|0",
-                  "file:.\\data\\more|a.txt|0", "file:.\\data|settings.ini|16", "file:.|app.exe|0"}));
+    EXPECT_EQ(
+        Describe(plan),
+        (std::vector<std::string>{
+            "made:C:\\Menu\\Programs\\Hello||0", "made:.\\data\\more||0", "made:.\\data||0",
+            "made:.||0", "link:C:\\Menu\\Programs\\Hello|App.lnk|0", "file:.\\data\\more|a.txt|0",
+            "file:.\\data|settings.ini|16", "file:.|app.exe|0"}));
     EXPECT_EQ(plan.otherSections, 1u) << "the variant's data, as before";
     FreeUninstallPlan(&plan);
 
@@ -414,7 +413,8 @@ TEST(UninstallLogReader, AChangedByteOfASealedFileIsRefusedOrChangesNothing) {
                 FindProgramImageEnd(file.data(), static_cast<uint32_t>(file.size()), &end) &&
                 end == start;
             if (sameStart && read(&plan) == kLogSound) {
-                EXPECT_TRUE(at >= digestAt && at < digestAt + 4) << "byte " << at << " ^ " << int(flip);
+                EXPECT_TRUE(at >= digestAt && at < digestAt + 4)
+                    << "byte " << at << " ^ " << int(flip);
                 EXPECT_EQ(Describe(plan), sealedItems) << "byte " << at << " ^ " << int(flip);
             }
             FreeUninstallPlan(&plan);
@@ -448,15 +448,15 @@ TEST(UninstallLogReader, DigestsAreCheckedInEveryInstallationsPart) {
         {"a record renamed after sealing", renamed, kLogDigestMismatch, false},
         {"a record added after sealing",
          Join({Bytes(firstOpen.begin(), firstOpen.end() - 12), addon,
-                Bytes(firstOpen.end() - 12, firstOpen.end()), EndRecord()}),
+               Bytes(firstOpen.end() - 12, firstOpen.end()), EndRecord()}),
          kLogDigestMismatch, false},
         {"a digest body of the wrong size",
          Join({kTexts, Section(kSectionLogDigest, 0, Bytes(5, 0)), EndRecord()}), kLogBadRecord,
          false},
         {"a sealed log whose end record has other flags",
          Join({firstOpen, EndRecord(kEndRecordLogComplete | 1)}), kLogCutSection, false},
-        {"a made folder that climbs out",
-         Sealed(Join({MadeFoldersSection({".\\..\\Windows"})})), kLogBadName, false},
+        {"a made folder that climbs out", Sealed(Join({MadeFoldersSection({".\\..\\Windows"})})),
+         kLogBadName, false},
         {"a made folder relative to the current one", Sealed(Join({MadeFoldersSection({"Tools"})})),
          kLogBadName, false},
     };
@@ -470,7 +470,6 @@ TEST(UninstallLogReader, DigestsAreCheckedInEveryInstallationsPart) {
         FreeUninstallPlan(&plan);
     }
 }
-
 
 TEST(LoggedPaths, RelativeFoldersLieInTheUninstallersFolder) {
     struct Case {

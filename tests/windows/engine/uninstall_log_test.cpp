@@ -278,14 +278,15 @@ source = ")" + static_cast<char>(which + 32) +
          true,
          {},
          // The product made the folder; the add-on, nothing. Each sealed its part.
-         logbytes::Sealed(Join({WithoutEndRecord(logbytes::Sealed(Join(
-                                    {programA, Section(kSectionUninstallTexts, 0, Content("texts A")),
-                                     FilesSection({{".", "a.txt", 0}}),
-                                     Section(kSectionVariantUninstall, 0, Content("data A")),
-                                     logbytes::MadeFoldersSection({"."})}))),
-                                FilesSection({{".", "b.txt", 0}}),
-                                Section(kSectionVariantUninstall, 0, Content("data B")),
-                                logbytes::MadeFoldersSection({})}))},
+         logbytes::Sealed(
+             Join({WithoutEndRecord(logbytes::Sealed(
+                       Join({programA, Section(kSectionUninstallTexts, 0, Content("texts A")),
+                             FilesSection({{".", "a.txt", 0}}),
+                             Section(kSectionVariantUninstall, 0, Content("data A")),
+                             logbytes::MadeFoldersSection({"."})}))),
+                   FilesSection({{".", "b.txt", 0}}),
+                   Section(kSectionVariantUninstall, 0, Content("data B")),
+                   logbytes::MadeFoldersSection({})}))},
         {"without a product", false, {}, packageEndB},
         {"over an uninstaller whose log never completed", false,
          Join({Content("MZ old"), EndRecord(0)}), packageEndB},

@@ -697,23 +697,23 @@ std::string UserValue(const std::string& key, const char* name) {
 
 // The product of the table below: two files, one in a folder it made.
 const std::vector<std::string> kProductFiles = {"app.exe", "data\\core.dat"};
-const Bytes kProductLog = logbytes::Join(
-    {FilesSection({{".", "app.exe", 0}, {".\\data", "core.dat", 0}}),
-     logbytes::MadeFoldersSection({".", ".\\data"})});
+const Bytes kProductLog =
+    logbytes::Join({FilesSection({{".", "app.exe", 0}, {".\\data", "core.dat", 0}}),
+                    logbytes::MadeFoldersSection({".", ".\\data"})});
 
 // Something of someone else's that a changed log names, made before the
 // uninstaller runs and looked at after.
 struct Foreign {
     const char* name;
-    Bytes sections;  // what the change adds to the product's log
+    Bytes sections;         // what the change adds to the product's log
     bool alsoInAnOlderLog;  // the change can be made to a log without a digest as well
     DWORD olderLogExit;     // the uninstaller's code for that older log
     std::function<void(const std::string& folder)> make;
     std::function<bool(const std::string& folder)> intact;
 };
 
-// Every change the campaign made to an installed log, made after the log was
-// sealed: the uninstaller refuses it and removes nothing. Made to a log of
+// Changes that make a log name what is not the product's, made after the
+// log was sealed: the uninstaller refuses it and removes nothing. Made to a log of
 // the older form, without a digest, the same change cannot pass for the
 // installation's own: what it names outside the installation's places is
 // left, and said to be left, while the product itself goes.
@@ -730,10 +730,12 @@ TEST(Uninstaller, AChangedLogRemovesNothingForeign) {
     auto holdsMarker = [](const std::string& path) { return ReadBytes(path) == Content("theirs"); };
     const std::vector<Foreign> cases = {
         {"a file in the Windows folder", FilesSection({{WindowsFolder(), windowsFile, 0}}), true,
-         kUninstallItemsLeft, [&](const std::string&) { writeMarker(WindowsFolder() + "\\" + windowsFile); },
+         kUninstallItemsLeft,
+         [&](const std::string&) { writeMarker(WindowsFolder() + "\\" + windowsFile); },
          [&](const std::string&) { return holdsMarker(WindowsFolder() + "\\" + windowsFile); }},
         {"a file outside drive C:", FilesSection({{outsideFolder, outsideFile, 0}}), true,
-         kUninstallItemsLeft, [&](const std::string&) { writeMarker(outsideFolder + "\\" + outsideFile); },
+         kUninstallItemsLeft,
+         [&](const std::string&) { writeMarker(outsideFolder + "\\" + outsideFile); },
          [&](const std::string&) { return holdsMarker(outsideFolder + "\\" + outsideFile); }},
         {"a user's file in the product's folder", FilesSection({{".", "user-data.txt", 0}}), false,
          0, [&](const std::string& folder) { writeMarker(folder + "\\user-data.txt"); },
@@ -759,13 +761,17 @@ TEST(Uninstaller, AChangedLogRemovesNothingForeign) {
          },
          [&](const std::string&) { return UserValue(foreignKey, "Keep") == "theirs"; }},
         {"an INI key of another program",
-         logbytes::RemovalListSection({{kRemoveIniEntryRecord, 0, iniName, "Theirs", "Key"}}),
-         true, kUninstallItemsLeft,
+         logbytes::RemovalListSection({{kRemoveIniEntryRecord, 0, iniName, "Theirs", "Key"}}), true,
+         kUninstallItemsLeft,
          [&](const std::string&) {
              WritePrivateProfileStringA("Theirs", "Key", "theirs", iniPath.c_str());
          },
          [&](const std::string&) { return IniValue(iniPath, "Theirs", "Key") == "theirs"; }},
-        {"one byte of a logged name flipped", {}, false, 0, [](const std::string&) {},
+        {"one byte of a logged name flipped",
+         {},
+         false,
+         0,
+         [](const std::string&) {},
          [](const std::string&) { return true; }},
     };
     int index = 0;
@@ -784,15 +790,17 @@ TEST(Uninstaller, AChangedLogRemovesNothingForeign) {
             c.make(p.folder);
             EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallLogRefused));
             EXPECT_TRUE(c.intact(p.folder));
-            for (const std::string& f : kProductFiles) EXPECT_TRUE(Exists(p.folder + "\\" + f)) << f;
+            for (const std::string& f : kProductFiles)
+                EXPECT_TRUE(Exists(p.folder + "\\" + f)) << f;
             EXPECT_TRUE(IsRegistered(p.product));
         }
         if (!c.alsoInAnOlderLog) continue;
         SCOPED_TRACE("in an older log");
-        HandMadeProduct p("older-" + n,
-                          logbytes::Join({FilesSection({{".", "app.exe", 0}, {".\\data", "core.dat", 0}}),
-                                          c.sections, kCompleteEnd}),
-                          kProductFiles);
+        HandMadeProduct p(
+            "older-" + n,
+            logbytes::Join({FilesSection({{".", "app.exe", 0}, {".\\data", "core.dat", 0}}),
+                            c.sections, kCompleteEnd}),
+            kProductFiles);
         c.make(p.folder);
         EXPECT_EQ(p.RunSilently(), c.olderLogExit);
         EXPECT_TRUE(c.intact(p.folder));
@@ -809,9 +817,9 @@ TEST(Uninstaller, AChangedLogRemovesNothingForeign) {
 // A sealed log removes the folders it lists as made, and no other: an empty
 // folder that was there before stays, and with it the product's folder.
 TEST(Uninstaller, OnlyTheFoldersTheInstallationMadeAreRemoved) {
-    const Bytes log = logbytes::Join(
-        {FilesSection({{".\\data", "core.dat", 0}, {".\\old", "a.txt", 0}}),
-         logbytes::MadeFoldersSection({".", ".\\data"})});
+    const Bytes log =
+        logbytes::Join({FilesSection({{".\\data", "core.dat", 0}, {".\\old", "a.txt", 0}}),
+                        logbytes::MadeFoldersSection({".", ".\\data"})});
     HandMadeProduct p("made-folders",
                       WholeFile{logbytes::Sealed(logbytes::Join({UninstallerProgram(), log}))},
                       {"data\\core.dat", "old\\a.txt"});
