@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/file_system.h"
+#include "base/memory.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
 
@@ -36,12 +37,45 @@ bool IsExistingFolder(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+void NoteMadeFolder(const char* folder) {
+    MadeFolders& made = g_madeFolders;
+    const uint32_t n = static_cast<uint32_t>(strlen(folder)) + 1;
+    if (made.lost) return;
+    if (made.capacity - made.length < n) {
+        const uint32_t capacity = made.capacity * 2 + n + 256;
+        char* text = static_cast<char*>(AllocateBlock(capacity));
+        if (!text) {
+            made.lost = true;
+            return;
+        }
+        memcpy(text, made.text, made.length);
+        FreeBlock(made.text);
+        made.text = text;
+        made.capacity = capacity;
+    }
+    memcpy(made.text + made.length, folder, n);
+    made.length += n;
+}
+
+bool MakeFolder(const char* folder) {
+    if (!CreateDirectoryA(folder, nullptr)) return false;
+    NoteMadeFolder(folder);
+    return true;
+}
+
 // Made, or there already (perhaps made by someone else a moment ago).
 bool EnsureFolder(const char* folder) {
-    return IsExistingFolder(folder) || CreateDirectoryA(folder, nullptr) || IsExistingFolder(folder);
+    return IsExistingFolder(folder) || MakeFolder(folder) || IsExistingFolder(folder);
 }
 
 }  // namespace
+
+MadeFolders g_madeFolders;
+
+void ForgetMadeFolders() {
+    FreeBlock(g_madeFolders.text);
+    g_madeFolders = MadeFolders();
+}
 
 bool CreateFolderPath(const char* path) {
     char folder[kPathCapacity];
@@ -57,7 +91,7 @@ bool CreateFolderPath(const char* path) {
     // would open it (and close the folder entered before) for every new folder
     // of the installation.
     if (last > folder && last[-1] != ':') {
-        if (IsExistingFolder(folder) || CreateDirectoryA(folder, nullptr)) return true;
+        if (IsExistingFolder(folder) || MakeFolder(folder)) return true;
     }
     // Skip the root: "C:\" or "\\server\share\".
     char* p = folder;

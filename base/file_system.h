@@ -1,6 +1,8 @@
 // File-system helpers shared by the whole runtime.
 #pragma once
 
+#include <stdint.h>
+
 #include "base/paths.h"  // the text operations on paths
 
 // 0 when the file does not exist (or is a folder) or can be opened for reading
@@ -16,6 +18,21 @@ bool CanOpenForReading(const char* path);
 // path. Stops at the first folder that cannot be created and returns false.
 // The current folder stays where it was.
 bool CreateFolderPath(const char* path);
+
+// The folders CreateFolderPath made in this run (not those it found), in the
+// order made, each with its terminator, back to back: the installation logs
+// the ones it made so that its uninstaller removes those and no others. When
+// the list cannot grow, `lost` is set and later folders are not listed: a
+// folder left behind is harmless, one removed that was not made is not.
+struct MadeFolders {
+    char* text;  // an AllocateBlock block
+    uint32_t length, capacity;
+    bool lost;
+};
+extern MadeFolders g_madeFolders;
+
+// Frees the list and starts it afresh (at the runtime's end).
+void ForgetMadeFolders();
 
 // Adds the read-only attribute to the file at `path`, if it exists.
 void AddReadOnlyAttribute(const char* path);

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/file_system.h"
 #include "base/run_state.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
@@ -10,13 +11,25 @@
 #include "integration/path_variables.h"
 #include "package/chunk_ids.h"
 #include "package/setup_package.h"
+#include "package/uninstall_log_layout.h"
 
 namespace {
 
+bool SameStartIgnoringCase(const char* text, const char* prefix, int n) {
+    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, n, prefix, n) == CSTR_EQUAL;
+}
+
 bool StartsWithIgnoringCase(const char* text, const char* prefix) {
     const int n = lstrlenA(prefix);
-    return lstrlenA(text) > n &&
-           CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, n, prefix, n) == CSTR_EQUAL;
+    return lstrlenA(text) > n && SameStartIgnoringCase(text, prefix, n);
+}
+
+// ".\" and the first `length` bytes of `rest`: a folder below the
+// installation folder.
+void WriteFolderBelow(UninstallLog* log, const char* rest, uint32_t length) {
+    char below[2 + kPathCapacity] = ".\\";
+    memcpy(below + 2, rest, length);
+    WriteLogText(log, below, 2 + length);
 }
 
 // Whether the file loop left something at the entry's destination that the
@@ -61,9 +74,7 @@ void LogInstalledFile(UninstallLog* log, uint8_t flags) {
             WriteLogString(log, ".");
             WriteLogString(log, rest);
         } else {
-            char below[2 + kPathCapacity] = ".\\";
-            memcpy(below + 2, rest, last - rest);
-            WriteLogText(log, below, static_cast<uint32_t>(2 + (last - rest)));
+            WriteFolderBelow(log, rest, static_cast<uint32_t>(last - rest));
             WriteLogString(log, last + 1);
         }
     } else {
@@ -83,8 +94,34 @@ void LogInstalledFiles(UninstallLog* log) {
     for (uint32_t i = 0; i < g_package.entryCount; ++i, entry = NextEntry(entry)) {
         ResolveDestination(entry);
         if (!g_engine.destinationPath[0] || !IsLogged(entry)) continue;
-        LogInstalledFile(log, InstalledFileFlags(entry));
+        uint8_t flags = InstalledFileFlags(entry);
+        if (EntryKindStatus(entry) == kStatusKept && !(EntryFlags(entry) & kLogOnly))
+            flags |= kLoggedKept;
+        LogInstalledFile(log, flags);
         ++count;
     }
     FinishLogSection(log, header, kSectionInstalledFiles, count);
+    log->shortcutFoldersFrom = g_madeFolders.length;
+}
+
+void LogMadeFolders(UninstallLog* log) {
+    const char* folder = g_runState.installFolder;
+    EnsureTrailingBackslash(g_runState.installFolder);
+    const int n = lstrlenA(folder);
+    const uint32_t header = StartLogSection(log, kSectionMadeFolders);
+    uint32_t count = 0;
+    const MadeFolders& made = g_madeFolders;
+    for (uint32_t at = 0; at < made.length; at += lstrlenA(made.text + at) + 1u) {
+        const char* path = made.text + at;
+        if (lstrlenA(path) == n - 1 && SameStartIgnoringCase(path, folder, n - 1))
+            WriteLogString(log, ".");
+        else if (StartsWithIgnoringCase(path, folder))
+            WriteFolderBelow(log, path + n, static_cast<uint32_t>(lstrlenA(path + n)));
+        else if (at >= log->shortcutFoldersFrom)
+            WriteLogString(log, path);
+        else
+            continue;
+        ++count;
+    }
+    FinishLogSection(log, header, kSectionMadeFolders, count);
 }

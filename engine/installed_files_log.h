@@ -18,5 +18,13 @@ uint8_t InstalledFileFlags(const FileEntry* entry);
 void LogInstalledFile(UninstallLog* log, uint8_t flags);
 
 // Writes the installed-files section at the log's position, over the 8 bytes
-// of the end record found there, and leaves the log at its end.
+// of the end record found there, and leaves the log at its end. A file that
+// was found in place and kept is marked kLoggedKept: it was there before.
 void LogInstalledFiles(UninstallLog* log);
+
+// Writes the section of the folders this run made that the uninstaller may
+// remove when they are empty: the installation folder and those below it,
+// and the folders made for shortcuts (the only other folders it makes; a
+// folder made for a file in a folder named in full may be shared with
+// anything, and stays).
+void LogMadeFolders(UninstallLog* log);

@@ -9,6 +9,9 @@
 struct UninstallLog {
     HANDLE file;
     bool failed;  // some write or seek did not succeed
+    // Where g_madeFolders stood when the shortcuts began: the folders made
+    // from there on were made for shortcuts.
+    uint32_t shortcutFoldersFrom;
 };
 
 void WriteLogBytes(UninstallLog* log, const void* bytes, uint32_t length);

@@ -1,8 +1,11 @@
 #include <windows.h>
 
 #include "base/byte_order.h"
+#include "base/file_system.h"
 #include "engine/engine_state.h"
+#include "engine/installed_files_log.h"
 #include "engine/uninstaller_file.h"
+#include "package/uninstall_log_layout.h"
 
 namespace {
 
@@ -33,6 +36,29 @@ bool FindEndRecord(UninstallerFile* file) {
     return !file->log.failed;
 }
 
+// Read back rather than summed while written: the sections' headers are
+// rewritten after their records, and what counts is what reached the disk.
+void WriteDigest(UninstallLog* log) {
+    const uint32_t end = LogPosition(log);
+    SeekLog(log, 0);
+    uint32_t digest = 0;
+    uint8_t buffer[2048];
+    for (uint32_t at = 0; at < end && !log->failed;) {
+        const DWORD want = end - at < sizeof buffer ? end - at : sizeof buffer;
+        DWORD got = 0;
+        if (!ReadFile(log->file, buffer, want, &got, nullptr) || got != want) log->failed = true;
+        digest = LogDigest(digest, buffer, want);
+        at += want;
+    }
+    SeekLog(log, end);
+    uint8_t section[kChunkHeaderSize + kLogDigestBodySize];
+    WriteU16(section, kSectionLogDigest);
+    WriteU16(section + 2, 0);
+    WriteU32(section + 4, kLogDigestBodySize);
+    WriteU32(section + kChunkHeaderSize, digest);
+    WriteLogBytes(log, section, sizeof section);
+}
+
 }  // namespace
 
 bool OpenUninstallerFile(UninstallerFile* file) {
@@ -41,6 +67,7 @@ bool OpenUninstallerFile(UninstallerFile* file) {
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     file->log.file = file->handle.Get();
     file->log.failed = false;
+    file->log.shortcutFoldersFrom = g_madeFolders.length;
     if (file->handle.IsValid() && FindEndRecord(file)) return true;
     file->handle.Close();
     return false;
@@ -48,6 +75,8 @@ bool OpenUninstallerFile(UninstallerFile* file) {
 
 void FinishUninstallerFile(UninstallerFile* file) {
     UninstallLog* log = &file->log;
+    if (!log->failed) LogMadeFolders(log);
+    if (!log->failed) WriteDigest(log);
     if (!log->failed) WriteEndRecord(log, kEndRecordLogComplete);
     if (!log->failed) return;
     // Putting the old end record back rewrites bytes the file already has,

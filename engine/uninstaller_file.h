@@ -21,8 +21,9 @@ struct UninstallerFile {
 // one would damage the uninstaller's own sections.
 bool OpenUninstallerFile(UninstallerFile* file);
 
-// Appends the end record that marks the log complete, or, when any write of
-// the log failed, cuts the file back to what it was before the log (its old
-// end record included): a log marked complete must hold every record, or the
-// uninstaller would remove the wrong things.
+// Appends the folders this run made, the digest of the whole file as it now
+// lies on the disk, and the end record that marks the log complete; or, when
+// any write of the log failed, cuts the file back to what it was before the
+// log (its old end record included): a log marked complete must hold every
+// record, or the uninstaller would remove the wrong things.
 void FinishUninstallerFile(UninstallerFile* file);

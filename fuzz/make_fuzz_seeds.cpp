@@ -13,6 +13,7 @@
 #include "package/chunk_ids.h"
 #include "package/record_layout.h"
 #include "tests/support/package_fixture.h"
+#include "tests/support/uninstall_log_bytes.h"
 #include "tools/pack/change_lists.h"
 #include "tools/pack/file_list_record.h"
 #include "tools/pack/package_builder.h"
@@ -124,6 +125,37 @@ void WriteRecordSeeds(const std::string& dir) {
     write("entry-announces-version-block", p);
 }
 
+// Logs as a current installer seals them, and the same logs changed after
+// sealing the ways a damaged or edited log differs: a flipped byte, a record
+// added, a foreign path, a digest left out.
+void WriteSealedLogSeeds(const std::string& dir) {
+    using namespace logbytes;
+    const Bytes files = FilesSection({{".", "a.exe", kLoggedCheckInUse},
+                                      {".\\data", "settings.ini", kLoggedKept},
+                                      {"C:\\Windows\\Fonts", "f.ttf", kLoggedFont}});
+    const Bytes body = Join(
+        {Section(kSectionUninstallTexts, 0, {'O', 'K'}), files,
+         ShortcutsSection({{1, "C:\\Menu\\Programs\\P\\Tools", "A.lnk"}}),
+         RemovalListSection({{kRemoveRegistryValueRecord, 2, "Software\\P", "Folder", ""},
+                             {kRemoveIniEntryRecord, 0, ".\\data\\settings.ini", "Paths", "Root"}}),
+         MadeFoldersSection(
+             {".", ".\\data", "C:\\Menu\\Programs\\P", "C:\\Menu\\Programs\\P\\Tools"})});
+    const Bytes sealed = Sealed(body);
+    fixture::WriteFile(dir + "/sealed.bin", sealed);
+    // An add-on sealed after the product: two digests.
+    fixture::WriteFile(
+        dir + "/sealed-twice.bin",
+        Sealed(Join({Bytes(sealed.begin(), sealed.end() - 8),
+                     FilesSection({{".\\addon", "b.dll", 0}}), MadeFoldersSection({".\\addon"})})));
+    Bytes flipped = sealed;
+    flipped[sealed.size() / 2] ^= 0x01;
+    fixture::WriteFile(dir + "/sealed-flipped.bin", flipped);
+    const Bytes foreign = FilesSection({{"C:\\Windows", "win.ini", 0}, {"Z:\\tmp", "x", 0}});
+    fixture::WriteFile(dir + "/sealed-record-added.bin",
+                       Join({body, foreign, DigestSection(body), EndRecord()}));
+    fixture::WriteFile(dir + "/unsealed-foreign.bin", Join({body, foreign, EndRecord()}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,6 +203,7 @@ int main(int argc, char** argv) {
         'k',  // depth 1, "C:\M"
         0x7F, 0x7F, 2,   0,    0,   0,    0,   0};
     fixture::WriteFile(std::string(argv[1]) + "/uninstall-logs/typical.bin", log);
+    WriteSealedLogSeeds(std::string(argv[1]) + "/uninstall-logs");
 
     const char* const texts[] = {
         "<b>Welcome</b> to the <i>setup</i> of <u>Product</u>, <s>old</s>.\r\n"

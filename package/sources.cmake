@@ -12,4 +12,5 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/picture_table.cpp
 
   package/part_digests.cpp
-  package/uninstall_details.cpp)
+  package/uninstall_details.cpp
+  package/uninstall_log_layout.cpp)

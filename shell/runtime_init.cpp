@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include "base/download_folder.h"
+#include "base/file_system.h"
 #include "base/memory.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
@@ -131,6 +132,7 @@ void ReleaseRuntime() {
     // An installation whose start failed after the table of waiting files was
     // made never reaches its completion, which would otherwise free it.
     DiscardDeferredFiles();
+    ForgetMadeFolders();
     FreeBlock(run.packagePath);
     FreeBlock(run.volumePath);
     FreeBlock(run.installFolder);

@@ -5,6 +5,7 @@
 #include "base/owned_handles.h"
 #include "base/run_state.h"
 #include "uninstaller/logged_paths.h"
+#include "uninstaller/registration_removal.h"
 
 namespace {
 
@@ -103,4 +104,25 @@ bool RemoveListedItem(const RemovalItem& item, const OwnFile& own) {
     const HKEY root = RootKey(item.detail);
     if (item.kind == kRemoveEmptyKey) return RemoveKeyWhenEmpty(root, key);
     return Terminated(item.name, value, sizeof value) && RemoveValue(root, key, value);
+}
+
+bool IsUnderProductsNames(const RemovalItem& item, const char* ownPath) {
+    const LogText& path = item.folder;
+    if (item.kind == kRemoveIniEntry) {
+        if (path.length >= 2 && path.text[0] == '.' && path.text[1] == '\\') return true;
+        uint32_t start = path.length;
+        while (start > 0 && path.text[start - 1] != '\\' && path.text[start - 1] != ':') --start;
+        const uint32_t n = path.length - start;
+        return n > 4 &&
+               CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, path.text + path.length - 4,
+                              4, ".ini", 4) == CSTR_EQUAL &&
+               IsRegisteredName(ownPath, path.text + start, n - 4);
+    }
+    uint32_t start = 0;
+    for (uint32_t i = 0; i <= path.length; ++i) {
+        if (i < path.length && path.text[i] != '\\') continue;
+        if (IsRegisteredName(ownPath, path.text + start, i - start)) return true;
+        start = i + 1;
+    }
+    return false;
 }

@@ -11,3 +11,9 @@
 // still there afterwards; something already gone, or a key that still holds
 // anything, counts as done.
 bool RemoveListedItem(const RemovalItem& item, const OwnFile& own);
+
+// True when `item` (of the kinds above) lies under one of the product's
+// names, the names it is registered under with `ownPath` as its uninstaller:
+// a registry key with such a name as one of its parts, or an INI file in the
+// installation folder (".\...") or named after the product ("name.ini").
+bool IsUnderProductsNames(const RemovalItem& item, const char* ownPath);

@@ -73,6 +73,15 @@ bool FindRegisteredName(const char* ownPath, char* name, uint32_t capacity) {
     }
 }
 
+bool IsRegisteredName(const char* ownPath, const char* name, uint32_t length) {
+    char wanted[kKeyNameCapacity];
+    if (length == 0 || length >= sizeof wanted) return false;
+    lstrcpynA(wanted, name, static_cast<int>(length) + 1);
+    OwnedKey list;
+    return OpenList(&list, KEY_QUERY_VALUE) == ERROR_SUCCESS &&
+           EntryNamesPath(list.Get(), wanted, ownPath);
+}
+
 uint32_t RemoveRegistration(const char* ownPath) {
     OwnedKey list;
     const LONG opened = OpenList(&list, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE);

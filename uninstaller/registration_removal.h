@@ -10,6 +10,10 @@
 // `name` (`capacity` bytes); false, with `name` empty, when there is none.
 bool FindRegisteredName(const char* ownPath, char* name, uint32_t capacity);
 
+// True when an entry that names `ownPath` is registered under the name
+// `name` (`length` bytes, letter case ignored): a name of this very product.
+bool IsRegisteredName(const char* ownPath, const char* name, uint32_t length);
+
 // Removes every entry that names `ownPath`; returns how many could not be
 // removed.
 uint32_t RemoveRegistration(const char* ownPath);

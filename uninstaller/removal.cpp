@@ -8,6 +8,7 @@
 #include "base/shared_count.h"
 #include "base/run_state.h"
 #include "package/chunk_ids.h"
+#include "package/uninstall_log_layout.h"
 #include "uninstaller/list_removal.h"
 #include "uninstaller/logged_paths.h"
 #include "uninstaller/registration_removal.h"
@@ -48,7 +49,13 @@ bool SharedFileGoes(const char* path, bool (*confirm)(const char*), RemovalOutco
     return goes;
 }
 
-void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own,
+// A file named in full in a log without a digest may be anything the log was
+// made to say; only a shared file, whose last count decides, is taken.
+bool InOwnPlaces(const RemovalItem& item, bool digested) {
+    return digested || IsBelowOwnFolder(item.folder) || (item.detail & kLoggedSharedCount);
+}
+
+void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own, bool digested,
                       bool (*confirmShared)(const char*), RemovalOutcome* outcome) {
     char path[kPathCapacity];
     if (!LoggedItemPath(path, sizeof path, own.folder, item)) {
@@ -56,6 +63,15 @@ void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own,
         return;
     }
     if (lstrcmpiA(path, own.path) == 0) return;  // the running program: last of all
+    if (!InOwnPlaces(item, digested)) {
+        ++outcome->notOurs;
+        return;
+    }
+    if (item.detail & kLoggedKept) {
+        // There before the installation, which only counted itself as a user.
+        if (item.detail & kLoggedSharedCount) DecrementSharedCount(path);
+        return;
+    }
     const DWORD attributes = GetFileAttributesA(path);
     // A logged folder goes only when nothing is left in it; a user's files keep it.
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -71,38 +87,59 @@ void RemoveLoggedFile(const RemovalItem& item, const OwnFile& own,
     Count(RemoveFile(path), outcome);
 }
 
-// Removes `folder` and the folders above it while they are empty, for at most
-// `levels` levels, stopping at `stop` and at the shell's own folders.
-void RemoveEmptyFolders(char* folder, uint32_t levels, const char* stop) {
-    for (uint32_t i = 0; i < levels; ++i) {
-        if ((stop && lstrcmpiA(folder, stop) == 0) || IsShellFolderOrAbove(folder)) return;
+// Removes `folder` and the folders above it while they are empty, stopping
+// at `stop` and at the shell's own folders.
+void RemoveEmptyFolders(char* folder, const char* stop) {
+    for (;;) {
+        if (lstrcmpiA(folder, stop) == 0 || IsShellFolderOrAbove(folder)) return;
         if (!RemoveEmptyFolder(folder) || !CutToParent(folder)) return;
     }
 }
 
+// The link only: its folders go when the log lists them as made (the depth
+// says how deep the link lies, not what was there before).
 void RemoveShortcut(const RemovalItem& item, RemovalOutcome* outcome) {
     char path[kPathCapacity];
     if (!LoggedItemPath(path, sizeof path, "", item)) {
         ++outcome->failed;
         return;
     }
+    if (!IsInShellFolder(path)) {
+        ++outcome->notOurs;
+        return;
+    }
     Count(RemoveFile(path), outcome);
-    // The depth counts the backslashes of the sub-folder made for the link, so
-    // it made one level more, or none when the link lies in a shell folder
-    // itself, which is never removed.
-    CutToParent(path);
-    RemoveEmptyFolders(path, item.detail + 1u, nullptr);
 }
 
-// The folders of files below the uninstaller's folder, emptied by now; the
-// uninstaller's own folder still holds the running program.
+// The folders the log lists as made, deepest first (the plan runs from the
+// last made); the uninstaller's own folder is left to the copy that removes
+// the uninstaller (self_removal.h).
+void RemoveMadeFolders(const UninstallPlan& plan, const OwnFile& own, RemovalOutcome* outcome) {
+    for (uint32_t i = 0; i < plan.count; ++i) {
+        const RemovalItem& item = plan.items[i];
+        if (item.kind != kRemoveMadeFolder) continue;
+        if (item.folder.length == 1) {
+            outcome->ownFolderMade = true;
+            continue;
+        }
+        char folder[kPathCapacity];
+        if (!LoggedFolderPath(folder, sizeof folder, own.folder, item.folder)) continue;
+        if ((IsBelowOwnFolder(item.folder) || IsInShellFolder(folder)) &&
+            !IsShellFolderOrAbove(folder))
+            RemoveEmptyFolder(folder);
+    }
+}
+
+// For a log that does not list the folders it made: the folders of files
+// below the uninstaller's folder, emptied by now; the uninstaller's own
+// folder still holds the running program.
 void RemoveEmptiedFolders(const UninstallPlan& plan, const OwnFile& own) {
     for (uint32_t i = 0; i < plan.count; ++i) {
         const RemovalItem& item = plan.items[i];
         if (item.kind != kRemoveFile || !IsBelowOwnFolder(item.folder)) continue;
         char folder[kPathCapacity];
         if (LoggedFolderPath(folder, sizeof folder, own.folder, item.folder))
-            RemoveEmptyFolders(folder, 0xFFFFFFFFu, own.folder);
+            RemoveEmptyFolders(folder, own.folder);
     }
 }
 
@@ -122,10 +159,12 @@ void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
                             const RemovalHooks& hooks, RemovalOutcome* outcome) {
     *outcome = RemovalOutcome();
     outcome->sectionsNotRead = plan.otherSections;
+    outcome->ownFolderMade = !plan.digested;
     // One step per item, and the emptied folders and the registration last.
     const uint32_t steps = plan.count + 1;
     for (uint32_t i = 0; i < plan.count; ++i) {
         const RemovalItem& item = plan.items[i];
+        if (item.kind == kRemoveMadeFolder) continue;  // once everything in them is gone
         if (hooks.progress) {
             char shown[4 * kPathCapacity];  // an INI entry or registry value may be longer
             DescribeRemovalItem(shown, sizeof shown, own.folder, item);
@@ -134,14 +173,17 @@ void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
         if (item.kind == kRemoveShortcut)
             RemoveShortcut(item, outcome);
         else if (item.kind == kRemoveFile)
-            RemoveLoggedFile(item, own, hooks.confirmShared, outcome);
+            RemoveLoggedFile(item, own, plan.digested, hooks.confirmShared, outcome);
+        else if (!plan.digested && !IsUnderProductsNames(item, own.path))
+            ++outcome->notOurs;
         else if (RemoveListedItem(item, own))
             ++outcome->removed;
         else
             ++outcome->entriesLeft;
     }
     if (hooks.progress) hooks.progress(plan.count, steps, own.folder);
-    RemoveEmptiedFolders(plan, own);
+    RemoveMadeFolders(plan, own, outcome);
+    if (!plan.digested) RemoveEmptiedFolders(plan, own);
     // The installed uninstaller's own file, and so its folder, stay here.
     // Scheduling them for the next restart is no answer: an installation made
     // before then (an installer runs another variant's uninstaller with /X,

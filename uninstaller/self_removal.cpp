@@ -4,6 +4,7 @@
 
 #include "base/owned_handles.h"
 #include "base/restart_operations.h"
+#include "base/uninstall_exit_codes.h"
 #include "uninstaller/logged_paths.h"
 #include "uninstaller/removal.h"
 #include "uninstaller/shell_folders.h"
@@ -69,16 +70,14 @@ bool StartCopy(const char* copyPath, const char* tempFolder, const OwnFile& own,
     return true;
 }
 
-// The code the copy sent, or, when it ended without sending one, its own
-// exit code.
-int WaitForResult(HANDLE pipeRead, HANDLE copy) {
+// The code the copy sent. A copy that ended without sending one was stopped
+// before it finished (killed, crashed), whatever exit code it ended with:
+// the removal may have stopped part-way.
+int WaitForResult(HANDLE pipeRead) {
     int32_t code = 0;
     DWORD got = 0;
     if (ReadFile(pipeRead, &code, sizeof code, &got, nullptr) && got == sizeof code) return code;
-    WaitForSingleObject(copy, INFINITE);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(copy, &exitCode);
-    return static_cast<int>(exitCode);
+    return kUninstallCopyFailed;
 }
 
 bool SameBytes(const char* path, const OwnFile& own) {
@@ -129,7 +128,7 @@ bool RunFromTempCopy(const OwnFile& own, bool silent, int* exitCode) {
     }
     // Only the copy holds the writing end now, so the read ends when it does.
     pipeWrite.Close();
-    *exitCode = WaitForResult(pipeRead.Get(), copy.Get());
+    *exitCode = WaitForResult(pipeRead.Get());
     return true;
 }
 
@@ -141,12 +140,12 @@ void ReportToOriginal(const UninstallSwitches& switches, int exitCode) {
     CloseHandle(pipe);
 }
 
-bool RemoveOriginal(const UninstallSwitches& switches, const OwnFile& own) {
+bool RemoveOriginal(const UninstallSwitches& switches, const OwnFile& own, bool withFolder) {
     HANDLE original = AsHandle(switches.originalProcess);
     WaitForSingleObject(original, kOriginalExitWaitMs);
     CloseHandle(original);
     if (!SameBytes(own.path, own) || !DeleteWhenReleased(own.path)) return false;
-    if (!IsShellFolderOrAbove(own.folder)) RemoveEmptyFolder(own.folder);
+    if (withFolder && !IsShellFolderOrAbove(own.folder)) RemoveEmptyFolder(own.folder);
     return true;
 }
 

@@ -10,8 +10,9 @@
 #include "uninstaller/uninstall_switches.h"
 
 // In the original: writes the copy, runs it with `silent`, and waits for its
-// exit code, into `*exitCode`. False when no copy could be written or started;
-// nothing was removed then, and the caller removes in place instead.
+// exit code, into `*exitCode` (kUninstallCopyFailed when the copy ended
+// without one). False when no copy could be written or started; nothing was
+// removed then, and the caller removes in place instead.
 bool RunFromTempCopy(const OwnFile& own, bool silent, int* exitCode);
 
 // In the copy: gives `exitCode` to the original, which then ends.
@@ -20,8 +21,9 @@ void ReportToOriginal(const UninstallSwitches& switches, int exitCode);
 // In the copy, after ReportToOriginal: waits for the original to end, deletes
 // its file, but only when it still holds exactly the bytes of `own` (a path
 // given by hand must not make the uninstaller delete some other program),
-// then its folder when that is empty. True when the original is gone.
-bool RemoveOriginal(const UninstallSwitches& switches, const OwnFile& own);
+// then, `withFolder`, its folder when that is empty. True when the original
+// is gone.
+bool RemoveOriginal(const UninstallSwitches& switches, const OwnFile& own, bool withFolder);
 
 // In the copy: its own file goes at the next restart. Its name is unique to
 // this run, so no later installation can be hit by it.

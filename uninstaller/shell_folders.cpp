@@ -21,6 +21,16 @@ const char kQuickLaunch[] = "\\Microsoft\\Internet Explorer\\Quick Launch";
 
 }  // namespace
 
+bool IsInShellFolder(const char* path) {
+    for (int csidl : kShortcutBaseFolders) {
+        char base[kPathCapacity];
+        if (SHGetSpecialFolderPathA(nullptr, base, csidl, FALSE) && IsSameOrAbove(base, path) &&
+            lstrcmpiA(base, path) != 0)
+            return true;
+    }
+    return false;
+}
+
 bool IsShellFolderOrAbove(const char* folder) {
     for (int csidl : kShortcutBaseFolders) {
         char base[kPathCapacity];

@@ -6,3 +6,7 @@
 // True when `folder` is one of them or lies above one: such a folder is never
 // removed, however empty, since the installation did not make it.
 bool IsShellFolderOrAbove(const char* folder);
+
+// True when `path` lies inside one of them (not one of them itself): where the
+// installer puts shortcuts and the folders it makes for them.
+bool IsInShellFolder(const char* path);

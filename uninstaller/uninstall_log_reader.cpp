@@ -5,6 +5,7 @@
 #include "base/byte_order.h"
 #include "base/memory.h"
 #include "package/chunk_ids.h"
+#include "package/uninstall_log_layout.h"
 #include "uninstaller/program_image.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 const uint32_t kMaxItems = 0xFFFFFFFFu / sizeof(RemovalItem);
 
 const uint8_t kKnownFileFlags =
-    kLoggedSharedCount | kLoggedFont | kLoggedSelfRegister | kLoggedCheckInUse;
+    kLoggedSharedCount | kLoggedFont | kLoggedSelfRegister | kLoggedCheckInUse | kLoggedKept;
 
 // A cursor over one section's body; every read is checked against its end.
 struct BodyReader {
@@ -139,6 +140,7 @@ struct Walk {
     uint32_t records;  // counted in the first pass
     uint32_t filled;   // items placed in the second pass, from the back
     uint32_t problemAt;
+    uint32_t digest;  // LogDigest of the file up to the section in hand
 };
 
 void Place(Walk* w, const RemovalItem& item) {
@@ -156,7 +158,11 @@ LogProblem ReadRecords(Walk* w, uint16_t tag, uint32_t body, uint32_t end) {
     for (uint32_t i = 0; i < count; ++i) {
         w->problemAt = r.at;
         RemovalItem item = {};
-        if (tag == kSectionRemovalList) {
+        if (tag == kSectionMadeFolders) {
+            item.kind = kRemoveMadeFolder;
+            if (!ReadText(&r, &item.folder)) return kLogBadRecord;
+            if (!IsFileFolder(item.folder)) return kLogBadName;
+        } else if (tag == kSectionRemovalList) {
             const LogProblem p = ReadRemovalRecord(&r, &item);
             if (p != kLogSound) return p;
         } else if (tag == kSectionInstalledFiles) {
@@ -181,9 +187,16 @@ LogProblem ReadRecords(Walk* w, uint16_t tag, uint32_t body, uint32_t end) {
     return r.at == end ? kLogSound : kLogBadRecord;
 }
 
+// A digest section's body against the digest of everything before it.
+LogProblem CheckDigest(const Walk* w, uint32_t body, uint32_t size) {
+    if (size != kLogDigestBodySize) return kLogBadRecord;
+    return ReadU32(w->data + body) == w->digest ? kLogSound : kLogDigestMismatch;
+}
+
 // One pass over the sections; the first counts, the second fills the items.
 LogProblem WalkSections(Walk* w) {
     uint32_t at = 0;
+    bool lastWasDigest = false;
     for (;;) {
         w->problemAt = at;
         if (w->length - at < kChunkHeaderSize)
@@ -195,10 +208,18 @@ LogProblem WalkSections(Walk* w) {
         const uint32_t end = body + size;
         if (tag == kChunkEnd) {
             if (size != 0 || end != w->length) return kLogEndInside;
+            // The installer that seals a log writes its end record exactly,
+            // so that no byte after the digest goes unchecked either.
+            if (lastWasDigest && flags != kEndRecordLogComplete) return kLogCutSection;
+            w->plan->digested = lastWasDigest;
             return (flags & kEndRecordLogComplete) ? kLogSound : kLogIncomplete;
         }
-        if (tag == kSectionInstalledFiles || tag == kSectionShortcuts ||
-            tag == kSectionRemovalList) {
+        lastWasDigest = tag == kSectionLogDigest;
+        if (lastWasDigest) {
+            const LogProblem p = CheckDigest(w, body, size);
+            if (p != kLogSound) return p;
+        } else if (tag == kSectionInstalledFiles || tag == kSectionShortcuts ||
+                   tag == kSectionRemovalList || tag == kSectionMadeFolders) {
             const LogProblem p = ReadRecords(w, tag, body, end);
             if (p != kLogSound) return p;
         } else if (tag == kSectionUninstallTexts && !w->plan->texts) {
@@ -208,16 +229,15 @@ LogProblem WalkSections(Walk* w) {
             if (!w->plan->otherSections) w->plan->firstOtherTag = tag;
             ++w->plan->otherSections;
         }
+        w->digest = LogDigest(w->digest, w->data + at, end - at);
         at = end;
     }
 }
 
-}  // namespace
-
-LogProblem ReadUninstallLog(const uint8_t* sections, uint32_t length, UninstallPlan* plan,
-                            uint32_t* problemAt) {
+LogProblem ReadLog(const uint8_t* sections, uint32_t length, uint32_t digestBefore,
+                   UninstallPlan* plan, uint32_t* problemAt) {
     *plan = UninstallPlan();
-    Walk first = {sections, length, plan, 0, 0, 0};
+    Walk first = {sections, length, plan, 0, 0, 0, digestBefore};
     LogProblem problem = WalkSections(&first);
     if (problem == kLogSound && first.filled) {
         RemovalItem* items = nullptr;
@@ -227,11 +247,13 @@ LogProblem ReadUninstallLog(const uint8_t* sections, uint32_t length, UninstallP
             problem = kLogOutOfMemory;
         } else {
             // The same bytes again, so the same result: this pass only places.
+            const bool digested = plan->digested;
             *plan = UninstallPlan();
             plan->items = items;
-            Walk second = {sections, length, plan, first.filled, 0, 0};
+            Walk second = {sections, length, plan, first.filled, 0, 0, digestBefore};
             WalkSections(&second);
             plan->count = first.filled;
+            plan->digested = digested;
         }
     }
     if (problem != kLogSound) {
@@ -239,6 +261,13 @@ LogProblem ReadUninstallLog(const uint8_t* sections, uint32_t length, UninstallP
         if (problemAt) *problemAt = first.problemAt;
     }
     return problem;
+}
+
+}  // namespace
+
+LogProblem ReadUninstallLog(const uint8_t* sections, uint32_t length, UninstallPlan* plan,
+                            uint32_t* problemAt) {
+    return ReadLog(sections, length, 0, plan, problemAt);
 }
 
 LogProblem ReadUninstallerFile(const uint8_t* file, uint32_t length, UninstallPlan* plan,
@@ -249,7 +278,8 @@ LogProblem ReadUninstallerFile(const uint8_t* file, uint32_t length, UninstallPl
         if (problemAt) *problemAt = 0;
         return kLogNotAProgram;
     }
-    const LogProblem problem = ReadUninstallLog(file + start, length - start, plan, problemAt);
+    const LogProblem problem =
+        ReadLog(file + start, length - start, LogDigest(0, file, start), plan, problemAt);
     if (problem != kLogSound && problemAt) *problemAt += start;
     return problem;
 }
@@ -273,6 +303,9 @@ const char* LogProblemText(LogProblem problem) {
     case kLogUnknownFlags:
         return "The uninstall log holds file flags that this uninstaller does not know.";
     case kLogOutOfMemory: return "There is not enough memory to read the uninstall log.";
+    case kLogDigestMismatch:
+        return "The uninstall log does not match the digest written with it: it was changed or "
+               "damaged.";
     }
     return "The uninstall log is damaged.";
 }

@@ -1,9 +1,12 @@
 // Reads the uninstall log of an installed uninstaller: the section stream
-// after its program (the packer's texts section, then one installed-files and
-// shortcuts section per installation that used this uninstaller, the variant's
-// uninstall data) and the end record that marks it complete. Everything is
-// checked before anything is removed: a log that is damaged, or that the
-// installer never finished, must not lead to a partial or a wrong removal.
+// after its program (the packer's texts section, then per installation that
+// used this uninstaller its installed-files and shortcuts sections, the
+// variant's uninstall data, the folders it made and its digest) and the end
+// record that marks it complete (layout: package/chunk_ids.h and
+// package/uninstall_log_layout.h). Everything is checked before anything is
+// removed: a log that is damaged, that does not match a digest written with
+// it, or that the installer never finished, must not lead to a partial or a
+// wrong removal.
 #pragma once
 #include <stdint.h>
 
@@ -20,11 +23,13 @@ enum RemovalKind : uint8_t {
     kRemoveRegistryValue,  // `folder` the key, `name` the value name (may be empty)
     kRemoveEmptyKey,       // `folder` the key
     kRemoveIniEntry,       // `folder` the file, `name` the section, `extra` the key
+    // From a made-folders section: `folder` a folder the installation made.
+    kRemoveMadeFolder,
 };
 
 struct RemovalItem {
     uint8_t kind;  // RemovalKind
-    // A file's InstalledFileFlag bits; a shortcut's folder depth; a registry
+    // A file's InstalledFileFlag bits (and kLoggedKept); a shortcut's folder depth; a registry
     // item's root index (0 HKCR, 1 HKCU, 2 HKLM, 3 HKU).
     uint8_t detail;
     LogText folder;  // a file's: ".", ".\sub\folder" or a full path; a shortcut's: full path
@@ -44,6 +49,12 @@ struct UninstallPlan {
     // what it left.
     uint32_t otherSections;
     uint16_t firstOtherTag;
+    // The log ends with a digest section, and every digest in it matched: the
+    // last installation wrote it with this uninstaller's layout, and nothing
+    // changed it since. A log without one (written before logs had digests,
+    // or extended by such an installer) is still read, but the removal keeps
+    // to the places an installation surely owns (see removal.h).
+    bool digested;
 };
 
 enum LogProblem : uint8_t {
@@ -57,12 +68,14 @@ enum LogProblem : uint8_t {
     kLogBadName,       // a name or folder that the installer never writes
     kLogUnknownFlags,  // file flags, or a removal list kind or root, this uninstaller does not know
     kLogOutOfMemory,
+    kLogDigestMismatch,  // the bytes before a digest section are not those it was taken of
 };
 
 // Reads the section stream `sections` (`length` bytes, to the end of the
-// file). On kLogSound, `plan` holds the removal list, pointing into
-// `sections`, which must outlive it; otherwise `plan` is empty and
-// `*problemAt` (when given) is the offset in `sections` where reading stopped.
+// file), whose digests are taken as if the file began there. On kLogSound,
+// `plan` holds the removal list, pointing into `sections`, which must
+// outlive it; otherwise `plan` is empty and `*problemAt` (when given) is the
+// offset in `sections` where reading stopped.
 LogProblem ReadUninstallLog(const uint8_t* sections, uint32_t length, UninstallPlan* plan,
                             uint32_t* problemAt);
 

@@ -9,6 +9,9 @@ const char kUnnamedProduct[] = "this program";
 const char kCannotReadSelf[] = "The uninstaller cannot read its own file. Nothing was removed.";
 const char kNothingRemoved[] = " Nothing was removed.";
 const char kBadSwitch[] = "Unknown command-line switch. Use /S to uninstall silently.";
+const char kCopyStopped[] =
+    "The uninstaller stopped before it had finished, so part of the program may be left. Run it "
+    "again to remove the rest.";
 const char kOwnFileLeft[] =
     " The uninstaller could not run from the temp folder, so its own file is left in the "
     "program's folder and can be deleted.";

@@ -80,7 +80,7 @@ void OpenProgress() {
 
 Ending Outcome(const RemovalOutcome& outcome) {
     if (outcome.failed || outcome.sectionsNotRead || outcome.registrationsLeft ||
-        outcome.entriesLeft)
+        outcome.entriesLeft || outcome.notOurs)
         return {kUninstallItemsLeft, Text(kUninstallTextLeft), MB_ICONWARNING};
     if (outcome.atRestart)
         return {kUninstallRestartNeeded, Text(kUninstallTextRestart), MB_ICONINFORMATION};
@@ -91,13 +91,16 @@ Ending Outcome(const RemovalOutcome& outcome) {
 // removal that left nothing the log names (or only files for the restart),
 // it deletes the original too; otherwise the original stays, so that the
 // uninstaller can be run again.
-void FinishCopy(const UninstallSwitches& switches, const OwnFile& own, int code) {
+void FinishCopy(const UninstallSwitches& switches, const OwnFile& own, int code,
+                bool ownFolderMade) {
     ReportToOriginal(switches, code);
-    if (code == kUninstallDone || code == kUninstallRestartNeeded) RemoveOriginal(switches, own);
+    if (code == kUninstallDone || code == kUninstallRestartNeeded)
+        RemoveOriginal(switches, own, ownFolderMade);
     ScheduleOwnCopyForRestart();
 }
 
-Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* removalRan) {
+Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* removalRan,
+              bool* ownFolderMade) {
     *removalRan = false;
     UninstallPlan plan;
     uint32_t problemAt = 0;
@@ -108,7 +111,12 @@ Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* remov
         // Checked first, so that a damaged log is told without a copy.
         FreeUninstallPlan(&plan);
         int code = 0;
-        if (RunFromTempCopy(own, switches.silent, &code)) return {code, nullptr, 0};
+        if (RunFromTempCopy(own, switches.silent, &code)) {
+            // The copy told its own outcome, unless it was stopped first.
+            if (code == kUninstallCopyFailed)
+                return {code, uninstall_text::kCopyStopped, MB_ICONERROR};
+            return {code, nullptr, 0};
+        }
         // No copy could be run: removal in place, which leaves this file.
         ReadUninstallerFile(own.bytes, own.length, &plan, &problemAt);
     }
@@ -125,6 +133,7 @@ Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* remov
     RemoveInstalledProduct(plan, own, hooks, &outcome);
     FreeUninstallPlan(&plan);
     *removalRan = true;
+    *ownFolderMade = outcome.ownFolderMade;
     return Outcome(outcome);
 }
 
@@ -134,11 +143,11 @@ int Uninstall(const UninstallSwitches& switches) {
         return kUninstallBadSwitch;
     }
     OwnFile own;
-    bool removalRan = false;
+    bool removalRan = false, ownFolderMade = false;
     Ending ending = {kUninstallNoOwnFile, uninstall_text::kCannotReadSelf, MB_ICONERROR};
     if (ReadOwnFile(&own, switches.isCopy ? switches.originalPath : nullptr))
-        ending = Remove(switches, own, &removalRan);
-    if (switches.isCopy) FinishCopy(switches, own, ending.code);
+        ending = Remove(switches, own, &removalRan, &ownFolderMade);
+    if (switches.isCopy) FinishCopy(switches, own, ending.code, ownFolderMade);
     if (!ending.text) return ending.code;
     char text[1024];
     lstrcpynA(text, ending.text, 800);

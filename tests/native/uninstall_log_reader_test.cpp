@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "base/memory.h"
 #include "package/chunk_ids.h"
 #include "tests/support/uninstall_log_bytes.h"
@@ -42,8 +44,11 @@ std::vector<std::string> Describe(const UninstallPlan& plan) {
     std::vector<std::string> out;
     for (uint32_t i = 0; i < plan.count; ++i) {
         const RemovalItem& it = plan.items[i];
-        out.push_back(std::string(it.kind == kRemoveFile ? "file:" : "link:") + Text(it.folder) +
-                      "|" + Text(it.name) + "|" + std::to_string(it.detail));
+        const char* kind = it.kind == kRemoveFile         ? "file:"
+                           : it.kind == kRemoveMadeFolder ? "made:"
+                                                          : "link:";
+        out.push_back(kind + Text(it.folder) + "|" + Text(it.name) + "|" +
+                      std::to_string(it.detail));
     }
     return out;
 }
@@ -179,7 +184,7 @@ TEST(UninstallLogReader, RefusesDamagedLogsWithTheirReason) {
         {"an empty folder", Join({FilesSection({{"", "a.dll", 0}}), EndRecord()}), kLogBadName},
         {"a shortcut in a relative folder",
          Join({ShortcutsSection({{0, ".", "a.lnk"}}), EndRecord()}), kLogBadName},
-        {"file flags of a later version", Join({FilesSection({{".", "a.exe", 0x10}}), EndRecord()}),
+        {"file flags of a later version", Join({FilesSection({{".", "a.exe", 0x20}}), EndRecord()}),
          kLogUnknownFlags},
     };
     for (const DamageCase& c : cases) {
@@ -335,6 +340,135 @@ TEST(ProgramImage, AnUninstallerFileIsReadFromItsProgramsEnd) {
     EXPECT_EQ(ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, &at),
               kLogNoEndRecord);
     EXPECT_EQ(at, file.size());
+}
+
+// ---- Digests and what a sealed log adds ----
+
+TEST(LogDigest, IsTheCrc32OfZlibAndContinuesAcrossPieces) {
+    const Bytes log = TypicalLog();
+    const uint32_t whole = LogDigest(0, log.data(), static_cast<uint32_t>(log.size()));
+    EXPECT_EQ(whole, static_cast<uint32_t>(crc32(0, log.data(), static_cast<uInt>(log.size()))));
+    const uint32_t first = LogDigest(0, log.data(), 10);
+    EXPECT_EQ(LogDigest(first, log.data() + 10, static_cast<uint32_t>(log.size() - 10)), whole);
+    EXPECT_EQ(LogDigest(0, nullptr, 0), 0u);
+}
+
+// What a current installer leaves: files (one kept), the folders it made, its
+// digest over everything before it, and the end record.
+Bytes SealedLogParts() {
+    return Join(
+        {kTexts,
+         FilesSection({{".", "app.exe", 0},
+                       {".\\data", "settings.ini", kLoggedKept},
+                       {".\\data\\more", "a.txt", 0}}),
+         ShortcutsSection({{0, "C:\\Menu\\Programs\\Hello", "App.lnk"}}), kVariantData,
+         MadeFoldersSection({".", ".\\data", ".\\data\\more", "C:\\Menu\\Programs\\Hello"})});
+}
+Bytes SealedLog() { return Sealed(SealedLogParts()); }
+
+TEST(UninstallLogReader, ASealedLogListsTheMadeFoldersLastMadeFirstAndTheKeptFile) {
+    UninstallPlan plan;
+    ASSERT_EQ(Read(SealedLog(), &plan), kLogSound);
+    EXPECT_TRUE(plan.digested);
+    EXPECT_EQ(
+        Describe(plan),
+        (std::vector<std::string>{
+            "made:C:\\Menu\\Programs\\Hello||0", "made:.\\data\\more||0", "made:.\\data||0",
+            "made:.||0", "link:C:\\Menu\\Programs\\Hello|App.lnk|0", "file:.\\data\\more|a.txt|0",
+            "file:.\\data|settings.ini|16", "file:.|app.exe|0"}));
+    EXPECT_EQ(plan.otherSections, 1u) << "the variant's data, as before";
+    FreeUninstallPlan(&plan);
+
+    // Without a digest, the same records make an older log: read, not digested.
+    ASSERT_EQ(Read(Join({FilesSection({{".", "app.exe", 0}}), EndRecord()}), &plan), kLogSound);
+    EXPECT_FALSE(plan.digested);
+    FreeUninstallPlan(&plan);
+}
+
+// One changed byte anywhere in a sealed file, its program included, never
+// changes what is removed: the log is refused; only a change to the digest
+// section's own tag or flags reads the very same records (with its tag gone,
+// as an older log, which the removal confines further).
+TEST(UninstallLogReader, AChangedByteOfASealedFileIsRefusedOrChangesNothing) {
+    const int32_t liveBefore = g_allocationProbe.live;
+    Bytes file = Sealed(Join({ProgramImage({{0x200, 0x200}}, 0x400), SealedLogParts()}));
+    const auto read = [&](UninstallPlan* plan) {
+        return ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), plan, nullptr);
+    };
+    UninstallPlan plan;
+    ASSERT_EQ(read(&plan), kLogSound);
+    ASSERT_TRUE(plan.digested);
+    const std::vector<std::string> sealedItems = Describe(plan);
+    FreeUninstallPlan(&plan);
+    uint32_t start = 0;
+    ASSERT_TRUE(FindProgramImageEnd(file.data(), static_cast<uint32_t>(file.size()), &start));
+    const size_t digestAt = file.size() - 8 - (kChunkHeaderSize + kLogDigestBodySize);
+    for (size_t at = 0; at < file.size(); ++at) {
+        for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+            file[at] ^= flip;
+            // A change in the headers that moves where the log starts reads
+            // other bytes as the log: not what this test is about.
+            uint32_t end = 0;
+            const bool sameStart =
+                FindProgramImageEnd(file.data(), static_cast<uint32_t>(file.size()), &end) &&
+                end == start;
+            if (sameStart && read(&plan) == kLogSound) {
+                EXPECT_TRUE(at >= digestAt && at < digestAt + 4)
+                    << "byte " << at << " ^ " << int(flip);
+                EXPECT_EQ(Describe(plan), sealedItems) << "byte " << at << " ^ " << int(flip);
+            }
+            FreeUninstallPlan(&plan);
+            file[at] ^= flip;
+        }
+    }
+    EXPECT_EQ(g_allocationProbe.live, liveBefore);
+}
+
+TEST(UninstallLogReader, DigestsAreCheckedInEveryInstallationsPart) {
+    const Bytes first = Sealed(Join({kTexts, FilesSection({{".", "base.exe", 0}})}));
+    const Bytes firstOpen(first.begin(), first.end() - 8);  // its end record replaced
+    const Bytes addon = FilesSection({{".\\addon", "addon.dll", 0}});
+    Bytes staleFirst = firstOpen;
+    staleFirst[firstOpen.size() - 1] ^= 1;  // the first part's digest, damaged
+    const Bytes changedRecord = Sealed(Join({kTexts, FilesSection({{".", "base.exe", 0}})}));
+    Bytes renamed = changedRecord;
+    renamed[kTexts.size() + 8 + 4 + 2 + 1 + 2] ^= 0x20;  // "base.exe" becomes "Base.exe"
+    struct Case {
+        const char* name;
+        Bytes log;
+        LogProblem problem;
+        bool digested;
+    } cases[] = {
+        {"an add-on sealed after a sealed product", Sealed(Join({firstOpen, addon})), kLogSound,
+         true},
+        {"an add-on of an older installer after a sealed product",
+         Join({firstOpen, addon, EndRecord()}), kLogSound, false},
+        {"a damaged first digest under a good last one", Sealed(Join({staleFirst, addon})),
+         kLogDigestMismatch, false},
+        {"a record renamed after sealing", renamed, kLogDigestMismatch, false},
+        {"a record added after sealing",
+         Join({Bytes(firstOpen.begin(), firstOpen.end() - 12), addon,
+               Bytes(firstOpen.end() - 12, firstOpen.end()), EndRecord()}),
+         kLogDigestMismatch, false},
+        {"a digest body of the wrong size",
+         Join({kTexts, Section(kSectionLogDigest, 0, Bytes(5, 0)), EndRecord()}), kLogBadRecord,
+         false},
+        {"a sealed log whose end record has other flags",
+         Join({firstOpen, EndRecord(kEndRecordLogComplete | 1)}), kLogCutSection, false},
+        {"a made folder that climbs out", Sealed(Join({MadeFoldersSection({".\\..\\Windows"})})),
+         kLogBadName, false},
+        {"a made folder relative to the current one", Sealed(Join({MadeFoldersSection({"Tools"})})),
+         kLogBadName, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UninstallPlan plan;
+        EXPECT_EQ(Read(c.log, &plan), c.problem);
+        EXPECT_EQ(plan.digested, c.digested);
+        if (c.problem != kLogSound) EXPECT_EQ(plan.count, 0u);
+        EXPECT_STRNE(LogProblemText(c.problem == kLogSound ? kLogDigestMismatch : c.problem), "");
+        FreeUninstallPlan(&plan);
+    }
 }
 
 TEST(LoggedPaths, RelativeFoldersLieInTheUninstallersFolder) {

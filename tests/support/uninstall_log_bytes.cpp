@@ -74,4 +74,19 @@ Bytes RemovalListSection(const std::vector<ListRecord>& records) {
     return Section(kSectionRemovalList, 0, body);
 }
 
+Bytes MadeFoldersSection(const std::vector<std::string>& folders) {
+    Bytes body;
+    PutU32(&body, static_cast<uint32_t>(folders.size()));
+    for (const std::string& f : folders) Put(&body, LogString(f));
+    return Section(kSectionMadeFolders, 0, body);
+}
+
+Bytes DigestSection(const Bytes& before) {
+    Bytes body;
+    PutU32(&body, LogDigest(0, before.data(), static_cast<uint32_t>(before.size())));
+    return Section(kSectionLogDigest, 0, body);
+}
+
+Bytes Sealed(const Bytes& before) { return Join({before, DigestSection(before), EndRecord()}); }
+
 }  // namespace logbytes

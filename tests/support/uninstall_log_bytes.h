@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/chunk_ids.h"
+#include "package/uninstall_log_layout.h"
 
 namespace logbytes {
 
@@ -38,5 +39,14 @@ struct ListRecord {
     std::string a, b, c;
 };
 Bytes RemovalListSection(const std::vector<ListRecord>& records);
+
+// The folders an installation made, as logged ("." or ".\sub", or in full).
+Bytes MadeFoldersSection(const std::vector<std::string>& folders);
+// The digest section that seals `before`: every byte of the uninstaller's
+// file ahead of it, its program included.
+Bytes DigestSection(const Bytes& before);
+// `before`, its digest section and a complete end record: a file as the
+// installer leaves it.
+Bytes Sealed(const Bytes& before);
 
 }  // namespace logbytes

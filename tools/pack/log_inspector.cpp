@@ -5,6 +5,7 @@
 
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
+#include "package/uninstall_log_layout.h"
 #include "tools/pack/names.h"
 #include "uninstaller/program_image.h"
 #include "uninstaller/uninstall_log_reader.h"
@@ -20,7 +21,8 @@ std::string FlagWords(uint8_t flags) {
     } kWords[] = {{kLoggedSharedCount, "shared count"},
                   {kLoggedFont, "font"},
                   {kLoggedSelfRegister, "self-registered"},
-                  {kLoggedCheckInUse, "checked for use"}};
+                  {kLoggedCheckInUse, "checked for use"},
+                  {kLoggedKept, "kept: there before, never removed"}};
     std::string words;
     for (const auto& w : kWords)
         if (flags & w.bit) words += (words.empty() ? "" : ", ") + std::string(w.word);
@@ -36,7 +38,10 @@ void ListSections(const uint8_t* sections, uint32_t length, std::ostream& out) {
         const uint16_t tag = ReadU16(sections + at), flags = ReadU16(sections + at + 2);
         const uint32_t size = ReadU32(sections + at + 4);
         out << "  section at " << at << ": 0x" << std::hex << tag << std::dec << " "
-            << SectionName(tag) << ", flags " << flags << ", " << size << " bytes";
+            << (tag == kSectionMadeFolders ? "made folders"
+                : tag == kSectionLogDigest ? "digest"
+                                           : SectionName(tag))
+            << ", flags " << flags << ", " << size << " bytes";
         if (tag == kChunkEnd)
             out << ((flags & kEndRecordLogComplete) ? " (log complete)" : " (log not complete)");
         out << "\n";
@@ -83,14 +88,18 @@ int InspectUninstallerLog(const uint8_t* file, uint32_t length, std::ostream& ou
             out << "  INI entry [" << Text(item.name) << "] " << Text(item.extra) << " of "
                 << Text(item.folder) << "\n";
         else if (item.kind == kRemoveShortcut)
-            out << "  shortcut " << Text(item.folder) << "\\" << Text(item.name) << " (and "
-                << item.detail + 1u << " folder levels when empty)\n";
+            out << "  shortcut " << Text(item.folder) << "\\" << Text(item.name) << "\n";
+        else if (item.kind == kRemoveMadeFolder)
+            out << "  folder " << Text(item.folder) << " when empty (made by the installation)\n";
         else
             out << "  file " << Text(item.folder) << "\\" << Text(item.name)
                 << FlagWords(item.detail) << "\n";
     }
     if (plan.otherSections)
         out << plan.otherSections << " section(s) the uninstaller does not act on\n";
+    out << (plan.digested ? "digest: matches; the log is as its installation wrote it\n"
+                          : "digest: none (an older log); the uninstaller keeps to the "
+                            "installation folder, shared files and the product's names\n");
     FreeUninstallPlan(&plan);
     return 0;
 }

@@ -174,7 +174,7 @@ product-name = ""
 }
 
 // An installed uninstaller: its sections, then what it would remove, last
-// installed first, with each file's flags and each shortcut's folder levels;
+// installed first, with each file's flags;
 // a log it would refuse is said to be so, for the same reason.
 TEST_F(Inspector, DecodesTheLogOfAnInstalledUninstaller) {
     using namespace logbytes;
@@ -199,7 +199,7 @@ TEST_F(Inspector, DecodesTheLogOfAnInstalledUninstaller) {
              ": 0x1235 installed files, flags 0, ",
              ": 0x7f7f end record, flags 2, 0 bytes (log complete)\n",
              "removal, last installed first (4 items):\n"
-             "  shortcut C:\\Menu\\Hello\\Tools\\App.lnk (and 2 folder levels when empty)\n"
+             "  shortcut C:\\Menu\\Hello\\Tools\\App.lnk\n"
              "  file .\\bin\\s.dll [shared count, self-registered]\n"
              "  file C:\\Windows\\Fonts\\k.ttf [font]\n"
              "  file .\\app.exe\n",

@@ -31,6 +31,9 @@ using logbytes::FilesSection;
 using logbytes::Join;
 using logbytes::Section;
 
+// A sealed log as the next installation that extends it finds it.
+Bytes WithoutEndRecord(const Bytes& log) { return Bytes(log.begin(), log.end() - 8); }
+
 // Any small program stands for the uninstaller.
 Bytes ProgramBytes() { return ReadBytes(wintest::BesideTest("kestrel_hold_file.exe")); }
 
@@ -157,7 +160,10 @@ os = ["95"]
     fixture::WriteFile(folder + "kept.txt", Content("the user's copy"));
 
     ASSERT_EQ(wintest::RunToEnd(setup), 0u);
-    const Bytes expected = Join({
+    // The folders it made below its own, as made (not the one outside, which
+    // it made for a file named in full, nor its own folder, which was there);
+    // a digest over all; the complete end record.
+    const Bytes expected = logbytes::Sealed(Join({
         program,
         Section(kSectionUninstallTexts, 0, texts),
         FilesSection({
@@ -165,13 +171,15 @@ os = ["95"]
             {".\\Data\\Runtime", "core.dat", 0},
             {outside, "tool.dll", 0},
             {".", "check.txt", kLoggedCheckInUse},
-            {".", "kept.txt", 0},
+            {".", "kept.txt", kLoggedKept},
             {".\\logs", "app.log", 0},
         }),
         Section(kSectionVariantUninstall, 0, data),
-        Bytes{0x7F, 0x7F, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00},
-    });
+        logbytes::MadeFoldersSection({".\\Data", ".\\Data\\Runtime", ".\\logs"}),
+    }));
     EXPECT_EQ(ReadBytes(folder + "Uninstall.exe"), expected);
+    EXPECT_EQ(Bytes(expected.end() - 8, expected.end()),
+              (Bytes{0x7F, 0x7F, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(ReadBytes(folder + "kept.txt"), Content("the user's copy"));
     EXPECT_EQ(ReadBytes(folder + "keep.txt"), Content("new keep.txt")) << "installed, not logged";
     EXPECT_TRUE(Exists(folder + "logs"));
@@ -269,11 +277,16 @@ source = ")" + static_cast<char>(which + 32) +
         {"over a product with a complete log",
          true,
          {},
-         Join({programA, Section(kSectionUninstallTexts, 0, Content("texts A")),
-               FilesSection({{".", "a.txt", 0}}),
-               Section(kSectionVariantUninstall, 0, Content("data A")),
-               FilesSection({{".", "b.txt", 0}}),
-               Section(kSectionVariantUninstall, 0, Content("data B")), EndRecord(2)})},
+         // The product made the folder; the add-on, nothing. Each sealed its part.
+         logbytes::Sealed(
+             Join({WithoutEndRecord(logbytes::Sealed(
+                       Join({programA, Section(kSectionUninstallTexts, 0, Content("texts A")),
+                             FilesSection({{".", "a.txt", 0}}),
+                             Section(kSectionVariantUninstall, 0, Content("data A")),
+                             logbytes::MadeFoldersSection({"."})}))),
+                   FilesSection({{".", "b.txt", 0}}),
+                   Section(kSectionVariantUninstall, 0, Content("data B")),
+                   logbytes::MadeFoldersSection({})}))},
         {"without a product", false, {}, packageEndB},
         {"over an uninstaller whose log never completed", false,
          Join({Content("MZ old"), EndRecord(0)}), packageEndB},
@@ -422,19 +435,21 @@ TEST_F(UninstallLogTest, FlagsSayWhatTheUninstallerMustUndoBesidesRemovingTheFil
     DeleteFileA(sharedPath.c_str());
     ASSERT_EQ(g_engine.errorState, 0);
     EXPECT_EQ(Status(8), kStatusKept);
-    EXPECT_EQ(log, Join({fixture::ProgramImage("uninstaller"),
-                         FilesSection({
-                             {".", "counted.dll", kLoggedSharedCount},
-                             {".", "uncounted.dll", 0},
-                             {".", "component.dll", kLoggedSelfRegister},
-                             {".", "settings.reg", 0},
-                             {".", "types.tlb", 0},
-                             {".", "guarded.dll", kLoggedSelfRegister | kLoggedCheckInUse},
-                             {FontsFolder(), font, kLoggedFont},
-                             {SystemFolder(), shared, kLoggedSharedCount},
-                             {".", "never.log", 0},
-                         }),
-                         EndRecord(kEndRecordLogComplete)}));
+    EXPECT_EQ(log, logbytes::Sealed(Join({
+                       fixture::ProgramImage("uninstaller"),
+                       FilesSection({
+                           {".", "counted.dll", kLoggedSharedCount},
+                           {".", "uncounted.dll", 0},
+                           {".", "component.dll", kLoggedSelfRegister},
+                           {".", "settings.reg", 0},
+                           {".", "types.tlb", 0},
+                           {".", "guarded.dll", kLoggedSelfRegister | kLoggedCheckInUse},
+                           {FontsFolder(), font, kLoggedFont},
+                           {SystemFolder(), shared, kLoggedSharedCount | kLoggedKept},
+                           {".", "never.log", 0},
+                       }),
+                       logbytes::MadeFoldersSection({"."}),  // the test's folder, made by the run
+                   })));
 }
 
 TEST_F(UninstallLogTest, ACancelledInstallationLeavesThePackagesEndRecordAndNoRegistration) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,20 +165,31 @@ void Put(Bytes* b, const Bytes& more) { b->insert(b->end(), more.begin(), more.e
 using logbytes::FilesSection;
 using logbytes::Section;
 
-// A product folder holding an uninstaller with `log` after its program, and
-// the files `names` (relative paths), registered under a name of its own.
+// An uninstaller's whole file, its program included.
+struct WholeFile {
+    Bytes bytes;
+};
+
+// A product folder holding an uninstaller with `log` after its program (or
+// the uninstaller `file`), and the files `names` (relative paths), registered
+// under a name of its own.
 struct HandMadeProduct {
     std::string folder, uninstaller, product;
     HandMadeProduct(const std::string& name, const Bytes& log,
+                    const std::vector<std::string>& names)
+        : HandMadeProduct(name, WholeFile{logbytes::Join({UninstallerProgram(), log})}, names) {}
+    HandMadeProduct(const std::string& name, const WholeFile& file,
                     const std::vector<std::string>& names) {
         folder = wintest::TestFolder() + name;
         uninstaller = folder + "\\Uninstall.exe";
         product = Unique("Kestrel Hand " + name);
         CreateDirectoryA(folder.c_str(), nullptr);
-        Bytes file = UninstallerProgram();
-        Put(&file, log);
-        fixture::WriteFile(uninstaller, file);
-        for (const std::string& n : names) fixture::WriteFile(folder + "\\" + n, Content(n));
+        fixture::WriteFile(uninstaller, file.bytes);
+        for (const std::string& n : names) {
+            if (n.find('\\') != std::string::npos)
+                CreateDirectoryA((folder + "\\" + Folder(n)).c_str(), nullptr);
+            fixture::WriteFile(folder + "\\" + n, Content(n));
+        }
         Register(product, uninstaller);
     }
     ~HandMadeProduct() { RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + product).c_str()); }
@@ -656,6 +668,256 @@ TEST(Uninstaller, TheLastUserOfASharedFileAsksBeforeRemovingIt) {
         EXPECT_EQ(ValueOf(kSharedDlls, shared), "");
         DeleteFileA(shared.c_str());
     }
+}
+
+// ---- Logs changed after the installation ----
+
+std::string WindowsFolder() {
+    char path[MAX_PATH] = "";
+    GetWindowsDirectoryA(path, sizeof path);
+    return path;
+}
+
+std::string IniValue(const std::string& file, const char* section, const char* key) {
+    char value[64] = "";
+    GetPrivateProfileStringA(section, key, "", value, sizeof value, file.c_str());
+    return value;
+}
+
+std::string UserValue(const std::string& key, const char* name) {
+    HKEY opened;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return "";
+    char data[64] = "";
+    DWORD size = sizeof data - 1, type = 0;
+    RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(opened);
+    return data;
+}
+
+// The product of the table below: two files, one in a folder it made.
+const std::vector<std::string> kProductFiles = {"app.exe", "data\\core.dat"};
+const Bytes kProductLog =
+    logbytes::Join({FilesSection({{".", "app.exe", 0}, {".\\data", "core.dat", 0}}),
+                    logbytes::MadeFoldersSection({".", ".\\data"})});
+
+// Something of someone else's that a changed log names, made before the
+// uninstaller runs and looked at after.
+struct Foreign {
+    const char* name;
+    Bytes sections;         // what the change adds to the product's log
+    bool alsoInAnOlderLog;  // the change can be made to a log without a digest as well
+    DWORD olderLogExit;     // the uninstaller's code for that older log
+    std::function<void(const std::string& folder)> make;
+    std::function<bool(const std::string& folder)> intact;
+};
+
+// Changes that make a log name what is not the product's, made after the
+// log was sealed: the uninstaller refuses it and removes nothing. Made to a log of
+// the older form, without a digest, the same change cannot pass for the
+// installation's own: what it names outside the installation's places is
+// left, and said to be left, while the product itself goes.
+TEST(Uninstaller, AChangedLogRemovesNothingForeign) {
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    const std::string windowsFile = "kestrel-foreign-" + tag + ".txt";
+    const std::string outsideFolder = "Z:\\tmp", outsideFile = "kestrel-foreign-" + tag + ".txt";
+    const std::string deep = ShellFolder(CSIDL_PROGRAMS) + "\\Kestrel Deep " + tag;
+    const std::string deepest = deep + "\\1\\2\\3\\4";
+    const std::string foreignKey = "Software\\Kestrel Foreign " + tag;
+    const std::string iniName = "kestrel-foreign-" + tag + ".ini";
+    const std::string iniPath = WindowsFolder() + "\\" + iniName;
+    auto writeMarker = [](const std::string& path) { fixture::WriteFile(path, Content("theirs")); };
+    auto holdsMarker = [](const std::string& path) { return ReadBytes(path) == Content("theirs"); };
+    const std::vector<Foreign> cases = {
+        {"a file in the Windows folder", FilesSection({{WindowsFolder(), windowsFile, 0}}), true,
+         kUninstallItemsLeft,
+         [&](const std::string&) { writeMarker(WindowsFolder() + "\\" + windowsFile); },
+         [&](const std::string&) { return holdsMarker(WindowsFolder() + "\\" + windowsFile); }},
+        {"a file outside drive C:", FilesSection({{outsideFolder, outsideFile, 0}}), true,
+         kUninstallItemsLeft,
+         [&](const std::string&) { writeMarker(outsideFolder + "\\" + outsideFile); },
+         [&](const std::string&) { return holdsMarker(outsideFolder + "\\" + outsideFile); }},
+        {"a user's file in the product's folder", FilesSection({{".", "user-data.txt", 0}}), false,
+         0, [&](const std::string& folder) { writeMarker(folder + "\\user-data.txt"); },
+         [&](const std::string& folder) { return holdsMarker(folder + "\\user-data.txt"); }},
+        {"a shortcut five folders deep", logbytes::ShortcutsSection({{5, deepest, "gone.lnk"}}),
+         true, kUninstallDone,
+         [&](const std::string&) {
+             std::string path = deep;
+             CreateDirectoryA(path.c_str(), nullptr);
+             for (const char* level : {"\\1", "\\2", "\\3", "\\4"})
+                 CreateDirectoryA((path += level).c_str(), nullptr);
+         },
+         [&](const std::string&) { return Exists(deepest); }},
+        {"a registry value of another program",
+         logbytes::RemovalListSection({{kRemoveRegistryValueRecord, 1, foreignKey, "Keep", ""}}),
+         true, kUninstallItemsLeft,
+         [&](const std::string&) {
+             HKEY key;
+             RegCreateKeyExA(HKEY_CURRENT_USER, foreignKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                             nullptr, &key, nullptr);
+             RegSetValueExA(key, "Keep", 0, REG_SZ, reinterpret_cast<const BYTE*>("theirs"), 7);
+             RegCloseKey(key);
+         },
+         [&](const std::string&) { return UserValue(foreignKey, "Keep") == "theirs"; }},
+        {"an INI key of another program",
+         logbytes::RemovalListSection({{kRemoveIniEntryRecord, 0, iniName, "Theirs", "Key"}}), true,
+         kUninstallItemsLeft,
+         [&](const std::string&) {
+             WritePrivateProfileStringA("Theirs", "Key", "theirs", iniPath.c_str());
+         },
+         [&](const std::string&) { return IniValue(iniPath, "Theirs", "Key") == "theirs"; }},
+        {"one byte of a logged name flipped",
+         {},
+         false,
+         0,
+         [](const std::string&) {},
+         [](const std::string&) { return true; }},
+    };
+    int index = 0;
+    for (const Foreign& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string n = std::to_string(index++);
+        // Sealed as the installer leaves it, then changed.
+        const Bytes program = UninstallerProgram();
+        Bytes file = logbytes::Sealed(logbytes::Join({program, kProductLog}));
+        const size_t digestAt = program.size() + kProductLog.size();
+        file.insert(file.begin() + static_cast<long>(digestAt), c.sections.begin(),
+                    c.sections.end());
+        if (c.sections.empty()) file[program.size() + 8 + 4 + 2 + 1 + 2] ^= 0x01;  // "app.exe"
+        {
+            HandMadeProduct p("changed-" + n, WholeFile{file}, kProductFiles);
+            c.make(p.folder);
+            EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallLogRefused));
+            EXPECT_TRUE(c.intact(p.folder));
+            for (const std::string& f : kProductFiles)
+                EXPECT_TRUE(Exists(p.folder + "\\" + f)) << f;
+            EXPECT_TRUE(IsRegistered(p.product));
+        }
+        if (!c.alsoInAnOlderLog) continue;
+        SCOPED_TRACE("in an older log");
+        HandMadeProduct p(
+            "older-" + n,
+            logbytes::Join({FilesSection({{".", "app.exe", 0}, {".\\data", "core.dat", 0}}),
+                            c.sections, kCompleteEnd}),
+            kProductFiles);
+        c.make(p.folder);
+        EXPECT_EQ(p.RunSilently(), c.olderLogExit);
+        EXPECT_TRUE(c.intact(p.folder));
+        for (const std::string& f : kProductFiles) EXPECT_FALSE(Exists(p.folder + "\\" + f)) << f;
+    }
+    DeleteFileA((WindowsFolder() + "\\" + windowsFile).c_str());
+    DeleteFileA((outsideFolder + "\\" + outsideFile).c_str());
+    DeleteFileA(iniPath.c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, foreignKey.c_str());
+    for (std::string path = deepest; path.size() >= deep.size(); path = Folder(path))
+        RemoveDirectoryA(path.c_str());
+}
+
+// A sealed log removes the folders it lists as made, and no other: an empty
+// folder that was there before stays, and with it the product's folder.
+TEST(Uninstaller, OnlyTheFoldersTheInstallationMadeAreRemoved) {
+    const Bytes log =
+        logbytes::Join({FilesSection({{".\\data", "core.dat", 0}, {".\\old", "a.txt", 0}}),
+                        logbytes::MadeFoldersSection({".", ".\\data"})});
+    HandMadeProduct p("made-folders",
+                      WholeFile{logbytes::Sealed(logbytes::Join({UninstallerProgram(), log}))},
+                      {"data\\core.dat", "old\\a.txt"});
+    EXPECT_EQ(p.RunSilently(), static_cast<DWORD>(kUninstallDone));
+    EXPECT_FALSE(Exists(p.folder + "\\data"));
+    EXPECT_FALSE(Exists(p.folder + "\\old\\a.txt"));
+    EXPECT_TRUE(Exists(p.folder + "\\old")) << "there before: not made by the installation";
+    EXPECT_TRUE(GoneSoon(p.uninstaller));
+    EXPECT_TRUE(Exists(p.folder));
+}
+
+// The user's own settings file, which an only-if-absent entry kept, survives
+// the uninstallation of the product that found it.
+TEST(Uninstaller, AFileTheInstallationKeptIsNeverRemoved) {
+    const std::string sources = wintest::TestFolder() + "kept-sources\\";
+    CreateDirectoryA(sources.c_str(), nullptr);
+    fixture::WriteFile(sources + "uninst.exe", UninstallerProgram());
+    fixture::WriteFile(sources + "app.txt", Content("app"));
+    fixture::WriteFile(sources + "settings.ini", Content("[Paths]\r\nRoot=default\r\n"));
+    const std::string folder = wintest::TestFolder() + "kept product";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA((folder + "\\data").c_str(), nullptr);
+    const Bytes users = Content("[Paths]\r\nRoot=mine\r\n");
+    fixture::WriteFile(folder + "\\data\\settings.ini", users);
+    ASSERT_EQ(Install(sources, "setup.exe", R"(
+[product]
+name = ")" + Unique("Kestrel Kept") + R"("
+[setup]
+unattended = true
+uninstaller = "uninst.exe"
+[[variant]]
+folder = ')" + folder + R"('
+[[variant.file]]
+source = "app.txt"
+[[variant.file]]
+source = "settings.ini"
+destination = 'data\settings.ini'
+flags = ["only-if-absent"]
+)"),
+              0u);
+    ASSERT_EQ(ReadBytes(folder + "\\data\\settings.ini"), users);
+    EXPECT_EQ(wintest::RunToEnd(folder + "\\Uninstall.exe", "/S"),
+              static_cast<DWORD>(kUninstallDone));
+    EXPECT_FALSE(Exists(folder + "\\app.txt"));
+    EXPECT_EQ(ReadBytes(folder + "\\data\\settings.ini"), users);
+}
+
+// The copy that removes is killed while it asks about a shared file, halfway
+// through: the uninstaller that started it ends with a failure, whatever code
+// the copy was killed with, and says so.
+TEST(Uninstaller, ACopyKilledPartWayGivesAFailure) {
+    const std::string common = wintest::TestFolder() + "killed common";
+    CreateDirectoryA(common.c_str(), nullptr);
+    const std::string shared = common + "\\asked.dll";
+    fixture::WriteFile(shared, Content("shared"));
+    EnsureSharedList();
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    const DWORD one = 1;
+    RegSetValueExA(key, shared.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                   sizeof one);
+    RegCloseKey(key);
+    std::vector<logbytes::FileRecord> records;
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        names.push_back("f" + std::to_string(i) + ".txt");
+        records.push_back({".", names.back(), 0});
+        // Removed from the last record: the shared file comes halfway.
+        if (i == 24) records.push_back({common, "asked.dll", kLoggedSharedCount});
+    }
+    Bytes log = FilesSection(records);
+    Put(&log, kCompleteEnd);
+    HandMadeProduct p("killed", log, names);
+    wintest::Process process;
+    ASSERT_TRUE(wintest::Start(process, p.uninstaller));
+    HWND question = WaitForMessageBox("Remove " + p.product);
+    ASSERT_NE(question, nullptr);
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    HWND sharedQuestion = WaitForMessageBox(shared);
+    ASSERT_NE(sharedQuestion, nullptr);
+    DWORD copyId = 0;
+    GetWindowThreadProcessId(sharedQuestion, &copyId);
+    ASSERT_NE(copyId, process.id) << "the copy asks, not the original";
+    HANDLE copy = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, copyId);
+    ASSERT_NE(copy, nullptr);
+    TerminateProcess(copy, 0);  // the code a finished removal would have
+    WaitForSingleObject(copy, 15000);
+    CloseHandle(copy);
+    HWND told = WaitForMessageBox("stopped before it had finished");
+    ASSERT_NE(told, nullptr);
+    PostMessageA(told, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(process.Wait(), static_cast<DWORD>(kUninstallCopyFailed));
+    EXPECT_TRUE(Exists(p.folder + "\\f0.txt")) << "the removal stopped halfway";
+    EXPECT_FALSE(Exists(p.folder + "\\f49.txt"));
+    EXPECT_TRUE(Exists(p.uninstaller)) << "kept, to be run again";
+    EXPECT_TRUE(IsRegistered(p.product));
+    DeleteFileA(shared.c_str());
 }
 
 // ---- The round trip ----
