@@ -325,15 +325,17 @@ bool SumAppended(void* context, const void* data, uint32_t length) {
     return true;
 }
 
-// The first bytes of a section body: as text when it reads as text, else in hex.
-std::string BodyPreview(const uint8_t* body, size_t size) {
+// The first bytes of a section body: as text (in UTF-8, from `codePage`) when
+// it reads as text, else in hex.
+std::string BodyPreview(const uint8_t* body, size_t size, uint32_t codePage) {
     const size_t shown = std::min<size_t>(size, 48);
     const bool text = std::all_of(body, body + shown, [](uint8_t c) {
         return c >= 0x20 || c == '\n' || c == '\r' || c == '\t';
     });
     std::string preview;
     if (text) {
-        preview = Quote(std::string(reinterpret_cast<const char*>(body), shown));
+        preview = Quote(
+            DecodeForDisplay(std::string(reinterpret_cast<const char*>(body), shown), codePage));
     } else {
         for (size_t i = 0; i < shown; ++i) preview += (i ? " " : "") + Hex(body[i], 2).substr(2);
     }
@@ -377,8 +379,9 @@ class Inspector {
   private:
     // A text of the package as a UTF-8 terminal shows it.
     std::string Shown(const std::string& text) const {
-        return Quote(DecodeForDisplay(text, codePage_ ? codePage_ : kDefaultCodePage));
+        return Quote(DecodeForDisplay(text, ShownCodePage()));
     }
+    uint32_t ShownCodePage() const { return codePage_ ? codePage_ : kDefaultCodePage; }
 
     int Fail(const std::string& problem) {
         out_ << "DAMAGED: " << problem << "\n";
@@ -739,7 +742,9 @@ class Inspector {
             const RecordView body = r.Sub(at + kChunkHeaderSize, size);
             out_ << "    section " << Hex(tag, 4) << " " << SectionName(tag) << ", flags "
                  << Hex(flags) << ", " << size << " bytes";
-            if (size) out_ << ": " << BodyPreview(r.Data() + at + kChunkHeaderSize, body.size());
+            if (size)
+                out_ << ": "
+                     << BodyPreview(r.Data() + at + kChunkHeaderSize, body.size(), ShownCodePage());
             out_ << "\n";
             ended = tag == kChunkEnd;
             if (ended && (!endsWithEndRecord || size != 0))

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/run_state.h"
-#include "package/change_list_records.h"
 #include "package/path_variable_names.h"
 #include "package/record_layout.h"
 #include "tools/pack/code_page.h"
@@ -170,6 +169,15 @@ void CheckCodePage(const std::string& text, uint32_t codePage, const std::string
                           "[setup] code-page)");
 }
 
+// A key below a registry root: parts separated by single backslashes.
+void CheckRegistryKey(const std::string& text, const std::string& key, const SourcePos& where) {
+    if (!text.empty() &&
+        (text.front() == '\\' || text.back() == '\\' || text.find("\\\\") != std::string::npos))
+        Refuse(where, "'" + key + "' " + Quoted(text) +
+                          " has an empty part; its parts are separated by one backslash, with "
+                          "none at either end");
+}
+
 // Keys whose values name files on the building machine: they never reach the
 // package, so neither the code page nor the installer's rules apply.
 bool NamesBuildFile(const std::string& key) {
@@ -208,7 +216,7 @@ bool IsExpanded(const std::string& key) {
 
 class ValueWalk {
   public:
-    ValueWalk(const Manifest& manifest) : manifest_(manifest) {}
+    explicit ValueWalk(const Manifest& manifest) : manifest_(manifest) {}
 
     void Table(const toml::table& table, const std::string& prefix) {
         for (auto&& [name, node] : table) {
@@ -219,7 +227,6 @@ class ValueWalk {
         if (prefix == "variant") Variant(table);
         if (prefix == "variant.file") File(table);
         if (prefix == "variant.registry") Registry(table);
-        if (prefix == "variant.ini") Ini(table);
     }
 
     const std::map<std::pair<int, int>, SourcePos>& Destinations() const { return destinations_; }
@@ -251,6 +258,19 @@ class ValueWalk {
             key == "variant.folder-ini.file")
             CheckListFile(text, key, where);
         if (key == "variant.file.custom-folder") CheckFolder(text, key, where);
+        if (key == "variant.registry.key" || key == "variant.folder-registry.key")
+            CheckRegistryKey(text, key, where);
+        if (key == "setup.installed-key" && text.find('\\') != std::string::npos)
+            CheckRegistryKey(text.substr(text.find('\\') + 1), key, where);
+        if ((key == "variant.ini.section" || key == "variant.folder-ini.section") &&
+            text.find(']') != std::string::npos)
+            Refuse(where, "'" + key +
+                              "' cannot hold ']', which would end the section's name in "
+                              "the file");
+        if ((key == "variant.ini.key" || key == "variant.folder-ini.key") &&
+            text.find('=') != std::string::npos)
+            Refuse(where,
+                   "'" + key + "' cannot hold '=', which would end the key's name in the file");
     }
 
     void Variant(const toml::table& table) const {
@@ -268,30 +288,14 @@ class ValueWalk {
 
     void Registry(const toml::table& table) const {
         const toml::node* type = table.get("type");
+        if (!type || type->value_or(std::string()) != "number") return;
         const toml::node* value = table.get("value");
-        if (type && type->value_or(std::string()) == "number" && value && value->is_string())
+        if (!value)
+            Refuse(Pos(table),
+                   "'variant.registry.value' must be given: type = \"number\" "
+                   "would write 0 without one");
+        if (value->is_string())
             CheckNumber(value->as_string()->get(), "variant.registry.value", Pos(*value));
-        if (const toml::node* key = table.get("key"); key && key->is_string()) {
-            const std::string text = key->as_string()->get();
-            if (!text.empty() && (text.front() == '\\' || text.back() == '\\' ||
-                                  text.find("\\\\") != std::string::npos))
-                Refuse(Pos(*key), "'variant.registry.key' " + Quoted(text) +
-                                      " has an empty part; its parts are separated by one "
-                                      "backslash, with none at either end");
-        }
-    }
-
-    void Ini(const toml::table& table) const {
-        if (const toml::node* section = table.get("section"); section && section->is_string())
-            if (section->as_string()->get().find(']') != std::string::npos)
-                Refuse(Pos(*section),
-                       "'variant.ini.section' cannot hold ']', which would end "
-                       "the section's name in the file");
-        if (const toml::node* key = table.get("key"); key && key->is_string())
-            if (key->as_string()->get().find('=') != std::string::npos)
-                Refuse(Pos(*key),
-                       "'variant.ini.key' cannot hold '=', which would end the key's "
-                       "name in the file");
     }
 
     void File(const toml::table& table) {

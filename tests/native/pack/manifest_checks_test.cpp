@@ -108,6 +108,15 @@ TEST(ManifestChecks, ValuesThatWouldInstallWronglyAreRefusedWhereWritten) {
          "[[variant.registry]]\nroot = \"HKCU\"\nkey = \"\\\\Software\\\\P\"\nvalue = \"v\"\n",
          "kestrel.toml:6:7: 'variant.registry.key' \"\\Software\\P\" has an empty part; its "
          "parts are separated by one backslash, with none at either end"},
+        {"a number without a value",
+         "[[variant.registry]]\nroot = \"HKCU\"\nkey = \"Software\\\\P\"\nname = \"N\"\n"
+         "type = \"number\"\n",
+         "kestrel.toml:4:1: 'variant.registry.value' must be given: type = \"number\" would "
+         "write 0 without one"},
+        {"a remembered folder's key with an empty part",
+         "folder-registry = { root = \"HKLM\", key = \"Software\\\\\\\\P\" }\n",
+         "kestrel.toml:4:42: 'variant.folder-registry.key' \"Software\\\\P\" has an empty part; "
+         "its parts are separated by one backslash, with none at either end"},
         {"an INI section that ends early",
          "[[variant.ini]]\nfile = \"#Windows#\\\\a.ini\"\nsection = \"S]x\"\nkey = \"K\"\n",
          "kestrel.toml:6:11: 'variant.ini.section' cannot hold ']', which would end the "
