@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "integration/path_variables.h"
 #include "integration/registry_keys.h"
+#include "package/path_variable_names.h"
 #include "package/variant_texts.h"
 
 namespace {
@@ -118,7 +119,7 @@ void ComputeDefaultFolder(const uint8_t* record) {
     bool parent = false;
     const char* defaultText = VariantString(record, defaultFolder);
     if (defaultText) {
-        if (lstrcmpiA(defaultText, "#parent#") == 0)
+        if (lstrcmpiA(defaultText, kParentFolderText) == 0)
             parent = true;  // installFolder keeps what it holds
         else
             CopyPath(folder, defaultText);

@@ -7,6 +7,7 @@
 #include "base/memory.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
+#include "package/path_variable_names.h"
 
 ShellFolderLookup g_shellFolderLookup = ShellFolderPath;
 
@@ -15,32 +16,6 @@ namespace {
 const char kVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char kApplicationData[] = "\\Application Data";
 const char kRootFallback[] = "c:\\";
-
-// In the order in which they are matched; the first name that matches decides.
-enum Token : int {
-    kTokenWindows,
-    kTokenSystem,
-    kTokenTempDir,
-    kTokenProgramFiles,
-    kTokenCommonFiles,
-    kTokenMyDocuments,
-    kTokenAppData,
-    kTokenLocalAppData,
-    kTokenAllUsersAppData,
-    kTokenUserDir,
-    kTokenAllUsersDir,
-    kTokenInstallDir,
-    kTokenSourceDir,
-    kTokenDate,
-    kTokenCount,
-};
-
-const char* const kTokenNames[kTokenCount] = {
-    "#Windows#",         "#System#",      "#TempDir#",     "#Program Files#",
-    "#CommonFiles#",     "#MyDocuments#", "#AppData#",     "#LocalAppData#",
-    "#AllUsersAppData#", "#UserDir#",     "#AllUsersDir#", "#InstallDir#",
-    "#SourceDir#",       "#Date#",
-};
 
 // Token names are plain ASCII: compare them without the locale rules of
 // lstrcmpiA, which would also match texts that merely sort alike.
@@ -194,24 +169,24 @@ bool Today(char* out) {
 bool TokenValue(int token, char* out) {
     bool opened;
     switch (token) {
-    case kTokenWindows: return WindowsFolder(out);
-    case kTokenSystem: return SystemFolder(out);
-    case kTokenTempDir: return TempFolder(out);
-    case kTokenProgramFiles: return ReadVersionValue("ProgramFilesDir", out, &opened);
-    case kTokenCommonFiles: return CommonFiles(out);
-    case kTokenMyDocuments: return Shell(CSIDL_PERSONAL, out);
-    case kTokenAppData:
+    case kVariableWindows: return WindowsFolder(out);
+    case kVariableSystem: return SystemFolder(out);
+    case kVariableTempDir: return TempFolder(out);
+    case kVariableProgramFiles: return ReadVersionValue("ProgramFilesDir", out, &opened);
+    case kVariableCommonFiles: return CommonFiles(out);
+    case kVariableMyDocuments: return Shell(CSIDL_PERSONAL, out);
+    case kVariableAppData:
         return Shell(CSIDL_APPDATA, out) || (!g_runState.isNt && WindowsApplicationData(out));
-    case kTokenLocalAppData: return LocalAppData(out);
-    case kTokenAllUsersAppData: return AllUsersAppData(out);
-    case kTokenUserDir: return UserDir(out);
-    case kTokenAllUsersDir: return AllUsersDir(out);
-    case kTokenInstallDir:
+    case kVariableLocalAppData: return LocalAppData(out);
+    case kVariableAllUsersAppData: return AllUsersAppData(out);
+    case kVariableUserDir: return UserDir(out);
+    case kVariableAllUsersDir: return AllUsersDir(out);
+    case kVariableInstallDir:
         if (!g_runState.installFolder) return false;
         CopyPath(out, g_runState.installFolder);
         return true;
-    case kTokenSourceDir: return SourceDir(out);
-    case kTokenDate: return Today(out);
+    case kVariableSourceDir: return SourceDir(out);
+    case kVariableDate: return Today(out);
     default: return false;
     }
 }
@@ -262,8 +237,8 @@ void StripTrailingBackslash(char* path) {
 }
 
 void VariableValue(char* work) {
-    for (int token = 0; token < kTokenCount; ++token) {
-        if (!SameNameIgnoringCase(work, kTokenNames[token])) continue;
+    for (int token = 0; token < kPathVariableCount; ++token) {
+        if (!SameNameIgnoringCase(work, kPathVariableNames[token])) continue;
         char value[kPathCapacity];
         if (!TokenValue(token, value)) return;  // no value here: the token stays
         CopyPath(work, value);

@@ -14,6 +14,7 @@
 #include "package/file_list.h"
 #include "package/list_scramble.h"
 #include "package/part_digests.h"
+#include "package/path_variable_names.h"
 #include "package/picture_choice.h"
 #include "package/plugin_check.h"
 #include "package/program_image.h"
@@ -69,7 +70,7 @@ void TakeFolderAsWritten(const uint8_t* record) {
     const char* folder = VariantString(record, variant_layout::defaultFolder);
     char* out = g_runState.installFolder;
     out[0] = 0;
-    if (folder && strcmp(folder, "#parent#") != 0) CopyPath(out, folder);
+    if (folder && strcmp(folder, kParentFolderText) != 0) CopyPath(out, folder);
 }
 
 bool LoadVariantTexts(LoadWalk& walk, const ChunkHeader& header) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 
 namespace kpack {
@@ -15,7 +16,29 @@ const uint32_t kDefaultCodePage = 1252;  // Western European
 // is not valid UTF-8 or holds a character the code page lacks.
 std::string EncodeText(const std::string& utf8, uint32_t codePage, const std::string& what);
 
+// Refuses a text file (an information or licence text) that holds a
+// character `codePage` lacks: throws PackError "PATH:LINE:COLUMN: the WHAT
+// holds U+XXXX 'c', which code page N cannot hold ...".
+void CheckTextFile(const std::string& utf8, uint32_t codePage, const std::string& path,
+                   const std::string& what);
+
 // True when the system can convert to `codePage` at all.
 bool IsKnownCodePage(uint32_t codePage);
+
+// The first character of `utf8` that code page `codePage` cannot hold.
+struct UnwritableCharacter {
+    size_t offset;       // byte offset in `utf8`
+    uint32_t codePoint;  // 0xFFFD when the bytes there are not valid UTF-8
+    std::string shown;   // the character itself, in UTF-8 ("" for invalid bytes)
+};
+std::optional<UnwritableCharacter> FirstUnwritable(const std::string& utf8, uint32_t codePage);
+
+// "U+00E9 'é'": a character as an error message shows it.
+std::string DescribeCharacter(const UnwritableCharacter& c);
+
+// `text` from code page `codePage` in UTF-8, for printing. A byte the code
+// page does not define, and every control character, is shown as "\xNN",
+// so the result is always valid UTF-8 without control characters.
+std::string DecodeForDisplay(const std::string& text, uint32_t codePage);
 
 }  // namespace kpack

@@ -12,32 +12,31 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
         "",
         "<fontsize=12><b>Welcome to the " + name + " Setup</b></font>",
         "This program will install " + full + " on your computer.",
-        "It is strongly recommended that before proceeding, you ensure that no other Windows "
-        "programs are running.",
+        "It is strongly recommended that you close all other Windows programs before "
+        "continuing.",
         "If you do not wish to install " + name +
-            ", click 'Exit' now, otherwise click 'Next' to "
+            ", click 'Exit' now; otherwise click 'Next' to "
             "continue."};
     s[kSectionInformation] = {"Information", "Please read the information below.", "", ""};
-    s[kSectionLicence] = {
-        "License", "Please read the license agreement below.",    "",
-        "",        "I agree with the above terms and conditions", "I do not agree"};
-    s[kSectionFolder] = {"Directory",
-                         "Choose an installation folder and click Next to continue.",
-                         name + "'s files will be installed in the following directory :",
+    s[kSectionLicence] = {"Licence", "Please read the licence agreement below.",  "",
+                          "",        "I agree to the above terms and conditions", "I do not agree"};
+    s[kSectionFolder] = {"Folder",
+                         "Choose an installation folder and click 'Next' to continue.",
+                         name + "'s files will be installed in the following folder:",
                          "",
                          "",
                          "Click 'Next' to continue.",
-                         "Disk space needed :",
-                         "Available disk space :",
-                         "%d Mb"};
+                         "Disk space needed:",
+                         "Available disk space:",
+                         "%d MB"};
     s[kSectionConfirmation] = {"Confirmation",
                                name + " is now ready to be installed.",
                                "",
-                               name + " will be installed in the following directory :\n%s",
+                               name + " will be installed in the following folder:\n%s",
                                "",
                                "Click 'Start' to begin the installation."};
-    s[kSectionProgress] = {"Installing", "Installation in progress, please wait.", "File :",
-                           "",           "Downloading files, please wait.",        ""};
+    s[kSectionProgress] = {"Installing", "Installation in progress. Please wait.", "File:",
+                           "",           "Downloading files. Please wait.",        ""};
     s[kSectionEnd] = {
         "End",
         "Installation completed.",
@@ -47,43 +46,44 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
         name + " could not be installed:\n\n%s",
         "Documentation",
         "",
-        "You need to restart Windows so that all installed options can take effect. Click "
-        "'Restart' if you want to restart Windows immediately.",
+        "You need to restart Windows for the installation to take effect. Click 'Restart' to "
+        "restart Windows now.",
         ""};
     s[kSectionGeneral] = {
         full + " Setup",
-        "Please select a directory",
-        "Directory name:",
+        "Please select a folder",
+        "Folder name:",
         "Drives",
         "Checking...",
-        "Invalid directory.",
-        "The destination directory doesn't exist. Do you want it to be created?",
+        "Invalid folder.",
+        "The destination folder does not exist. Do you want to create it?",
         "One or more files are write-protected. Do you want to overwrite them anyway?",
         "",
-        "The access to the following file is denied:\n%s",
-        "The following file is in use:\n\n%s\n\nPlease close it and retry.",
-        "There is not enough disk space in the target directory. Do you want to try anyway?",
-        "Out of memory!",
-        "You are currently in the process of installing components.\nIf you exit now, these "
-        "components will not be installed correctly.\n\nAre you sure you want to cancel?",
-        "Install has not completed. Are you sure you want to exit?",
-        "The Install wizard did not complete the installation successfully.",
+        "Access to the following file is denied:\n%s",
+        "The following file is in use:\n\n%s\n\nPlease close it and try again.",
+        "There is not enough disk space in the destination folder. Do you want to continue "
+        "anyway?",
+        "Out of memory.",
+        "The installation is in progress.\nIf you cancel now, the components will not be "
+        "installed correctly.\n\nAre you sure you want to cancel?",
+        "The installation is not complete. Are you sure you want to exit?",
+        "The setup wizard did not complete the installation.",
         "Cannot open the following file:\n%s",
         "Cannot create the following file:\n%s",
-        "File corrupt or unreadable:\n%s",
+        "The following file is damaged or unreadable:\n%s",
         "Cannot write to the following file:\n%s",
-        "Disk full!",
-        "CRC error - cannot install the following file:\n%s",
-        "The access to the following file is denied:\n%s",
+        "The disk is full.",
+        "The following file fails its checksum and cannot be installed:\n%s",
+        "Access to the following file is denied:\n%s",
         "successfully updated",
         "successfully removed",
         "successfully installed",
-        "cannot remove, denied access",
-        "error - cannot replace, denied access",
-        "Please insert disk number %d.",
+        "cannot remove: access denied",
+        "error: cannot replace: access denied",
+        "Please insert disk %d.",
         "",
-        "%s\n\nThis file exists and is a different language than the file to install.\n\nDo yo "
-        "want to overwrite the installed version anyway?",
+        "%s\n\nThis file already exists, in a different language from the file to be "
+        "installed.\n\nDo you want to overwrite the installed version anyway?",
         "This file contains invalid data.",
         "Data error in the following file:\n%s\n\nDo you want to continue anyway?",
         "Do you want to run %s?",
@@ -95,7 +95,7 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
     s[kSectionButtons] = {"< &Back", "&Next >", "E&xit", "&Start", "OK", "&Cancel", "&Restart"};
     s[kSectionVersionChoice] = {
         "Version", "Choose the version to install.",
-        "Please select the version to install :", "Click 'Next' to continue."};
+        "Please select the version to install:", "Click 'Next' to continue."};
     return s;
 }
 

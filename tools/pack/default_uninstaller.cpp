@@ -31,11 +31,14 @@ bool RegistersAnUninstaller(const Manifest& manifest) {
 
 }  // namespace
 
+bool NeedsDefaultUninstaller(const Manifest& manifest) {
+    return manifest.uninstaller.empty() && !manifest.withoutUninstaller &&
+           RegistersAnUninstaller(manifest);
+}
+
 std::string ChooseDefaultUninstaller(Manifest& manifest, const std::string& stubPath,
                                      const Bytes& stub) {
-    if (!manifest.uninstaller.empty() || manifest.withoutUninstaller ||
-        !RegistersAnUninstaller(manifest))
-        return "";
+    if (!NeedsDefaultUninstaller(manifest)) return "";
     const std::filesystem::path path =
         std::filesystem::path(stubPath).parent_path() / kDefaultUninstallerName;
     std::error_code error;

@@ -18,6 +18,10 @@ const char kDefaultUninstallerName[] = "kestrel-uninstall.exe";
 // and returns "". When there is no such file, returns a note saying the
 // product gets no uninstaller. Throws PackError when the file is not a
 // Windows program for the same machine as `stub`.
+// True when the manifest names no uninstaller, does not turn it off, and a
+// variant registers one: the product then gets the default uninstaller.
+bool NeedsDefaultUninstaller(const Manifest& manifest);
+
 std::string ChooseDefaultUninstaller(Manifest& manifest, const std::string& stubPath,
                                      const Bytes& stub);
 

@@ -28,6 +28,7 @@
 #include "package/uninstall_details.h"
 #include "package/variant_texts.h"
 #include "tools/pack/change_list_printer.h"
+#include "tools/pack/code_page.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/integration_keys.h"
 #include "tools/pack/log_inspector.h"
@@ -327,25 +328,48 @@ bool SumAppended(void* context, const void* data, uint32_t length) {
     return true;
 }
 
-// The first bytes of a section body: as text when it reads as text, else in hex.
-std::string BodyPreview(const uint8_t* body, size_t size) {
+// The first bytes of a section body: as text (in UTF-8, from `codePage`) when
+// it reads as text, else in hex.
+std::string BodyPreview(const uint8_t* body, size_t size, uint32_t codePage) {
     const size_t shown = std::min<size_t>(size, 48);
     const bool text = std::all_of(body, body + shown, [](uint8_t c) {
         return c >= 0x20 || c == '\n' || c == '\r' || c == '\t';
     });
     std::string preview;
     if (text) {
-        preview = Quote(std::string(reinterpret_cast<const char*>(body), shown));
+        preview = Quote(
+            DecodeForDisplay(std::string(reinterpret_cast<const char*>(body), shown), codePage));
     } else {
         for (size_t i = 0; i < shown; ++i) preview += (i ? " " : "") + Hex(body[i], 2).substr(2);
     }
     return size > shown ? preview + " ..." : preview;
 }
 
+// The Windows code page of a font character set (the LOGFONT's lfCharSet),
+// or 0 for ANSI_CHARSET, DEFAULT_CHARSET and those that name none.
+uint32_t CharsetCodePage(uint8_t charset) {
+    switch (charset) {
+    case 128: return 932;   // SHIFTJIS_CHARSET
+    case 129: return 949;   // HANGUL_CHARSET
+    case 134: return 936;   // GB2312_CHARSET
+    case 136: return 950;   // CHINESEBIG5_CHARSET
+    case 161: return 1253;  // GREEK_CHARSET
+    case 162: return 1254;  // TURKISH_CHARSET
+    case 163: return 1258;  // VIETNAMESE_CHARSET
+    case 177: return 1255;  // HEBREW_CHARSET
+    case 178: return 1256;  // ARABIC_CHARSET
+    case 186: return 1257;  // BALTIC_CHARSET
+    case 204: return 1251;  // RUSSIAN_CHARSET
+    case 222: return 874;   // THAI_CHARSET
+    case 238: return 1250;  // EASTEUROPE_CHARSET
+    default: return 0;
+    }
+}
+
 class Inspector {
   public:
-    Inspector(std::ostream& out, const std::string& partsFolder)
-        : out_(out), partsFolder_(partsFolder) {}
+    Inspector(std::ostream& out, const std::string& partsFolder, uint32_t codePage)
+        : out_(out), partsFolder_(partsFolder), codePage_(codePage) {}
 
     int Run(const std::string& path) {
         PackageFile file = OpenPackageFile(path.c_str());
@@ -356,6 +380,12 @@ class Inspector {
     }
 
   private:
+    // A text of the package as a UTF-8 terminal shows it.
+    std::string Shown(const std::string& text) const {
+        return Quote(DecodeForDisplay(text, ShownCodePage()));
+    }
+    uint32_t ShownCodePage() const { return codePage_ ? codePage_ : kDefaultCodePage; }
+
     int Fail(const std::string& problem) {
         out_ << "DAMAGED: " << problem << "\n";
         return 1;
@@ -428,7 +458,8 @@ class Inspector {
                 } catch (const Damaged& error) { Problem(error.what()); }
                 if (IsChangeList(header.id)) {
                     const std::string damage =
-                        PrintChangeList(out_, header.id, data, length, Quote);
+                        PrintChangeList(out_, header.id, data, length,
+                                        [this](const std::string& text) { return Shown(text); });
                     if (!damage.empty()) Problem(damage);
                 }
                 FreeBlock(data);
@@ -444,9 +475,9 @@ class Inspector {
             Problem("the uninstall details end before their three texts");
             return;
         }
-        out_ << "  uninstall details of variant " << variant_ << ": version " << Quote(d.version)
-             << ", publisher " << Quote(d.publisher) << ", icon "
-             << (d.icon[0] ? Quote(d.icon) : std::string("the uninstaller's")) << ", "
+        out_ << "  uninstall details of variant " << variant_ << ": version " << Shown(d.version)
+             << ", publisher " << Shown(d.publisher) << ", icon "
+             << (d.icon[0] ? Shown(d.icon) : std::string("the uninstaller's")) << ", "
              << d.estimatedSizeKb << " KiB\n";
     }
 
@@ -464,7 +495,7 @@ class Inspector {
         case kChunkPictureTable: PictureTable(r); break;
         case kChunkScreenSizes: ScreenSizes(r); break;
         case kChunkBackgroundPicture: BackgroundPicture(r); break;
-        case kChunkTitleText: out_ << "  title: " << Quote(r.String(0)) << "\n"; break;
+        case kChunkTitleText: out_ << "  title: " << Shown(r.String(0)) << "\n"; break;
         case kChunkTitleStyle: TitleStyle(r); break;
         case kChunkUninstallData:
             out_ << "  uninstall data of variant " << variant_
@@ -513,13 +544,13 @@ class Inspector {
             const auto digest = digests_.find(number);
             out_ << "  " << PartFileName(number) << ": " << entry->storedSize << " bytes, sha256 "
                  << (digest == digests_.end() ? std::string("none") : HexDigest(digest->second))
-                 << " (" << Quote(entry->path) << ")\n";
+                 << " (" << Shown(entry->path) << ")\n";
             std::string problem;
             if (hasDigests_ && digest == digests_.end())
                 problem = "has no digest; the installer refuses it";
             else if (!partsFolder_.empty())
                 problem = CheckDownloadedFile(number, *entry,
-                                        digest == digests_.end() ? nullptr : &digest->second);
+                                              digest == digests_.end() ? nullptr : &digest->second);
             if (!problem.empty()) {
                 ++bad;
                 Problem("downloaded file " + PartFileName(number) + " " + problem);
@@ -529,7 +560,8 @@ class Inspector {
             out_ << "download check: " << parts.size() - bad << " good, " << bad << " bad\n";
     }
 
-    std::string CheckDownloadedFile(uint32_t number, const EntrySummary& e, const Sha256Digest* digest) {
+    std::string CheckDownloadedFile(uint32_t number, const EntrySummary& e,
+                                    const Sha256Digest* digest) {
         const std::string path = partsFolder_ + "/" + PartFileName(number);
         Bytes data;
         try {
@@ -595,9 +627,18 @@ class Inspector {
         const RecordView font = r.Sub(L::wizardFont, L::wizardFontSize);
         std::string face;
         for (size_t i = 28; i < 60 && font.U8(i); ++i) face += static_cast<char>(font.U8(i));
-        out_ << "    font: " << Quote(face) << " height " << font.I32(0) << " weight "
+        out_ << "    font: " << Shown(face) << " height " << font.I32(0) << " weight "
              << font.I32(16) << (font.U8(20) ? " italic" : "") << (font.U8(21) ? " underline" : "")
              << " charset " << int(font.U8(23)) << "\n";
+        // The package does not record its code page; the wizard font's
+        // character set names it unless the command line does.
+        const bool given = codePage_ != 0;
+        if (!given) codePage_ = CharsetCodePage(font.U8(23));
+        out_ << "    texts: code page " << (codePage_ ? codePage_ : kDefaultCodePage)
+             << (given       ? " (as given)"
+                 : codePage_ ? " (from the font's charset)"
+                             : " (assumed)")
+             << ", shown in UTF-8\n";
         out_ << "    button bar: height " << r.I32(L::barHeight) << ", colour "
              << Colour(r.I32(L::barColour)) << ", " << r.I32(L::barControlCount) << " controls\n";
         const int32_t count = r.I32(L::barControlCount);
@@ -693,7 +734,7 @@ class Inspector {
         for (size_t i = 28; i < 60 && font.U8(i); ++i) face += static_cast<char>(font.U8(i));
         out_ << "  title style: colour " << Colour(r.I32(4) & 0xFFFFFF) << ", shadow "
              << Colour(r.I32(0) & 0xFFFFFF) << ", " << (r.U32(8) ? "right" : "left") << ", font "
-             << Quote(face) << " height " << font.I32(0) << " weight " << font.I32(16)
+             << Shown(face) << " height " << font.I32(0) << " weight " << font.I32(16)
              << (font.U8(20) ? " italic" : "") << "\n";
     }
 
@@ -709,7 +750,9 @@ class Inspector {
             const RecordView body = r.Sub(at + kChunkHeaderSize, size);
             out_ << "    section " << Hex(tag, 4) << " " << SectionName(tag) << ", flags "
                  << Hex(flags) << ", " << size << " bytes";
-            if (size) out_ << ": " << BodyPreview(r.Data() + at + kChunkHeaderSize, body.size());
+            if (size)
+                out_ << ": "
+                     << BodyPreview(r.Data() + at + kChunkHeaderSize, body.size(), ShownCodePage());
             out_ << "\n";
             ended = tag == kChunkEnd;
             if (ended && (!endsWithEndRecord || size != 0))
@@ -720,8 +763,8 @@ class Inspector {
         if (endsWithEndRecord && !ended) Problem("the sections do not end with an end record");
     }
 
-    static std::string OrNone(const std::string& text) {
-        return text.empty() ? "none" : Quote(text);
+    std::string OrNone(const std::string& text) const {
+        return text.empty() ? "none" : Shown(text);
     }
 
     void Variant(const RecordView& r) {
@@ -766,7 +809,7 @@ class Inspector {
             size_t p = at + 2;
             for (uint16_t i = 0; i < count; ++i) {
                 const std::string text = r.String(p);
-                out_ << "      " << section << "." << i << " " << Quote(text) << "\n";
+                out_ << "      " << section << "." << i << " " << Shown(text) << "\n";
                 p += text.size() + 1;
             }
         }
@@ -825,7 +868,7 @@ class Inspector {
         const uint32_t archiveOffset = e.U32(L::archiveOffset), storedSize = e.U32(L::storedSize);
         const uint16_t dataVariant = e.U16(L::dataVariant);
         const int32_t dataIndex = e.I32(L::dataIndex);
-        out_ << "    [" << index << "] " << Quote(strings[kRelativePath]) << "\n";
+        out_ << "    [" << index << "] " << Shown(strings[kRelativePath]) << "\n";
         out_ << "        kind "
              << (entryKind == kKindFile          ? "file"
                  : entryKind == kKindPatch       ? "patch"
@@ -863,14 +906,14 @@ class Inspector {
             "run arguments", "custom folder"};
         for (size_t s = 1; s < stringCount; ++s)
             if (!strings[s].empty())
-                out_ << "        " << labels[s] << ": " << Quote(strings[s]) << "\n";
+                out_ << "        " << labels[s] << ": " << Shown(strings[s]) << "\n";
         if (!strings[kMenuShortcutName].empty()) {
             out_ << "        menu icon index " << e.U16(L::iconIndex) << "\n";
             // As a manifest writes them, to be pasted back.
             out_ << "        menu-shortcut folders = [";
             const char* comma = "";
             for (const std::string& place : ReadableShortcutFolders(strings[kMenuFolders])) {
-                out_ << comma << Quote(place);
+                out_ << comma << Shown(place);
                 comma = ", ";
             }
             out_ << "]\n";
@@ -912,7 +955,8 @@ class Inspector {
         uint64_t reach = 0;
         for (const auto& list : entries_)
             for (const EntrySummary& e : list)
-                if (!e.downloaded) reach = std::max(reach, uint64_t{e.archiveOffset} + e.storedSize);
+                if (!e.downloaded)
+                    reach = std::max(reach, uint64_t{e.archiveOffset} + e.storedSize);
         volumes_.assign(1, VolumeSpan{"", 0, inFile});
         if (reach <= inFile) return true;
         out_ << "volumes: the entries reach archive offset " << reach << ", " << inFile
@@ -946,7 +990,7 @@ class Inspector {
                 const size_t first = VolumeOf(e.archiveOffset);
                 const size_t last = VolumeOf(e.archiveOffset + e.storedSize - 1);
                 if (first != last)
-                    out_ << "  variant " << v << " " << Quote(e.path) << " spans volumes " << first
+                    out_ << "  variant " << v << " " << Shown(e.path) << " spans volumes " << first
                          << " to " << last << "\n";
             }
         out_ << "\n";
@@ -982,7 +1026,8 @@ class Inspector {
                      ReadPackageFile(volume, out.data() + done, static_cast<uint32_t>(n));
                 ClosePackageFile(volume);
             }
-            if (!ok) return k == 0 ? "its data is cut off" : "its data cannot be read from " + v.path;
+            if (!ok)
+                return k == 0 ? "its data is cut off" : "its data cannot be read from " + v.path;
             done += n;
         }
         return "";
@@ -1013,9 +1058,9 @@ class Inspector {
                 }
                 if (!verdict.empty()) {
                     ++bad;
-                    Problem("variant " + std::to_string(v) + " " + Quote(e.path) + ": " + verdict);
+                    Problem("variant " + std::to_string(v) + " " + Shown(e.path) + ": " + verdict);
                 } else if (e.uninstaller && hasUninstaller_) {
-                    out_ << "  variant " << v << " uninstaller " << Quote(e.path)
+                    out_ << "  variant " << v << " uninstaller " << Shown(e.path)
                          << (decoded ? ": the program, then\n" : ": the same sections\n");
                     if (decoded) try {
                             Sections(RecordView(plain_.data(), e.fileSize), true);
@@ -1031,8 +1076,8 @@ class Inspector {
     // entry's data, compared with the entry's size and sum.
     std::string CheckPatch(PackageFile file, uint32_t archiveStart, uint32_t length,
                            uint32_t fileSize, size_t v, const EntrySummary& e) {
-        out_ << "  variant " << v << " patch " << Quote(e.path) << " from variant "
-             << e.dataVariant << " entry " << e.dataIndex << "\n";
+        out_ << "  variant " << v << " patch " << Shown(e.path) << " from variant " << e.dataVariant
+             << " entry " << e.dataIndex << "\n";
         if (e.dataVariant >= entries_.size() || e.dataIndex < 0 ||
             static_cast<size_t>(e.dataIndex) >= entries_[e.dataVariant].size())
             return "its source entry does not exist";
@@ -1130,6 +1175,7 @@ class Inspector {
     std::vector<std::vector<EntrySummary>> entries_;
     std::vector<uint8_t> plain_;  // the last member decoded
     std::string partsFolder_;     // empty: the downloaded files are listed, not checked
+    uint32_t codePage_;           // of the package's texts; 0 until known
     bool hasDigests_ = false;
     bool hasUninstaller_ = false;  // the package carries an uninstaller program
     std::map<uint32_t, Sha256Digest> digests_;  // by archive offset
@@ -1137,8 +1183,9 @@ class Inspector {
 
 }  // namespace
 
-int InspectPackage(const std::string& path, std::ostream& out, const std::string& partsFolder) {
-    return Inspector(out, partsFolder).Run(path);
+int InspectPackage(const std::string& path, std::ostream& out, const std::string& partsFolder,
+                   uint32_t codePage) {
+    return Inspector(out, partsFolder, codePage).Run(path);
 }
 
 }  // namespace kpack

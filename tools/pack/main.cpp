@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/pack/code_page.h"
 #include "tools/pack/default_uninstaller.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/output_file.h"
@@ -26,22 +27,27 @@ enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2 };
 const char kUsage[] =
     "usage: kestrel-pack build MANIFEST [-o OUT] [--stub STUB] [--package-only]\n"
     "                          [--volume-size N] [--parts DIR]\n"
-    "       kestrel-pack inspect FILE [--parts DIR]\n"
+    "       kestrel-pack inspect FILE [--parts DIR] [--code-page N]\n"
     "       kestrel-pack preview SETUP --out DIR\n"
     "       kestrel-pack --help | --version\n"
     "\n"
     "build    reads the manifest (TOML) and writes a setup program: the stub with the\n"
     "         package appended. --package-only writes a package file for the\n"
-    "         installer's /S switch instead. -o and --stub override the manifest's\n"
-    "         [build] output and stub. --volume-size N (bytes, or with K or M)\n"
-    "         overrides [setup] volume-size: the setup program and the volume\n"
-    "         files OUT.D01, OUT.D02, ... beside it are each at most N bytes.\n"
+    "         installer's /S switch instead; it holds the uninstaller found beside\n"
+    "         the stub (--stub or [build] stub) like a setup program does, and\n"
+    "         without a stub it is left out, with a note. -o and --stub override\n"
+    "         the manifest's [build] output and stub. --volume-size N (bytes, or\n"
+    "         with K or M) overrides [setup] volume-size: the setup program and\n"
+    "         the volume files OUT.D01, OUT.D02, ... beside it are each at most\n"
+    "         N bytes.\n"
     "         Files downloaded at install time go to DIR (default OUT.parts) as\n"
     "         part files NUMBER.bin, for the location named by download-url.\n"
     "inspect  prints what a setup program, a package file or an installed\n"
     "         uninstaller's log holds and checks it, with the volume files beside\n"
     "         it; exits with 1 when it is damaged or incomplete. --parts DIR\n"
-    "         checks the part files of downloaded entries in DIR as well.\n"
+    "         checks the part files of downloaded entries in DIR as well. Texts are\n"
+    "         printed in UTF-8, converted from code page N (by default the one the\n"
+    "         wizard font's charset names, else 1252).\n"
     "preview  writes DIR/variantN-NN-PAGE.png, a picture of every page of every\n"
     "         variant's wizard, by running preview copies of SETUP (one page each,\n"
     "         installing nothing) under Wine on an X server (DISPLAY); the Wine\n"
@@ -89,27 +95,42 @@ int Build(const BuildArguments& args) {
 
     // The stub is checked before the package is built: a wrong one is a quick
     // mistake to report, and a build can take long.
+    std::string stubPath;
+    std::string where;  // the manifest's place when the stub comes from there
+    if (args.stub) {
+        stubPath = *args.stub;
+    } else if (!manifest.stub.empty()) {
+        stubPath = manifest.stub.path;
+        where = Where(manifest.stub.where);
+    } else if (!args.packageOnly) {
+        throw PackError(
+            args.manifest +
+            ": no stub given: pass --stub STUB, set 'stub' in [build], or use --package-only");
+    }
     Bytes stub;
-    if (!args.packageOnly) {
-        std::string stubPath;
-        std::string where;  // the manifest's place when the stub comes from there
-        if (args.stub) {
-            stubPath = *args.stub;
-        } else if (!manifest.stub.empty()) {
-            stubPath = manifest.stub.path;
-            where = Where(manifest.stub.where);
-        } else {
-            throw PackError(
-                args.manifest +
-                ": no stub given: pass --stub STUB, set 'stub' in [build], or use --package-only");
-        }
+    std::string stubProblem;  // why the stub cannot be used, with its place
+    if (!stubPath.empty()) {
         try {
             stub = ReadWholeFile(stubPath, "stub");
-        } catch (const PackError& error) { throw PackError(where + error.what()); }
-        std::string problem = CheckStub(stub);
-        if (!problem.empty()) throw PackError(where + "stub '" + stubPath + "' " + problem);
-        const std::string note = ChooseDefaultUninstaller(manifest, stubPath, stub);
-        if (!note.empty()) std::cerr << "kestrel-pack: note: " << note << "\n";
+            if (std::string problem = CheckStub(stub); !problem.empty())
+                stubProblem = where + "stub '" + stubPath + "' " + problem;
+        } catch (const PackError& error) { stubProblem = where + error.what(); }
+        // A package file needs no stub; the stub only tells where the
+        // default uninstaller is.
+        if (!stubProblem.empty() && !args.packageOnly) throw PackError(stubProblem);
+    }
+    // Said once the output is written, so that a failed build says one thing.
+    std::string uninstallerNote;
+    if (stubProblem.empty() && !stubPath.empty()) {
+        // A package file gets the same uninstaller as a setup program would:
+        // run with /S by the same runtime, it registers the same product.
+        uninstallerNote = ChooseDefaultUninstaller(manifest, stubPath, stub);
+    } else if (NeedsDefaultUninstaller(manifest)) {
+        uninstallerNote =
+            (stubPath.empty() ? std::string("--package-only without a stub") : stubProblem) +
+            ": the package leaves out the default uninstaller, found beside the "
+            "stub, so the product is not registered for removal (pass --stub "
+            "STUB, set 'stub' in [build], or name one with [setup] uninstaller)";
     }
 
     Bytes package;
@@ -143,6 +164,7 @@ int Build(const BuildArguments& args) {
                                                        pieces.size() - 1))
                                         : std::string())
                   << "\n";
+    if (!uninstallerNote.empty()) std::cerr << "kestrel-pack: note: " << uninstallerNote << "\n";
     return kOk;
 }
 
@@ -163,10 +185,22 @@ int main(int argc, char** argv) {
     try {
         if (command == "inspect") {
             std::string file, parts;
+            uint32_t codePage = 0;
             for (size_t i = 1; i < args.size(); ++i) {
                 if (args[i] == "--parts") {
                     if (i + 1 >= args.size()) return UsageError("--parts needs a value");
                     parts = args[++i];
+                } else if (args[i] == "--code-page") {
+                    if (i + 1 >= args.size()) return UsageError("--code-page needs a value");
+                    const std::string number = args[++i];
+                    if (number.empty() || number.size() > 5 ||
+                        number.find_first_not_of("0123456789") != std::string::npos ||
+                        !kpack::IsKnownCodePage(static_cast<uint32_t>(std::stoul(number))))
+                        return UsageError(
+                            "--code-page takes a code page number such as 1252, "
+                            "not '" +
+                            number + "'");
+                    codePage = static_cast<uint32_t>(std::stoul(number));
                 } else if (!args[i].empty() && args[i][0] == '-') {
                     return UsageError("unknown option '" + args[i] + "'");
                 } else if (file.empty()) {
@@ -176,7 +210,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (file.empty()) return UsageError("inspect takes exactly one FILE");
-            return kpack::InspectPackage(file, std::cout, parts) == 0 ? kOk : kInputError;
+            return kpack::InspectPackage(file, std::cout, parts, codePage) == 0 ? kOk : kInputError;
         }
         if (command == "preview") {
             std::string setup, out;

@@ -17,6 +17,7 @@
 #include "package/uninstaller_texts.h"
 #include "tools/pack/code_page.h"
 #include "tools/pack/integration_keys.h"
+#include "tools/pack/manifest_checks.h"
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/shortcut_names.h"
@@ -253,6 +254,7 @@ class ManifestParser {
         top.Finish();
         FillDefaultPageSequences();
         CheckPagesShown();
+        CheckManifestValues(root, manifest_);
         return std::move(manifest_);
     }
 

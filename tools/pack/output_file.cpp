@@ -66,9 +66,18 @@ void WriteFileAtomically(const std::string& path, const Bytes& data) {
 }
 
 Bytes ReadWholeFile(const std::string& path, const std::string& what) {
+    // Looked at before it is opened: opening a FIFO would wait for a writer
+    // for ever, and a device never ends.
     std::error_code error;
-    if (fs::is_directory(path, error))
+    const fs::file_type type = fs::status(path, error).type();
+    if (type == fs::file_type::directory)
         throw PackError(what + " '" + path + "' is a folder, not a file");
+    if (!error && type != fs::file_type::regular)
+        throw PackError(what + " '" + path + "' is not a regular file (" +
+                        (type == fs::file_type::fifo     ? "a FIFO"
+                         : type == fs::file_type::socket ? "a socket"
+                                                         : "a device") +
+                        "); name the file itself");
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw PackError(what + " '" + path + "' cannot be opened: " + std::strerror(errno));
     Bytes data;

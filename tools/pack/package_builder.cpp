@@ -42,13 +42,17 @@ Bytes ReadReferencedFile(const FileRef& ref, const std::string& what) {
     } catch (const PackError& error) { throw PackError(Where(ref.where) + error.what()); }
 }
 
-std::string TextFile(const FileRef& ref, const std::string& what) {
+std::string TextFile(const FileRef& ref, const std::string& what, uint32_t codePage) {
     Bytes data = ReadReferencedFile(ref, what);
     for (uint8_t b : data)
         if (b == 0)
             throw PackError(Where(ref.where) + what + " '" + ref.path +
                             "' holds a NUL byte; it must be text");
-    return std::string(data.begin(), data.end());
+    std::string text(data.begin(), data.end());
+    // Here the file's own line and column can name a character the code page
+    // lacks; once among the texts, it is only a message number.
+    CheckTextFile(text, codePage, ref.path, what);
+    return text;
 }
 
 // A stored copy of some content in the archive, and the first entry that named it.
@@ -611,8 +615,9 @@ MessageSections VariantTexts(const Manifest& manifest, const VariantSpec& varian
         texts[index] = text;
     };
     if (!variant.informationFile.empty())
-        set(1, 2, TextFile(variant.informationFile, "information file"));
-    if (!variant.licenceFile.empty()) set(2, 3, TextFile(variant.licenceFile, "licence file"));
+        set(1, 2, TextFile(variant.informationFile, "information file", manifest.codePage));
+    if (!variant.licenceFile.empty())
+        set(2, 3, TextFile(variant.licenceFile, "licence file", manifest.codePage));
     for (const MessageOverride& m : variant.messages) set(m.section, m.index, m.text);
     return sections;
 }

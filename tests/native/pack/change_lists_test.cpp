@@ -212,7 +212,11 @@ TEST(ChangeListManifest, BadValuesNameTheirPlace) {
         kpack::BuildPackage(kpack::ParseManifest(cyrillic, folder.path()));
         ADD_FAILURE() << "a value outside the code page was accepted";
     } catch (const kpack::PackError& error) {
-        EXPECT_NE(std::string(error.what()).find("variant 1, INI entry 1"), std::string::npos)
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("kestrel.toml:8:9: 'variant.ini.value' holds "
+                             "U+0416 'Ж', which code page 1252 cannot hold",
+                             0),
+                  0u)
             << error.what();
     }
 }

@@ -44,9 +44,11 @@ TEST_F(RegistryList, WritesStringsAndNumbersBelowEachRoot) {
         Entry("HKCR", key_, "", "Lists.Document") +
         Entry("HKU", UsersKey(), "Users", "every user") +
         Entry("HKCU", UserKey(), "Odd root", "current user") +
-        Entry("HKCU", UserKey(), "Answer", "42abc", "number") +
+        Entry("HKCU", UserKey(), "Answer", "42", "number") +
         Entry("HKCU", UserKey(), "Minus", "-1", "number") + Entry("HKCU", UserKey(), "Empty", ""));
     m.variants[0].lists.registry[4].root = 7;  // not a root index: the current user
+    // kestrel-pack refuses such a number; the installer reads its leading digits.
+    m.variants[0].lists.registry[5].data = "42abc";
     Load(m);
     ApplyRegistryList();
 
