@@ -445,6 +445,11 @@ class Inspector {
              << ", publisher " << Quote(d.publisher) << ", icon "
              << (d.icon[0] ? Quote(d.icon) : std::string("the uninstaller's")) << ", "
              << d.estimatedSizeKb << " KiB\n";
+        if (d.helpLink[0]) out_ << "    help link " << Quote(d.helpLink) << "\n";
+        if (d.aboutLink[0]) out_ << "    about link " << Quote(d.aboutLink) << "\n";
+        if (d.comments[0]) out_ << "    comments " << Quote(d.comments) << "\n";
+        if (d.flags & kUninstallNoModify) out_ << "    no Change button (NoModify)\n";
+        if (d.flags & kUninstallNoRepair) out_ << "    no Repair button (NoRepair)\n";
     }
 
     void Describe(uint16_t id, const RecordView& r) {

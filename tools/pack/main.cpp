@@ -13,6 +13,7 @@
 #include "tools/pack/part_folder.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/progress_line.h"
+#include "tools/pack/source_patterns.h"
 #include "tools/pack/volume_set.h"
 
 #ifndef KESTREL_VERSION
@@ -25,7 +26,7 @@ enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2 };
 
 const char kUsage[] =
     "usage: kestrel-pack build MANIFEST [-o OUT] [--stub STUB] [--package-only]\n"
-    "                          [--volume-size N] [--parts DIR]\n"
+    "                          [--volume-size N] [--parts DIR] [--list]\n"
     "       kestrel-pack inspect FILE [--parts DIR]\n"
     "       kestrel-pack preview SETUP --out DIR\n"
     "       kestrel-pack --help | --version\n"
@@ -38,6 +39,8 @@ const char kUsage[] =
     "         files OUT.D01, OUT.D02, ... beside it are each at most N bytes.\n"
     "         Files downloaded at install time go to DIR (default OUT.parts) as\n"
     "         part files NUMBER.bin, for the location named by download-url.\n"
+    "         --list prints every file entry's source and destination first,\n"
+    "         with the files each folder or pattern source matched.\n"
     "inspect  prints what a setup program, a package file or an installed\n"
     "         uninstaller's log holds and checks it, with the volume files beside\n"
     "         it; exits with 1 when it is damaged or incomplete. --parts DIR\n"
@@ -74,11 +77,13 @@ struct BuildArguments {
     bool packageOnly = false;
     std::optional<uint64_t> volumeSize;
     std::optional<std::string> parts;
+    bool list = false;
 };
 
 int Build(const BuildArguments& args) {
     using namespace kpack;
     Manifest manifest = ReadManifestFile(args.manifest);
+    if (args.list) ListManifestSources(manifest, std::cout);
     std::string output;
     if (args.output)
         output = *args.output;
@@ -110,6 +115,7 @@ int Build(const BuildArguments& args) {
         if (!problem.empty()) throw PackError(where + "stub '" + stubPath + "' " + problem);
         const std::string note = ChooseDefaultUninstaller(manifest, stubPath, stub);
         if (!note.empty()) std::cerr << "kestrel-pack: note: " << note << "\n";
+        stub = VendorStub(stub, manifest);
     }
 
     Bytes package;
@@ -218,6 +224,8 @@ int main(int argc, char** argv) {
                     build.parts = value("--parts");
                 else if (a == "--package-only")
                     build.packageOnly = true;
+                else if (a == "--list")
+                    build.list = true;
                 else if (!a.empty() && a[0] == '-')
                     return UsageError("unknown option '" + a + "'");
                 else if (build.manifest.empty())
