@@ -21,6 +21,8 @@ constexpr uint32_t kResourceSectionFlags = 0x40000040;  // initialised data, rea
 constexpr uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 // Deeper than type, name and language is damage (or a loop).
 constexpr int kResourceLevels = 3;
+// Directories that share their subdirectories could otherwise name billions.
+constexpr size_t kMaxResources = 65536;
 
 [[noreturn]] void Damaged(const std::string& what) {
     throw std::invalid_argument("the program's " + what);
@@ -138,8 +140,10 @@ class ResourceReader {
             if (level == 2) path.language = key.id;
             if (target & 0x80000000u)
                 ReadDirectory(target & 0x7FFFFFFFu, level + 1, path, out);
-            else if (level == 2)
+            else if (level == 2 && out.size() < kMaxResources)
                 out.push_back(Leaf(target, path));
+            else if (level == 2)
+                Damaged("resource directory names more resources than any program has");
             else
                 Damaged("resource directory has data above the language level");
         }
