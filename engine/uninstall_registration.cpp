@@ -22,6 +22,10 @@ void SetText(HKEY key, const char* name, const char* text) {
                    static_cast<DWORD>(strlen(text) + 1));
 }
 
+void SetNumber(HKEY key, const char* name, DWORD number) {
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+}
+
 // The installation folder without its trailing backslash, or followed by
 // `below` when given; false when it does not fit.
 bool InstallPath(char* out, const char* below) {
@@ -56,11 +60,14 @@ void SetDetails(HKEY key, const char* quotedCommand) {
         SetText(key, "DisplayIcon", g_engine.uninstallerPath);
     else if (InstallPath(text, details.icon))
         SetText(key, "DisplayIcon", text);
-    if (details.estimatedSizeKb) {
-        const DWORD size = details.estimatedSizeKb;
-        RegSetValueExA(key, "EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size),
-                       sizeof size);
-    }
+    if (details.estimatedSizeKb) SetNumber(key, "EstimatedSize", details.estimatedSizeKb);
+    // Only what the package gives, so that an older package's entry keeps
+    // exactly the values it always had.
+    if (details.helpLink[0]) SetText(key, "HelpLink", details.helpLink);
+    if (details.aboutLink[0]) SetText(key, "URLInfoAbout", details.aboutLink);
+    if (details.comments[0]) SetText(key, "Comments", details.comments);
+    if (details.flags & kUninstallNoModify) SetNumber(key, "NoModify", 1);
+    if (details.flags & kUninstallNoRepair) SetNumber(key, "NoRepair", 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // "UninstallString" to g_engine.uninstallerPath in double quotes, with
 // "QuietUninstallString" (the same and /S) and "InstallLocation"; and, when
 // the variant carries uninstall details, "DisplayVersion", "Publisher",
-// "DisplayIcon" and "EstimatedSize". Failures are not reported: the
+// "DisplayIcon" and "EstimatedSize", and those of "HelpLink", "URLInfoAbout",
+// "Comments", "NoModify" and "NoRepair" that the details give. Failures are not reported: the
 // installation stands without the entry.
 void RegisterUninstaller();

@@ -21,13 +21,20 @@ bool ReadUninstallDetails(const uint8_t* body, uint32_t length, UninstallDetails
     if (!body || length < 4) return false;
     const uint8_t* at = body + 4;
     const uint8_t* end = body + length;
-    const char* version = NextText(&at, end);
-    const char* publisher = version ? NextText(&at, end) : nullptr;
-    const char* icon = publisher ? NextText(&at, end) : nullptr;
-    if (!icon) return false;
+    const char* texts[6];
+    int count = 0;
+    while (count < 6 && (texts[count] = NextText(&at, end)) != nullptr) ++count;
+    if (count < 3) return false;
+    // An addition that is absent reads as the icon's terminator: an empty text.
+    const char* empty = texts[2] + strlen(texts[2]);
+    for (int i = count; i < 6; ++i) texts[i] = empty;
     details->estimatedSizeKb = ReadU32(body);
-    details->version = version;
-    details->publisher = publisher;
-    details->icon = icon;
+    details->version = texts[0];
+    details->publisher = texts[1];
+    details->icon = texts[2];
+    details->helpLink = texts[3];
+    details->aboutLink = texts[4];
+    details->comments = texts[5];
+    details->flags = count == 6 && at < end ? *at : 0;
     return true;
 }

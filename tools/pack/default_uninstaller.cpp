@@ -54,6 +54,7 @@ std::string ChooseDefaultUninstaller(Manifest& manifest, const std::string& stub
                         "' beside the stub is not a Windows program for the stub's machine; "
                         "name one with [setup] uninstaller, or say uninstaller = false");
     manifest.uninstaller = FileRef{path.string(), SourcePos{stubPath, 0, 0}};
+    manifest.builtInUninstaller = true;
     return "";
 }
 

@@ -14,7 +14,8 @@ const char kDefaultUninstallerName[] = "kestrel-uninstall.exe";
 
 // When no variant registers an uninstaller under a product name, the manifest
 // names an uninstaller, or turns it off, leaves `manifest` as it is.
-// Otherwise sets its uninstaller to kestrel-uninstall.exe beside `stubPath`
+// Otherwise sets its uninstaller to kestrel-uninstall.exe beside `stubPath`,
+// marked as built-in (it then carries the vendor's identity like the stub),
 // and returns "". When there is no such file, returns a note saying the
 // product gets no uninstaller. Throws PackError when the file is not a
 // Windows program for the same machine as `stub`.

@@ -479,6 +479,11 @@ class Inspector {
              << ", publisher " << Shown(d.publisher) << ", icon "
              << (d.icon[0] ? Shown(d.icon) : std::string("the uninstaller's")) << ", "
              << d.estimatedSizeKb << " KiB\n";
+        if (d.helpLink[0]) out_ << "    help link " << Quote(d.helpLink) << "\n";
+        if (d.aboutLink[0]) out_ << "    about link " << Quote(d.aboutLink) << "\n";
+        if (d.comments[0]) out_ << "    comments " << Quote(d.comments) << "\n";
+        if (d.flags & kUninstallNoModify) out_ << "    no Change button (NoModify)\n";
+        if (d.flags & kUninstallNoRepair) out_ << "    no Repair button (NoRepair)\n";
     }
 
     void Describe(uint16_t id, const RecordView& r) {
@@ -935,7 +940,7 @@ class Inspector {
         for (const auto& list : entries_)
             for (const EntrySummary& e : list)
                 if (e.uninstaller && !hasUninstaller_)
-                    Problem(Quote(e.path) + ": " + kNoUninstallerProgram);
+                    Problem(Shown(e.path) + ": " + kNoUninstallerProgram);
         CheckArchive(file, body + 4, length, fileSize);
         DownloadParts();
         const bool complete = fileSize >= needed && volumesComplete;

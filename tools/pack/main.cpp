@@ -14,6 +14,7 @@
 #include "tools/pack/part_folder.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/progress_line.h"
+#include "tools/pack/source_patterns.h"
 #include "tools/pack/volume_set.h"
 
 #ifndef KESTREL_VERSION
@@ -26,7 +27,7 @@ enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2 };
 
 const char kUsage[] =
     "usage: kestrel-pack build MANIFEST [-o OUT] [--stub STUB] [--package-only]\n"
-    "                          [--volume-size N] [--parts DIR]\n"
+    "                          [--volume-size N] [--parts DIR] [--list]\n"
     "       kestrel-pack inspect FILE [--parts DIR] [--code-page N]\n"
     "       kestrel-pack preview SETUP --out DIR\n"
     "       kestrel-pack --help | --version\n"
@@ -42,6 +43,8 @@ const char kUsage[] =
     "         N bytes.\n"
     "         Files downloaded at install time go to DIR (default OUT.parts) as\n"
     "         part files NUMBER.bin, for the location named by download-url.\n"
+    "         --list prints every file entry's source and destination first,\n"
+    "         with the files each folder or pattern source matched.\n"
     "inspect  prints what a setup program, a package file or an installed\n"
     "         uninstaller's log holds and checks it, with the volume files beside\n"
     "         it; exits with 1 when it is damaged or incomplete. --parts DIR\n"
@@ -80,11 +83,13 @@ struct BuildArguments {
     bool packageOnly = false;
     std::optional<uint64_t> volumeSize;
     std::optional<std::string> parts;
+    bool list = false;
 };
 
 int Build(const BuildArguments& args) {
     using namespace kpack;
     Manifest manifest = ReadManifestFile(args.manifest);
+    if (args.list) ListManifestSources(manifest, std::cout);
     std::string output;
     if (args.output)
         output = *args.output;
@@ -125,6 +130,7 @@ int Build(const BuildArguments& args) {
         // A package file gets the same uninstaller as a setup program would:
         // run with /S by the same runtime, it registers the same product.
         uninstallerNote = ChooseDefaultUninstaller(manifest, stubPath, stub);
+        if (!args.packageOnly) stub = VendorStub(stub, manifest);
     } else if (NeedsDefaultUninstaller(manifest)) {
         uninstallerNote =
             (stubPath.empty() ? std::string("--package-only without a stub") : stubProblem) +
@@ -252,6 +258,8 @@ int main(int argc, char** argv) {
                     build.parts = value("--parts");
                 else if (a == "--package-only")
                     build.packageOnly = true;
+                else if (a == "--list")
+                    build.list = true;
                 else if (!a.empty() && a[0] == '-')
                     return UsageError("unknown option '" + a + "'");
                 else if (build.manifest.empty())

@@ -58,6 +58,9 @@ struct FileSpec {
     // Set: the entry is stored as a patch against that entry, whose source is
     // the old version of this entry's source.
     std::optional<PatchFrom> patchFrom;
+    // The folder or pattern as written when the entry is one of its matches
+    // (source.where is then the pattern's place); empty for a single file.
+    std::string fromPattern;
 };
 
 struct MessageOverride {
@@ -141,6 +144,20 @@ struct Manifest {
     std::string productName;
     std::string productVersion;
     std::string publisher;  // shown in Windows' list of installed programs
+    // More for that list ([product] help-link, about-link, comments,
+    // no-modify, no-repair); empty or false: the value is not written.
+    std::string helpLink;
+    std::string aboutLink;
+    std::string comments;
+    bool noModify = false;
+    bool noRepair = false;
+    // The vendor's identity in the setup program and its uninstaller: their
+    // version resources and icons ([product] copyright, description, icon,
+    // uninstaller-icon). Left out, both keep the runtime's own.
+    std::string copyright;
+    std::string description;
+    FileRef icon;
+    FileRef uninstallerIcon;  // empty: `icon`
     FileRef stub;
     FileRef output;
     // The largest size of each file of a multi-disk set (volume-size in
@@ -153,6 +170,9 @@ struct Manifest {
     ConfigRecordInput config;  // sizes at 96 DPI; pages are added at build time
     WizardLookSpec look;
     FileRef uninstaller;
+    // The uninstaller is Kestrel's own, chosen by the build, which gives it
+    // the vendor's identity as it does the stub.
+    bool builtInUninstaller = false;
     bool withoutUninstaller = false;  // uninstaller = false: not even the built-in one
     std::string uninstallerName = "Uninstall.exe";
     FileRef uninstallerTexts;  // body of the uninstaller's texts section

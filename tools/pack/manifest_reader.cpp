@@ -21,6 +21,7 @@
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/shortcut_names.h"
+#include "tools/pack/source_patterns.h"
 #include "tools/pack/volume_set.h"
 
 namespace kpack {
@@ -284,9 +285,24 @@ class ManifestParser {
         auto name = t.OptString("name");
         manifest_.productVersion = t.String("version");
         manifest_.publisher = t.String("publisher");
+        ReadProductExtras(t);
         t.Finish();  // a misspelt key explains a missing name better
         if (!name || name->empty()) t.Fail(t.TablePos(), "[product] needs a non-empty 'name'");
         manifest_.productName = *name;
+    }
+
+    // What the list of installed programs shows beyond the name, and the
+    // vendor's identity in the programs kestrel-pack writes.
+    void ReadProductExtras(TableReader& t) {
+        manifest_.helpLink = t.String("help-link");
+        manifest_.aboutLink = t.String("about-link");
+        manifest_.comments = t.String("comments");
+        manifest_.noModify = t.Bool("no-modify", false);
+        manifest_.noRepair = t.Bool("no-repair", false);
+        manifest_.copyright = t.String("copyright");
+        manifest_.description = t.String("description");
+        manifest_.icon = Path(t, "icon");
+        manifest_.uninstallerIcon = Path(t, "uninstaller-icon");
     }
 
     void ReadBuild(TableReader t) {
@@ -720,7 +736,8 @@ class ManifestParser {
                                           .as_array();
             for (const toml::node& node : *list) {
                 if (!node.is_table()) t.Fail(t.Pos(node), "each [[variant.file]] must be a table");
-                v.files.push_back(ReadFile(t.Sub(*node.as_table(), "file")));
+                for (FileSpec& f : ReadFile(t.Sub(*node.as_table(), "file")))
+                    v.files.push_back(std::move(f));
             }
         }
         ReadChangeLists(t, v.lists);
@@ -777,10 +794,12 @@ class ManifestParser {
         t.Finish();
     }
 
-    FileSpec ReadFile(TableReader t) {
+    // One entry, or one per file of a folder or pattern source.
+    std::vector<FileSpec> ReadFile(TableReader t) {
         FileSpec f;
         f.where = t.TablePos();
         f.source = Path(t, "source");
+        const std::optional<SourcePattern> pattern = ReadSourcePattern(t, f.source);
         uint32_t listed = 0, listedMore = 0;
         if (const toml::node* flags = t.Take("flags")) {
             // One list for both flag words: which word a flag lives in is the
@@ -835,28 +854,9 @@ class ManifestParser {
             t.Fail(t.TablePos(),
                    "this [[variant.file]] needs a 'source' (only log-only, stay-in-setup-folder "
                    "and copy-from-setup-folder entries may go without one)");
-        // The destination is where the file lands below its folder: given, or
-        // the source path as written (just the name for an absolute source).
-        std::string destination;
-        const char* named = "'destination'";
-        const toml::node* destinationNode = t.Take("destination");
-        if (destinationNode) {
-            destination =
-                t.Expect(*destinationNode, "destination", toml::node_type::string, "a string")
-                    .as_string()
-                    ->get();
-        } else if ((destinationNode = table_source(t))) {
-            std::filesystem::path written(destinationNode->as_string()->get());
-            destination =
-                written.is_absolute() ? written.filename().string() : written.generic_string();
-            named = "the destination taken from 'source'";
-        } else {
-            t.Fail(t.TablePos(),
-                   "this [[variant.file]] needs a 'destination' path ending in a file name");
-        }
-        std::replace(destination.begin(), destination.end(), '/', '\\');
-        while (destination.rfind(".\\", 0) == 0) destination.erase(0, 2);
-        CheckRelativePath(t, *destinationNode, named, destination);
+        // The destination is where the file lands below its folder; for a
+        // pattern, the folder its matches go to.
+        const std::string destination = pattern ? PatternDestination(t) : FileDestination(t);
         f.strings[kRelativePath] = destination;
 
         if (auto custom = t.OptString("custom-folder")) {
@@ -890,7 +890,116 @@ class ManifestParser {
             ApplyIntegrationKeys(font, registration, t.Bool("shared", false), f);
         if (!problem.empty()) t.Fail(t.TablePos(), problem);
         t.Finish();
-        return f;
+        if (pattern) return PatternEntries(t, f, *pattern, destination);
+        return {f};
+    }
+
+    // Given, or the source path as written (just the name for an absolute
+    // source).
+    static std::string FileDestination(TableReader& t) {
+        std::string destination;
+        const char* named = "'destination'";
+        const toml::node* destinationNode = t.Take("destination");
+        if (destinationNode) {
+            destination =
+                t.Expect(*destinationNode, "destination", toml::node_type::string, "a string")
+                    .as_string()
+                    ->get();
+        } else if ((destinationNode = table_source(t))) {
+            std::filesystem::path written(destinationNode->as_string()->get());
+            destination =
+                written.is_absolute() ? written.filename().string() : written.generic_string();
+            named = "the destination taken from 'source'";
+        } else {
+            t.Fail(t.TablePos(),
+                   "this [[variant.file]] needs a 'destination' path ending in a file name");
+        }
+        std::replace(destination.begin(), destination.end(), '/', '\\');
+        while (destination.rfind(".\\", 0) == 0) destination.erase(0, 2);
+        CheckRelativePath(t, *destinationNode, named, destination);
+        return destination;
+    }
+
+    // A folder or a pattern as the source, with its 'source-root' and
+    // 'exclude'; nullopt for a single file, which takes neither. Entries that
+    // name one file (shortcuts, a program to run, a patch) cannot be one.
+    std::optional<SourcePattern> ReadSourcePattern(TableReader& t, const FileRef& source) {
+        const toml::node* written = table_source(t);
+        const toml::node* root = t.Take("source-root");
+        const toml::node* excludes = t.Take("exclude");
+        std::error_code error;
+        if (!written || (!HasWildcard(written->as_string()->get()) &&
+                         !std::filesystem::is_directory(source.path, error))) {
+            if (root || excludes)
+                t.Fail(t.Pos(root ? *root : *excludes),
+                       std::string("'") + (root ? "source-root" : "exclude") +
+                           "' is for a 'source' that is a folder or a pattern such as "
+                           "\"dist/**\"");
+            return std::nullopt;
+        }
+        for (const char* single : {"menu-shortcut", "desktop-shortcut", "run", "patch-from"})
+            if (t.TableForIteration().contains(single))
+                t.Fail(t.TablePos(), std::string("'") + single +
+                                         "' names one file; give it a [[variant.file]] of its "
+                                         "own, not a folder or pattern source");
+        SourcePattern p;
+        p.pattern = written->as_string()->get();
+        if (root)
+            p.root = t.Expect(*root, "source-root", toml::node_type::string, "a folder (string)")
+                         .as_string()
+                         ->get();
+        if (excludes)
+            p.excludes = excludes->is_string() ? std::vector<std::string>{excludes->as_string()->get()}
+                                               : t.StringList(*excludes, "exclude");
+        return p;
+    }
+
+    // The folder below the entry's folder that a pattern's files go to; empty
+    // for the folder itself.
+    static std::string PatternDestination(TableReader& t) {
+        const toml::node* node = t.Take("destination");
+        if (!node) return "";
+        std::string folder =
+            t.Expect(*node, "destination", toml::node_type::string, "a folder (string)")
+                .as_string()
+                ->get();
+        std::replace(folder.begin(), folder.end(), '/', '\\');
+        while (folder.rfind(".\\", 0) == 0) folder.erase(0, 2);
+        while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+        if (!folder.empty() && folder != ".")
+            CheckRelativePath(t, *node, "'destination'", folder);
+        return folder == "." ? "" : folder;
+    }
+
+    // An entry like `f` for each file the pattern matches, sorted by
+    // destination so that the package is the same from build to build.
+    std::vector<FileSpec> PatternEntries(const TableReader& t, const FileSpec& f,
+                                         const SourcePattern& pattern,
+                                         const std::string& folder) const {
+        std::vector<PatternMatch> matches;
+        try {
+            matches = ExpandSourcePattern(base_, pattern);
+        } catch (const std::invalid_argument& error) { t.Fail(f.source.where, error.what()); }
+        std::vector<FileSpec> entries;
+        entries.reserve(matches.size());
+        for (const PatternMatch& match : matches) {
+            FileSpec entry = f;
+            entry.source.path = match.path;
+            entry.fromPattern = pattern.pattern;
+            std::string destination = match.relative;
+            std::replace(destination.begin(), destination.end(), '/', '\\');
+            if (!folder.empty()) destination = folder + "\\" + destination;
+            if (const char* problem = RelativePathProblem(destination.c_str()))
+                t.Fail(f.source.where, "\"" + pattern.pattern + "\" matches '" + match.path +
+                                           "', whose destination \"" + destination +
+                                           "\" cannot be installed: " + problem);
+            entry.strings[kRelativePath] = destination;
+            entries.push_back(std::move(entry));
+        }
+        std::sort(entries.begin(), entries.end(), [](const FileSpec& a, const FileSpec& b) {
+            return a.strings[kRelativePath] < b.strings[kRelativePath];
+        });
+        return entries;
     }
 
     // Where the values of one kind of shortcut go in the entry.

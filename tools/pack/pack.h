@@ -17,6 +17,16 @@
 
 namespace kpack {
 
+// Whether the manifest gives the vendor's identity for the programs it ships
+// ([product] copyright, description, icon or uninstaller-icon).
+bool GivesProgramIdentity(const Manifest& manifest);
+// `stub` with the vendor's version texts and icon when the manifest gives
+// them, else unchanged; the runtime's mark stays. Throws PackError.
+Bytes VendorStub(const Bytes& stub, const Manifest& manifest);
+// The same for the uninstaller program, when it is the built-in one; a
+// vendor's own uninstaller keeps what it has.
+Bytes VendorUninstaller(const Bytes& uninstaller, const Manifest& manifest);
+
 // Stub + padding + package: a setup program. Throws PackError when the stub is
 // not a Kestrel runtime that will find the package after it (see CheckStub).
 Bytes SetupExeBytes(const Bytes& stub, const Bytes& package);

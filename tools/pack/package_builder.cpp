@@ -18,6 +18,7 @@
 #include "tools/pack/file_list_record.h"
 #include "tools/pack/file_times.h"
 #include "tools/pack/output_file.h"
+#include "tools/pack/pack.h"
 #include "tools/pack/patch_encoder.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/pe_version.h"
@@ -108,7 +109,8 @@ class PackageAssembler {
         }
         Bytes uninstaller;
         if (!manifest_.uninstaller.empty()) {
-            uninstaller = ReadReferencedFile(manifest_.uninstaller, "uninstaller");
+            uninstaller = VendorUninstaller(
+                ReadReferencedFile(manifest_.uninstaller, "uninstaller"), manifest_);
             CheckChunkSize(uninstaller.size(), Where(manifest_.uninstaller.where) +
                                                    "the uninstaller '" +
                                                    manifest_.uninstaller.path + "'");
@@ -347,6 +349,11 @@ class PackageAssembler {
         details.version = Encode(manifest_.productVersion, "the product version");
         details.publisher = Encode(manifest_.publisher, "the publisher");
         details.icon = Encode(spec.displayIcon, "the display icon");
+        details.helpLink = Encode(manifest_.helpLink, "the help link");
+        details.aboutLink = Encode(manifest_.aboutLink, "the about link");
+        details.comments = Encode(manifest_.comments, "the comments");
+        details.noModify = manifest_.noModify;
+        details.noRepair = manifest_.noRepair;
         return BuildUninstallDetails(details);
     }
 

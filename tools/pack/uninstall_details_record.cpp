@@ -1,5 +1,7 @@
 #include "tools/pack/uninstall_details_record.h"
 
+#include "package/uninstall_details.h"
+
 namespace kpack {
 
 namespace {
@@ -21,6 +23,14 @@ Bytes BuildUninstallDetails(const UninstallDetailsInput& input) {
     PutText(out, input.version);
     PutText(out, input.publisher);
     PutText(out, input.icon);
+    const uint8_t flags = static_cast<uint8_t>((input.noModify ? kUninstallNoModify : 0) |
+                                               (input.noRepair ? kUninstallNoRepair : 0));
+    if (input.helpLink.empty() && input.aboutLink.empty() && input.comments.empty() && !flags)
+        return out;
+    PutText(out, input.helpLink);
+    PutText(out, input.aboutLink);
+    PutText(out, input.comments);
+    out.push_back(flags);
     return out;
 }
 

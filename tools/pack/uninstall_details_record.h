@@ -15,6 +15,13 @@ struct UninstallDetailsInput {
     std::string version;          // texts already in the package's code page
     std::string publisher;
     std::string icon;  // below the installation folder; empty: the uninstaller's own
+    // The additions; when all are empty or off, the record ends after the icon,
+    // as it did before they existed.
+    std::string helpLink;
+    std::string aboutLink;
+    std::string comments;
+    bool noModify = false;
+    bool noRepair = false;
 };
 
 Bytes BuildUninstallDetails(const UninstallDetailsInput& input);
