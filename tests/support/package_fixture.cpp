@@ -78,7 +78,11 @@ Bytes Text(const std::string& s) {
 }
 
 Bytes ProgramImage(const std::string& tail) {
-    Bytes image(0x40 + 4 + 20, 0);
+    // Reserved whole before it grows, which also quiets the cross compiler's
+    // bounds warning on the insert below.
+    Bytes image;
+    image.reserve(0x40 + 4 + 20 + tail.size());
+    image.resize(0x40 + 4 + 20, 0);
     image[0] = 'M';
     image[1] = 'Z';
     image[0x3C] = 0x40;  // where the PE header starts
