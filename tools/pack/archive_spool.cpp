@@ -2,15 +2,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "tools/pack/output_file.h"
 #include "tools/pack/pack_error.h"
 
 namespace kpack {
-
-namespace fs = std::filesystem;
 
 ArchiveSpool::ArchiveSpool() = default;
 
@@ -48,13 +50,13 @@ void ArchiveSpool::Truncate(uint64_t size) {
         memory_.resize(static_cast<size_t>(size));
         return;
     }
+    // Through the open file: Windows would refuse a second handle the change.
     if (std::fflush(file_) != 0) Fail("write");
-    std::error_code error;
-    fs::resize_file(path_, size, error);
-    if (error) {
-        errno = error.value();
-        Fail("shorten");
-    }
+#ifdef _WIN32
+    if (_chsize_s(_fileno(file_), static_cast<__int64>(size)) != 0) Fail("shorten");
+#else
+    if (ftruncate(fileno(file_), static_cast<off_t>(size)) != 0) Fail("shorten");
+#endif
     if (!SeekFile(file_, size)) Fail("seek in");
 }
 
