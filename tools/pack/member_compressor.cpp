@@ -40,6 +40,9 @@ bool BarelyShrinks(uint64_t raw, uint64_t compressed) { return compressed + raw 
 // decoded on every machine it installs on: bzip2 is chosen only where it makes
 // the member at least an eighth of the file's size smaller than zlib does.
 bool Bzip2Pays(uint64_t raw, uint64_t zlib, uint64_t bzip2) { return bzip2 + raw / 8 <= zlib; }
+// Where zlib leaves less than that eighth, bzip2 cannot pay whatever it
+// makes: it need not be tried (its bytes are never more than zero).
+bool Bzip2CannotPay(uint64_t raw, uint64_t zlib) { return !Bzip2Pays(raw, zlib, 0); }
 
 // The zlib header libdeflate writes at its strongest levels, and zlib's for
 // data kept in stored blocks.
@@ -149,6 +152,7 @@ Bytes CompressMember(const Bytes& data, Compression compression) {
     if (BarelyShrinks(data.size(), ZlibStream(data, Z_BEST_SPEED).size()))
         return Member(Method::kZlib, ZlibStream(data, Z_NO_COMPRESSION));
     Bytes zlib = Member(Method::kZlib, CompressStream(Method::kZlib, data));
+    if (Bzip2CannotPay(data.size(), zlib.size())) return zlib;
     Bytes bzip2 = Member(Method::kBzip2, CompressStream(Method::kBzip2, data));
     return Bzip2Pays(data.size(), zlib.size(), bzip2.size()) ? bzip2 : zlib;
 }
@@ -235,12 +239,17 @@ UnitResult CompressUnit(const CompressionJob& job, const Unit& unit) {
         bool storeIt = false;
         if (job.compression == Compression::kAuto) {
             r.quickSize = ZlibStream(data, Z_BEST_SPEED).size();
-            // bzip2 cannot shrink what zlib cannot either: not worth its time.
             storeIt = BarelyShrinks(data.size(), r.quickSize);
-            r.bzip2Size = storeIt ? data.size() : CompressStream(Method::kBzip2, data).size();
         }
         r.bytes = storeIt ? DeflateStoredBlocks(data.data(), data.size(), unit.last)
                           : DeflateBlock(data.data(), data.size(), unit.last);
+        // bzip2 is not tried where it cannot pay in this block: what zlib
+        // cannot shrink, or shrinks below an eighth. Such a block counts as
+        // no smaller in bzip2.
+        if (job.compression == Compression::kAuto)
+            r.bzip2Size = storeIt || Bzip2CannotPay(data.size(), r.bytes.size())
+                              ? r.bytes.size()
+                              : CompressStream(Method::kBzip2, data).size();
     }
     r.ready = true;
     return r;

@@ -69,6 +69,8 @@ Bytes Decode(const Bytes& member, size_t size) {
     return out;
 }
 
+Bytes SettingsText(size_t lines);
+
 struct ChoiceCase {
     const char* name;
     Bytes data;
@@ -81,6 +83,8 @@ TEST(MemberCompressor, ChoosesTheMethodThatPaysAndDecodesBack) {
     const ChoiceCase cases[] = {
         {"incompressible data is stored", RandomBytes(300000, 1), Compression::kAuto, 1, 1.001},
         {"text goes to zlib", WordText(60000), Compression::kAuto, 1, 0.35},
+        {"text zlib shrinks below an eighth stays in zlib", SettingsText(3000),
+         Compression::kAuto, 1, 0.125},
         {"a repeat only bzip2 sees goes to bzip2", RepeatBeyondWindow(), Compression::kAuto, 2,
          0.7},
         {"an empty file", Bytes(), Compression::kAuto, 1, 100},
