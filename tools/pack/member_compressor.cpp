@@ -24,10 +24,10 @@ namespace kpack {
 namespace {
 
 Bytes Member(Method method, const Bytes& stream) {
-    Bytes out;
-    out.reserve(1 + stream.size());
-    out.push_back(static_cast<uint8_t>(method));
-    out.insert(out.end(), stream.begin(), stream.end());
+    // Sized at once, not grown: one allocation for the largest members.
+    Bytes out(1 + stream.size());
+    out[0] = static_cast<uint8_t>(method);
+    std::copy(stream.begin(), stream.end(), out.begin() + 1);
     return out;
 }
 
@@ -269,13 +269,13 @@ void WriteStoredMember(const CompressionJob& job, ArchiveSpool& out) {
                              kStoredZlibHeader[1]};
     out.Append(head, 3);
     uLong adler = adler32(0, nullptr, 0);
-    for (uint64_t at = 0; at < size || size == 0;) {
+    // Only members above the whole-member limit come here: never empty.
+    for (uint64_t at = 0; at < size;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(kStreamingRead, size - at));
         const Bytes data = ReadRange(job, at, n);
         adler = adler32(adler, data.data(), static_cast<uInt>(n));
         out.Append(DeflateStoredBlocks(data.data(), n, at + n == size));
         at += n;
-        if (size == 0) break;
     }
     AppendU32BigEndian(out, static_cast<uint32_t>(adler));
 }
