@@ -3,7 +3,8 @@
 //   make_payload large|small[:N]|sized:<MiB> OUT_DIR
 // large: about 100 MB, text-like and incompressible files mixed;
 // small: 10,000 files of 1 to 16 KB (small:N the first N of them);
-// sized:N: N MiB in 4 MiB files (memory runs).
+// sized:N: N MiB in 4 MiB files (memory runs);
+// big:N: one N MiB text-like file (a member compressed in blocks).
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -96,7 +97,7 @@ void AddFile(Output& out, const std::string& rel, size_t size, bool text) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: make_payload large|small[:N]|sized:MiB OUT_DIR\n");
+        fprintf(stderr, "usage: make_payload large|small[:N]|sized:MiB|big:MiB OUT_DIR\n");
         return 2;
     }
     std::string kind = argv[1];
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
         long mib = atol(kind.c_str() + 6);
         for (long i = 0; i * 4 < mib; ++i)
             AddFile(out, "part" + std::to_string(i) + ".bin", 4u * 1024 * 1024, i % 2 == 0);
+    } else if (kind.rfind("big:", 0) == 0) {
+        AddFile(out, "big.txt", static_cast<size_t>(atol(kind.c_str() + 4)) * 1024 * 1024, true);
     } else {
         fprintf(stderr, "make_payload: unknown payload '%s'\n", kind.c_str());
         return 2;

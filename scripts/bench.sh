@@ -29,7 +29,11 @@
 # and "http", every file a part fetched from a server on the loopback
 # interface (python3's http.server); their medians over the single-file
 # install's are printed (each should cost at most a fifth more).
-# Finally Kestrel's peak memory for a 10 MB and a 1 GB payload.
+# Then Kestrel's peak memory for a 10 MB and a 1 GB payload.
+# Finally the builds: for each payload, kestrel-pack's and makensis's wall and
+# CPU seconds and peak resident memory (one run each), a 200 MiB file among
+# them (kestrel-pack compresses it in blocks on every core); and what those
+# blocks cost in package size against one stream of the whole file.
 # Needs about 4 GB of free disk in build/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,23 +64,38 @@ seconds_of() {  # seconds_of COMMAND...: runs it, prints its elapsed seconds
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'
 }
 
+# timed PREFIX COMMAND...: runs it; PREFIX.seconds gets its elapsed seconds,
+# PREFIX.build "wall_s cpu_s peak_kb" (user and system time of it and its
+# children; peak resident size of the largest process).
+timed() {
+    local prefix=$1 wall user system kb
+    shift
+    /usr/bin/time -f "%e %U %S %M" -o "$prefix.time" "$@" >/dev/null
+    read -r wall user system kb < <(tail -n 1 "$prefix.time")
+    echo "$wall" >"$prefix.seconds"
+    awk -v w="$wall" -v u="$user" -v s="$system" -v k="$kb" \
+        'BEGIN { printf "%.2f %.2f %d\n", w, u + s, k }' >"$prefix.build"
+}
+
 prepare() {  # prepare KIND [kestrel-only]: payload and the packages, with build times
     local kind=$1 dir=$bench/${1/:/-}
     if [ ! -f "$dir/.ready" ]; then
         rm -rf "$dir"
         "$payload" "$kind" "$dir" >/dev/null
         if [ "${2:-}" != kestrel-only ]; then
-            (cd "$dir" && seconds_of makensis -V1 nsis.nsi >"$dir/nsis.seconds")
             seconds_of tar -czf "$dir/payload.tar.gz" -C "$dir/payload" . >"$dir/tar.seconds"
         fi
         touch "$dir/.ready"
+    fi
+    if [ "${2:-}" != kestrel-only ] && [ ! -f "$dir/nsis.build" ]; then
+        (cd "$dir" && timed "$dir/nsis" makensis -V1 nsis.nsi)
     fi
     # The runtime and kestrel-pack change more often than the payload: rebuild
     # when either is newer than the package.
     if [ ! -f "$dir/kestrel-setup.exe" ] || [ "$stub" -nt "$dir/kestrel-setup.exe" ] ||
         [ "$pack" -nt "$dir/kestrel-setup.exe" ]; then
-        seconds_of "$pack" build "$dir/kestrel.toml" --stub "$stub" -o "$dir/kestrel-setup.exe" \
-            >"$dir/kestrel.seconds"
+        timed "$dir/kestrel" "$pack" build "$dir/kestrel.toml" --stub "$stub" \
+            -o "$dir/kestrel-setup.exe"
     fi
 }
 
@@ -277,3 +296,23 @@ for kind in sized:10 sized:1024; do
     read -r k_s k_kb k_exit < <(run_windows "kestrel-sized" "$dir/kestrel-setup.exe")
     printf '  %-10s %8s s  peak %6.1f MB  exit %s\n' "${kind#sized:} MiB" "$k_s" "$(awk -v k="$k_kb" 'BEGIN { print k / 1024 }')" "$k_exit"
 done
+
+echo
+echo "Building each package (one run each, the machine's other load shows in the wall"
+echo "seconds more than in the CPU seconds; peak MB: resident size of the building process):"
+prepare big:200
+printf '  %-10s %-8s %8s %8s %8s %11s\n' payload tool "wall s" "CPU s" "peak MB" "package MB"
+for kind in large small big:200 sized:1024; do
+    dir=$bench/${kind/:/-}
+    for tool in kestrel nsis; do
+        [ -f "$dir/$tool.build" ] || continue
+        read -r wall cpu kb <"$dir/$tool.build"
+        printf '  %-10s %-8s %8s %8s %8s %11s\n' "$kind" "$tool" "$wall" "$cpu" \
+            "$(awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }')" "$(size_mb "$dir/$tool-setup.exe")"
+    done
+done
+echo
+echo "Package-size cost of compressing in blocks (the first 32 MiB of the 200 MiB file):"
+head -c 33554432 "$bench/big-200/payload/big.txt" >"$bench/big-32.txt"
+"$root/build/native/bench/block_cost" "$bench/big-32.txt" | sed 's/^/  /'
+rm -f "$bench/big-32.txt"

@@ -112,11 +112,15 @@ void AppendDataChunk(Bytes& out, uint16_t id, Method method, const Bytes& data) 
     AppendChunk(out, id, flags, ChunkBody(method, data));
 }
 
-void AppendEndRecord(Bytes& out, const Bytes& archive) {
-    if (archive.size() > 0xFFFFFFFFu) throw std::runtime_error("archive larger than 4 GiB");
+void AppendEndRecordHeader(Bytes& out, uint64_t archiveLength) {
+    if (archiveLength > 0xFFFFFFFFu) throw std::runtime_error("archive larger than 4 GiB");
     Bytes length(4);
-    WriteU32(length.data(), static_cast<uint32_t>(archive.size()));
+    WriteU32(length.data(), static_cast<uint32_t>(archiveLength));
     AppendChunk(out, kChunkEnd, 0, length);
+}
+
+void AppendEndRecord(Bytes& out, const Bytes& archive) {
+    AppendEndRecordHeader(out, archive.size());
     out.insert(out.end(), archive.begin(), archive.end());
 }
 

@@ -33,6 +33,8 @@ void AppendChunk(Bytes& out, uint16_t id, uint16_t flags, const Bytes& body);
 void AppendDataChunk(Bytes& out, uint16_t id, Method method, const Bytes& data);
 // Appends the end record: header 0x7F7F with size 4, the u32 archive length, the archive.
 void AppendEndRecord(Bytes& out, const Bytes& archive);
+// The end record without the archive, for an archive written after it from elsewhere.
+void AppendEndRecordHeader(Bytes& out, uint64_t archiveLength);
 // The marker bytes.
 void AppendMarker(Bytes& out);
 

@@ -139,15 +139,13 @@ int Build(const BuildArguments& args) {
             "STUB, set 'stub' in [build], or name one with [setup] uninstaller)";
     }
 
-    Bytes package;
     std::vector<DownloadPart> parts;
-    {
-        ProgressLine progress;
-        BuildOptions options;
-        options.progress = [&progress](size_t done, size_t total) { progress.Update(done, total); };
-        options.parts = &parts;
-        package = BuildPackage(manifest, options);
-    }
+    ProgressLine progress;
+    BuildOptions options;
+    options.progress = [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); };
+    options.parts = &parts;
+    SpooledPackage package = BuildSpooledPackage(manifest, options, output);
+    progress.Clear();
     // The parts first: a setup program whose parts could not be written is
     // never left to look complete.
     if (!parts.empty()) {
@@ -157,20 +155,34 @@ int Build(const BuildArguments& args) {
         std::cerr << "kestrel-pack: note: " << parts.size() << " download parts in " << folder
                   << "\n";
     }
-    const Bytes file = args.packageOnly ? PackageFileBytes(package) : SetupExeBytes(stub, package);
+    const Bytes prefix = PaddedStub(args.packageOnly ? Bytes() : stub);
+    const uint64_t packageSize = package.chunks.size() + package.archive->Size();
     const uint64_t volumeSize = args.volumeSize.value_or(manifest.volumeSize);
-    const std::vector<Bytes> pieces =
-        volumeSize ? SplitIntoVolumes(file, package.size(), volumeSize) : std::vector<Bytes>{file};
-    for (const std::string& old : WriteVolumeSet(output, pieces))
+    size_t pieceCount = 1;
+    std::vector<std::string> removed;
+    if (volumeSize && prefix.size() + packageSize > volumeSize) {
+        Bytes file = prefix;
+        const Bytes bytes = SpooledPackageBytes(package);
+        file.insert(file.end(), bytes.begin(), bytes.end());
+        const std::vector<Bytes> pieces = SplitIntoVolumes(file, bytes.size(), volumeSize);
+        pieceCount = pieces.size();
+        removed = WriteVolumeSet(output, pieces);
+    } else {
+        WriteSpooledPackage(output, prefix, package);
+        removed = RemoveVolumesBeyond(output, 1);
+    }
+    for (const std::string& old : removed)
         std::cerr << "kestrel-pack: note: removed " << old << ", a volume of an older build\n";
-    if (pieces.size() > 1)
-        std::cerr << "kestrel-pack: note: " << pieces.size() << " volumes: " << output
+    if (pieceCount > 1)
+        std::cerr << "kestrel-pack: note: " << pieceCount << " volumes: " << output
                   << " and the volume files " << VolumeFileName(output, 1)
-                  << (pieces.size() > 2 ? " to " + VolumeFileName(output, static_cast<int>(
-                                                       pieces.size() - 1))
-                                        : std::string())
+                  << (pieceCount > 2 ? " to " + VolumeFileName(output, static_cast<int>(
+                                                     pieceCount - 1))
+                                     : std::string())
                   << "\n";
     if (!uninstallerNote.empty()) std::cerr << "kestrel-pack: note: " << uninstallerNote << "\n";
+    std::cout << "kestrel-pack: " << output << ": " << progress.Summary(prefix.size() + packageSize)
+              << "\n";
     return kOk;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/pack/package_builder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -13,6 +14,7 @@
 #include "package/plugin_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
+#include "tools/pack/archive_spool.h"
 #include "tools/pack/code_page.h"
 #include "tools/pack/default_texts.h"
 #include "tools/pack/file_list_record.h"
@@ -56,25 +58,72 @@ std::string TextFile(const FileRef& ref, const std::string& what, uint32_t codeP
     return text;
 }
 
+// Some content: bytes kestrel-pack made, or a source file, which is read
+// again only when it is compressed (a payload need not fit in memory).
+struct Content {
+    std::shared_ptr<const Bytes> bytes;  // null for a file
+    std::string path;
+    uint64_t size = 0;
+    uint32_t sum = 0;
+};
+
+Bytes ContentRange(const Content& content, uint64_t offset, size_t length) {
+    if (content.bytes)
+        return Bytes(content.bytes->begin() + static_cast<ptrdiff_t>(offset),
+                     content.bytes->begin() + static_cast<ptrdiff_t>(offset + length));
+    Bytes out(length);
+    FILE* file = std::fopen(content.path.c_str(), "rb");
+    const bool ok = file && SeekFile(file, offset) && std::fread(out.data(), 1, length, file) == length;
+    if (file) std::fclose(file);
+    if (!ok) throw PackError("source file '" + content.path + "' cannot be read");
+    return out;
+}
+
+// Compared a piece at a time, files included; the same file named twice is
+// the same content.
+bool SameContent(const Content& a, const Content& b) {
+    if (a.size != b.size || a.sum != b.sum) return false;
+    if (a.bytes && b.bytes) return *a.bytes == *b.bytes;
+    if (!a.bytes && !b.bytes && a.path == b.path) return true;
+    const size_t piece = 1 << 20;
+    for (uint64_t at = 0; at < a.size; at += piece) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, a.size - at));
+        if (ContentRange(a, at, n) != ContentRange(b, at, n)) return false;
+    }
+    return true;
+}
+
+// A source file's size and sum, read a piece at a time.
+Content ScanSource(const FileRef& ref) {
+    Content content;
+    content.path = ref.path;
+    try {
+        content.size = ScanFile(ref.path, "source file", [&content](const uint8_t* data, size_t n) {
+            content.sum = RotateSum(data, n, content.sum);
+        });
+    } catch (const PackError& error) { throw PackError(Where(ref.where) + error.what()); }
+    return content;
+}
+
 // A stored copy of some content in the archive, and the first entry that named it.
 struct Member {
-    std::shared_ptr<const Bytes> content;
+    Content content;
     Compression compression;
     uint16_t firstVariant;
     int32_t firstIndex;
-    Bytes stored;
+    Bytes stored;  // a patch's, until it is written
+    uint64_t storedSize = 0;
     uint32_t archiveOffset = 0;
     bool prestored = false;   // a patch: `stored` is made by the delta encoder, not compressed
     bool downloaded = false;  // written as a part file, not into the archive
 };
 
 // A patch entry waiting for its source entry: the list place of the entry,
-// and the new version of its file.
+// whose file is the new version.
 struct PendingPatch {
     size_t variant;
     size_t index;
     const FileSpec* spec;
-    std::shared_ptr<const Bytes> content;
 };
 
 class PackageAssembler {
@@ -85,8 +134,9 @@ class PackageAssembler {
     // Every chunk is made, or for the file lists measured, before the slow part,
     // the compression of the files: a chunk the runtime would refuse is reported
     // at once. The file lists are made last, when the archive places are known
-    // (they do not change a list's size).
-    Bytes Build() {
+    // (they do not change a list's size). Returns the marker, the chunk stream
+    // and the end record; the archive is left in `archive`.
+    Bytes Build(ArchiveSpool& archive) {
         ConfigRecordInput config = manifest_.config;
         Bytes plugin = LoadPlugin(config);
         if (!plugin.empty())
@@ -184,7 +234,7 @@ class PackageAssembler {
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             uninstallDetails[v] = UninstallDetailsFor(v, uninstaller.size());
 
-        CompressAndPlace();
+        CompressAndPlace(archive);
         Bytes out;
         AppendMarker(out);
         AppendRecordChunk(out, kChunkConfig, configRecord);
@@ -202,7 +252,7 @@ class PackageAssembler {
         if (!uninstaller.empty()) AppendRecordChunk(out, kChunkUninstaller, uninstaller);
         if (!plugin.empty()) AppendRecordChunk(out, kChunkPluginImage, plugin);
         if (!pluginData.empty()) AppendRecordChunk(out, kChunkPluginData, pluginData);
-        AppendEndRecord(out, archive_);
+        AppendEndRecordHeader(out, archive.Size());
         if (!parts_.empty()) {
             if (!options_.parts)
                 throw PackError(manifest_.manifestPath +
@@ -282,7 +332,7 @@ class PackageAssembler {
             if (const int member = entryMembers_[v][i]; member >= 0) {
                 const Member& m = members_[member];
                 r.archiveOffset = m.archiveOffset;
-                r.storedSize = static_cast<uint32_t>(m.stored.size());
+                r.storedSize = static_cast<uint32_t>(m.storedSize);
                 r.dataVariant = m.firstVariant;
                 r.dataIndex = m.firstIndex;
             }
@@ -368,9 +418,12 @@ class PackageAssembler {
             r.flags = kOsAll;
             r.folderKind = kInstallFolderKeep;
             r.strings[kRelativePath] = manifest_.uninstallerName;
-            auto data = std::make_shared<const Bytes>(UninstallerTrailer(uninstallerTexts));
-            r.fileSize = static_cast<uint32_t>(data->size());
-            r.fileSum = RotateSum(data->data(), data->size(), 0);
+            Content data;
+            data.bytes = std::make_shared<const Bytes>(UninstallerTrailer(uninstallerTexts));
+            data.size = data.bytes->size();
+            data.sum = RotateSum(data.bytes->data(), data.bytes->size(), 0);
+            r.fileSize = static_cast<uint32_t>(data.size);
+            r.fileSum = data.sum;
             AddEntry(v, std::move(r), MemberFor(data, Compression::kZlib, v));
         }
         for (const FileSpec& file : spec.files) {
@@ -384,19 +437,19 @@ class PackageAssembler {
             const bool hasData =
                 (file.flags & (kLogOnly | kStayInSetupFolder | kCopyFromSetupFolder)) == 0;
             if (!file.source.empty()) {
-                auto content =
-                    std::make_shared<const Bytes>(ReadReferencedFile(file.source, "source file"));
-                if (hasData && manifest_.downloadAbove && content->size() > manifest_.downloadAbove)
+                const Content content = ScanSource(file.source);
+                if (hasData && manifest_.downloadAbove && content.size > manifest_.downloadAbove)
                     r.flags |= kDownloaded;
-                r.fileSize = static_cast<uint32_t>(content->size());
-                r.fileSum = RotateSum(content->data(), content->size(), 0);
-                if (r.flags & kHasVersionBlock) r.version = ReadPeVersion(*content);
+                r.fileSize = static_cast<uint32_t>(content.size);
+                r.fileSum = content.sum;
+                if (r.flags & kHasVersionBlock)
+                    r.version = ReadPeVersion(ReadReferencedFile(file.source, "source file"));
                 if ((r.flags & kHasFileTimes) && !ReadFileTimes(file.source.path, &r.times))
                     throw PackError(Where(file.source.where) + "cannot read the times of '" +
                                     file.source.path + "'");
                 if (file.patchFrom) {
                     r.kind = kKindPatch;
-                    patches_.push_back(PendingPatch{v, lists_[v].size(), &file, content});
+                    patches_.push_back(PendingPatch{v, lists_[v].size(), &file});
                 } else if (hasData) {
                     member = MemberFor(content, file.compression, v, (r.flags & kDownloaded) != 0);
                 }
@@ -418,13 +471,12 @@ class PackageAssembler {
     // The member holding `content`: an earlier one with the same bytes, or a new one.
     // A downloaded entry shares only with another downloaded one: an entry
     // from the archive must not start to depend on a download, nor the reverse.
-    int MemberFor(const std::shared_ptr<const Bytes>& content, Compression compression, size_t v,
+    int MemberFor(const Content& content, Compression compression, size_t v,
                   bool downloaded = false) {
-        const uint32_t sum = RotateSum(content->data(), content->size(), 0);
-        auto key = std::make_pair(static_cast<uint64_t>(content->size()), sum);
+        auto key = std::make_pair(content.size, content.sum);
         for (auto [at, end] = byContent_.equal_range(key); at != end; ++at)
             if (members_[at->second].downloaded == downloaded &&
-                *members_[at->second].content == *content)
+                SameContent(members_[at->second].content, content))
                 return at->second;
         Member m;
         m.downloaded = downloaded;
@@ -504,44 +556,55 @@ class PackageAssembler {
         Member m;
         m.prestored = true;
         m.downloaded = (lists_[patch.variant][patch.index].flags & kDownloaded) != 0;
-        m.stored = BuildPatchData(ReadReferencedFile(source.source, "source file"), *patch.content);
+        m.stored = BuildPatchData(ReadReferencedFile(source.source, "source file"),
+                                  ReadReferencedFile(patch.spec->source, "source file"));
         m.firstVariant = static_cast<uint16_t>(sourceVariant);
         m.firstIndex = static_cast<int32_t>(sourceIndex);
         members_.push_back(std::move(m));
         entryMembers_[patch.variant][patch.index] = static_cast<int>(members_.size() - 1);
     }
 
-    void CompressAndPlace() {
+    // The members go into `archive` in archive order, the downloaded ones
+    // after the others: parts are numbered on from the end of the archive, so
+    // each number is unique and no part is mistaken for archive data. The
+    // parts are then taken out, leaving the archive.
+    void CompressAndPlace(ArchiveSpool& archive) {
         std::vector<CompressionJob> jobs;
-        std::vector<size_t> jobMembers;
-        for (size_t i = 0; i < members_.size(); ++i) {
-            if (members_[i].prestored) continue;
-            jobs.push_back(CompressionJob{members_[i].content.get(), members_[i].compression});
-            jobMembers.push_back(i);
-        }
-        std::vector<Bytes> stored = CompressMembers(jobs, options_.threads, options_.progress);
-        for (size_t k = 0; k < jobMembers.size(); ++k) {
-            members_[jobMembers[k]].stored = std::move(stored[k]);
-            members_[jobMembers[k]].content.reset();  // the original bytes are no longer needed
-        }
-        // Parts are numbered on from the end of the archive: each number is
-        // unique and no part is mistaken for archive data.
-        uint64_t offset = 0;
+        std::vector<size_t> order;
         for (bool downloaded : {false, true}) {
             for (size_t i = 0; i < members_.size(); ++i) {
-                Member& m = members_[i];
+                const Member& m = members_[i];
                 if (m.downloaded != downloaded) continue;
-                if (offset + m.stored.size() > 0xFFFFFFFFull)
-                    throw PackError(manifest_.manifestPath +
-                                    ": the compressed files exceed the 4 GiB a package can address");
-                m.archiveOffset = static_cast<uint32_t>(offset);
-                if (downloaded)
-                    parts_.push_back(DownloadPart{m.archiveOffset, m.stored});
-                else
-                    archive_.insert(archive_.end(), m.stored.begin(), m.stored.end());
-                offset += m.stored.size();
+                CompressionJob job{m.prestored ? &m.stored : m.content.bytes.get(), m.compression};
+                job.path = m.content.path;
+                job.size = m.content.size;
+                job.stored = m.prestored;
+                jobs.push_back(std::move(job));
+                order.push_back(i);
             }
         }
+        CompressionSettings settings;
+        settings.threads = options_.threads;
+        if (options_.blockSize) settings.blockSize = settings.wholeLimit = options_.blockSize;
+        std::vector<uint64_t> sizes;
+        CompressMembersInto(jobs, settings, archive, sizes, options_.progress);
+        uint64_t offset = 0, archiveLength = 0;
+        for (size_t k = 0; k < order.size(); ++k) {
+            Member& m = members_[order[k]];
+            if (offset + sizes[k] > 0xFFFFFFFFull)
+                throw PackError(manifest_.manifestPath +
+                                ": the compressed files exceed the 4 GiB a package can address");
+            m.archiveOffset = static_cast<uint32_t>(offset);
+            m.storedSize = sizes[k];
+            m.stored = Bytes();
+            if (m.downloaded)
+                parts_.push_back(
+                    DownloadPart{m.archiveOffset, archive.Read(offset, static_cast<size_t>(sizes[k]))});
+            else
+                archiveLength = offset + sizes[k];
+            offset += sizes[k];
+        }
+        archive.Truncate(archiveLength);
     }
 
     // Every page type some variant shows gets its record.
@@ -595,7 +658,6 @@ class PackageAssembler {
     std::vector<Member> members_;
     std::multimap<std::pair<uint64_t, uint32_t>, int> byContent_;
     std::vector<PendingPatch> patches_;
-    Bytes archive_;
     std::vector<DownloadPart> parts_;  // in the order of their numbers
 };
 
@@ -630,7 +692,33 @@ MessageSections VariantTexts(const Manifest& manifest, const VariantSpec& varian
 }
 
 Bytes BuildPackage(const Manifest& manifest, const BuildOptions& options) {
-    return PackageAssembler(manifest, options).Build();
+    ArchiveSpool archive;
+    Bytes package = PackageAssembler(manifest, options).Build(archive);
+    package.insert(package.end(), archive.Memory().begin(), archive.Memory().end());
+    return package;
+}
+
+SpooledPackage BuildSpooledPackage(const Manifest& manifest, const BuildOptions& options,
+                                   const std::string& outputPath) {
+    SpooledPackage package;
+    package.archive = std::make_unique<ArchiveSpool>(outputPath);
+    package.chunks = PackageAssembler(manifest, options).Build(*package.archive);
+    return package;
+}
+
+void WriteSpooledPackage(const std::string& path, const Bytes& prefix, SpooledPackage& package) {
+    AtomicOutputFile out(path);
+    out.Write(prefix);
+    out.Write(package.chunks);
+    if (!package.archive->CopyTo(out.Stream(), package.archive->Size())) out.FailWriting(errno);
+    out.Commit();
+}
+
+Bytes SpooledPackageBytes(SpooledPackage& package) {
+    Bytes bytes = package.chunks;
+    const Bytes archive = package.archive->Read(0, static_cast<size_t>(package.archive->Size()));
+    bytes.insert(bytes.end(), archive.begin(), archive.end());
+    return bytes;
 }
 
 }  // namespace kpack

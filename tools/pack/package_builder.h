@@ -2,6 +2,9 @@
 // (configuration, then each variant's texts and file list, then the shared
 // chunks), the end record and the archive.
 #pragma once
+#include <memory>
+
+#include "tools/pack/archive_spool.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/member_compressor.h"
 
@@ -16,7 +19,11 @@ struct DownloadPart {
 
 struct BuildOptions {
     unsigned threads = 0;       // compression threads; 0 = one per core
-    ProgressCallback progress;  // called after each compressed member
+    // Members larger than this are compressed in blocks of this size; 0 for
+    // kDeflateBlockSize (and kWholeMemberLimit). The output depends on it,
+    // never on the threads.
+    size_t blockSize = 0;
+    ProgressCallback progress;  // called as members and blocks are written
     // Receives the part files of downloaded entries; a package that has any
     // is refused while this is null.
     std::vector<DownloadPart>* parts = nullptr;
@@ -25,6 +32,22 @@ struct BuildOptions {
 // Reads every file the manifest names. Throws PackError naming the manifest
 // place of a file that cannot be read or of a value that does not fit.
 Bytes BuildPackage(const Manifest& manifest, const BuildOptions& options = {});
+
+// A package whose archive waits in a temp file beside its output.
+struct SpooledPackage {
+    Bytes chunks;  // the marker, the chunk stream and the end record
+    std::unique_ptr<ArchiveSpool> archive;
+};
+
+// BuildPackage for writing to `outputPath`: the archive is spooled beside it
+// as members are compressed, so memory does not grow with the payload.
+SpooledPackage BuildSpooledPackage(const Manifest& manifest, const BuildOptions& options,
+                                   const std::string& outputPath);
+// Writes `prefix` (the padded stub, or a package file's padding) and the
+// package to `path`, complete or not at all.
+void WriteSpooledPackage(const std::string& path, const Bytes& prefix, SpooledPackage& package);
+// The whole package in memory, for cutting into volumes.
+Bytes SpooledPackageBytes(SpooledPackage& package);
 
 // The texts of a variant: the defaults for the product, the information and
 // licence files, then the manifest's overrides.

@@ -130,8 +130,12 @@ std::vector<std::string> WriteVolumeSet(const std::string& path, const std::vect
             throw PackError(names[k] + ": cannot write the output: " + error.message());
         }
     }
+    return RemoveVolumesBeyond(path, pieces.size());
+}
+
+std::vector<std::string> RemoveVolumesBeyond(const std::string& path, size_t first) {
     std::vector<std::string> removed;
-    for (int k = static_cast<int>(pieces.size());; ++k) {
+    for (int k = static_cast<int>(first);; ++k) {
         const std::string old = VolumeFileName(path, k);
         std::error_code error;
         if (!fs::is_regular_file(old, error)) break;

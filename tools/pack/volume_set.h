@@ -38,6 +38,10 @@ std::vector<Bytes> SplitIntoVolumes(const Bytes& file, size_t packageSize, uint6
 // by an earlier build) are removed, so that a set is never mixed with an
 // older one; returns their names.
 std::vector<std::string> WriteVolumeSet(const std::string& path, const std::vector<Bytes>& pieces);
+// Removes the volume files beside `path` from number `first` on, until one is
+// missing (what a set of `first` pieces leaves of an older build); returns
+// their names.
+std::vector<std::string> RemoveVolumesBeyond(const std::string& path, size_t first);
 
 // A volume file as found beside a setup program.
 struct FoundVolume {

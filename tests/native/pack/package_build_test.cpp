@@ -444,6 +444,94 @@ TEST_F(PackageBuild, OutputIsTheSameWhateverTheThreadCount) {
     EXPECT_EQ(Build(manifest, 2), Build(manifest, 7));
 }
 
+// A build for a file keeps its archive in a temp file beside the output and
+// writes exactly the package an in-memory build makes, whatever the threads:
+// large members in blocks, duplicates found by reading the files again, a
+// downloaded member taken back out of the archive as its part. Nothing else
+// is left beside the output.
+TEST_F(PackageBuild, AStreamedBuildWritesTheInMemoryBytesAndLeavesNoTempFile) {
+    std::string large;
+    for (int i = 0; large.size() < 300000; ++i) large += "line " + std::to_string(i * 7919 % 1000) + "\n";
+    folder_.Write("large.txt", large);
+    folder_.Write("copy-of-large.txt", large);
+    folder_.Write("small.txt", "small file");
+    folder_.Write("fetched.txt", large.substr(0, 150000));
+    const kpack::Manifest manifest = kpack::ParseManifest(kHeader + R"(
+[setup]
+download-url = "http://127.0.0.1:8000/parts/"
+[[variant]]
+[[variant.file]]
+source = "large.txt"
+[[variant.file]]
+source = "small.txt"
+[[variant.file]]
+source = "fetched.txt"
+download = true
+[[variant]]
+[[variant.file]]
+source = "copy-of-large.txt"
+[[variant.file]]
+source = "large.txt"
+destination = "again.txt"
+)",
+                                                          folder_.path());
+    const std::string before = folder_.Listing();
+    const std::string output = folder_.Path("streamed.pkg");
+    Bytes reference;
+    std::vector<kpack::DownloadPart> referenceParts;
+    for (unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        kpack::BuildOptions options;
+        options.threads = threads;
+        options.blockSize = 64 * 1024;
+        std::vector<kpack::DownloadPart> parts, memoryParts;
+        options.parts = &parts;
+        kpack::SpooledPackage package = kpack::BuildSpooledPackage(manifest, options, output);
+        kpack::WriteSpooledPackage(output, kpack::PaddedStub({}), package);
+        options.parts = &memoryParts;
+        const Bytes inMemory = kpack::PackageFileBytes(kpack::BuildPackage(manifest, options));
+        EXPECT_EQ(ReadBytes(output), inMemory);
+        ASSERT_EQ(parts.size(), 1u);
+        ASSERT_EQ(memoryParts.size(), 1u);
+        EXPECT_EQ(parts[0].archiveOffset, memoryParts[0].archiveOffset);
+        EXPECT_EQ(parts[0].data, memoryParts[0].data);
+        if (reference.empty()) {
+            reference = inMemory;
+            referenceParts = parts;
+        }
+        EXPECT_EQ(inMemory, reference);
+        EXPECT_EQ(parts[0].data, referenceParts[0].data);
+    }
+    EXPECT_EQ(folder_.Listing(), before + " streamed.pkg");
+    // The copy is stored once, and the large member decodes back.
+    ReadPackage p = ReadPackageFile(output);
+    const std::vector<ListEntry> first = List(p, 0), second = List(p, 1);
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].archiveOffset, first[0].archiveOffset);
+    EXPECT_EQ(second[1].archiveOffset, first[0].archiveOffset);
+    const Bytes member = p.Member(first[0].archiveOffset, first[0].storedSize);
+    EXPECT_EQ(std::string(member.begin(), member.end()), large);
+}
+
+// The archive's temp file cannot be made where the output cannot be: the
+// build stops before compressing anything, and leaves nothing.
+TEST_F(PackageBuild, AStreamedBuildIntoAMissingFolderFailsCleanly) {
+    folder_.Write("a.txt", "some data");
+    const kpack::Manifest manifest = kpack::ParseManifest(
+        kHeader + "[[variant]]\n[[variant.file]]\nsource = \"a.txt\"\n", folder_.path());
+    const std::string before = folder_.Listing();
+    const std::string output = folder_.Path("missing/setup.pkg");
+    try {
+        kpack::BuildSpooledPackage(manifest, {}, output);
+        ADD_FAILURE() << "built";
+    } catch (const kpack::PackError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind(output + ": cannot create the temp file", 0), 0u)
+            << error.what();
+    }
+    EXPECT_EQ(folder_.Listing(), before);
+}
+
 TEST_F(PackageBuild, MissingFilesAreReportedWhereTheManifestNamesThem) {
     folder_.Write("here.txt", "x");
     struct Case {
