@@ -11,6 +11,13 @@ void CopyPath(char* to, const char* from) {
     to[n] = 0;
 }
 
+bool CutAtLastBackslash(char* path) {
+    char* last = strrchr(path, '\\');
+    if (!last) return false;
+    *last = 0;
+    return true;
+}
+
 void ReplaceExtension(char* path, unsigned capacity, const char* extension) {
     char* dot = strrchr(path, '.');
     if (dot && !strchr(dot, '\\')) *dot = 0;

@@ -6,6 +6,10 @@
 // are allowed); a destination must never be cut.
 void CopyPath(char* to, const char* from);
 
+// Cuts `path` at its last backslash; false (and `path` unchanged) when it
+// has none.
+bool CutAtLastBackslash(char* path);
+
 // Replaces the extension of `path` (the text from its last '.', when no
 // backslash follows it) by `extension`, or appends `extension`. `path` holds
 // `capacity` bytes.

@@ -7,6 +7,7 @@
 list(APPEND KESTREL_PORTABLE_SOURCES
   base/run_state.cpp
   base/paths.cpp
+  base/ascii_case.cpp
   base/memory_library_items.cpp
   base/shell_calls.cpp
   base/decimal_text.cpp)
@@ -22,4 +23,5 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   base/fonts.cpp
   base/shared_count.cpp
   base/download_folder.cpp
-  base/file_digest.cpp)
+  base/file_digest.cpp
+  base/registry_roots.cpp)

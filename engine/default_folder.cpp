@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/file_system.h"
+#include "base/paths.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
 #include "engine/default_folder.h"
@@ -128,10 +129,7 @@ void ComputeDefaultFolder(const uint8_t* record) {
     if (!found[0]) ReadIniFolder(record, found);
     KeepExistingFolder(found);
     if (found[0]) {
-        if (parent) {
-            char* last = strrchr(found, '\\');
-            if (last) *last = 0;
-        }
+        if (parent) CutAtLastBackslash(found);
         CopyPath(folder, found);
         NormalizeFolderNames(folder);
     }

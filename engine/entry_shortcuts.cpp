@@ -4,6 +4,7 @@
 
 #include "engine/entry_shortcuts.h"
 #include "base/file_system.h"
+#include "base/paths.h"
 #include "base/memory.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
@@ -100,11 +101,7 @@ void ShortcutIconPath(char* buffer, const char* iconFile, uint32_t flags) {
     char folder[kPathCapacity];
     if (flags & kStayInSetupFolder) {
         CopyPath(folder, g_runState.packagePath);
-        char* last = strrchr(folder, '\\');
-        if (last)
-            *last = 0;
-        else
-            folder[0] = 0;
+        if (!CutAtLastBackslash(folder)) folder[0] = 0;
     } else {
         CopyPath(folder, g_runState.installFolder);
     }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/file_system.h"
+#include "base/paths.h"
 #include "base/owned_handles.h"
 #include "base/uninstall_exit_codes.h"
 #include "base/uninstall_key.h"
@@ -55,10 +56,7 @@ void DeleteWhenReleased(const char* program) {
     }
     char folder[kUninstallStringCapacity + 1];
     lstrcpyA(folder, program);
-    if (char* last = strrchr(folder, '\\')) {
-        *last = 0;
-        RemoveDirectoryA(folder);
-    }
+    if (CutAtLastBackslash(folder)) RemoveDirectoryA(folder);
 }
 
 // The registration holds the uninstaller's path in double quotes; a value

@@ -4,8 +4,10 @@
 #include <string.h>
 
 #include "integration/path_variables.h"
+#include "base/ascii_case.h"
 #include "base/memory.h"
 #include "base/owned_handles.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "package/path_variable_names.h"
 
@@ -17,25 +19,7 @@ const char kVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char kApplicationData[] = "\\Application Data";
 const char kRootFallback[] = "c:\\";
 
-// Token names are plain ASCII: compare them without the locale rules of
-// lstrcmpiA, which would also match texts that merely sort alike.
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNameIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (LowerAscii(*a) != LowerAscii(*b)) return false;
-        if (!*a) return true;
-    }
-}
-
-// Copies and appends within a 260-byte path buffer; longer texts are cut.
-void CopyPath(char* to, const char* from) {
-    size_t n = strlen(from);
-    if (n > kPathCapacity - 1) n = kPathCapacity - 1;
-    memmove(to, from, n);
-    to[n] = 0;
-}
-
+// Appends within a 260-byte path buffer; a longer text is cut.
 void AppendPath(char* to, const char* tail) {
     size_t used = strlen(to);
     if (used >= kPathCapacity - 1) return;
@@ -43,13 +27,6 @@ void AppendPath(char* to, const char* tail) {
     if (n > kPathCapacity - 1 - used) n = kPathCapacity - 1 - used;
     memcpy(to + used, tail, n);
     to[used + n] = 0;
-}
-
-bool CutAtLastBackslash(char* path) {
-    char* last = strrchr(path, '\\');
-    if (!last) return false;
-    *last = 0;
-    return true;
 }
 
 // The text from the last backslash on is replaced by `tail`.
@@ -238,7 +215,7 @@ void StripTrailingBackslash(char* path) {
 
 void VariableValue(char* work) {
     for (int token = 0; token < kPathVariableCount; ++token) {
-        if (!SameNameIgnoringCase(work, kPathVariableNames[token])) continue;
+        if (!SameIgnoringAsciiCase(work, kPathVariableNames[token])) continue;
         char value[kPathCapacity];
         if (!TokenValue(token, value)) return;  // no value here: the token stays
         CopyPath(work, value);

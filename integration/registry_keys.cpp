@@ -2,15 +2,6 @@
 
 #include "base/owned_handles.h"
 
-HKEY RegistryRoot(uint32_t index) {
-    switch (index) {
-    case kRootClassesRoot: return HKEY_CLASSES_ROOT;
-    case kRootLocalMachine: return HKEY_LOCAL_MACHINE;
-    case kRootUsers: return HKEY_USERS;
-    default: return HKEY_CURRENT_USER;
-    }
-}
-
 LONG ReadDefaultValue(HKEY root, const char* path, char* buffer) {
     buffer[0] = 0;
     OwnedKey key;

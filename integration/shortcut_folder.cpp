@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "integration/shortcut_folder.h"
+#include "base/ascii_case.h"
 #include "base/run_state.h"
 #include "integration/path_variables.h"
 #include "package/relative_path.h"
@@ -27,21 +28,6 @@ const Place kStartMenu = {CSIDL_STARTMENU, CSIDL_COMMON_STARTMENU, false};
 const Place kStartup = {CSIDL_STARTUP, CSIDL_COMMON_STARTUP, false};
 const Place kQuickLaunch = {CSIDL_APPDATA, CSIDL_COMMON_APPDATA, true};
 const Place kDesktop = {CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, false};
-
-// Tokens are plain ASCII: compared without the locale rules of lstrcmpiA.
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The text after `token` when `text` begins with it, else null.
-const char* AfterToken(const char* text, const char* token) {
-    for (; *token; ++text, ++token)
-        if (LowerAscii(*text) != LowerAscii(*token)) return nullptr;
-    return text;
-}
-
-bool IsToken(const char* text, const char* token) {
-    const char* rest = AfterToken(text, token);
-    return rest && !*rest;
-}
 
 // Appends `tail` when the whole result fits in a path buffer.
 bool Append(char* path, const char* tail) {
@@ -88,13 +74,13 @@ bool BaseFolder(const Place& place, bool common, char* out) {
 // Splits an element into its place and sub-folder.
 const Place& ElementPlace(const char* element, const char** subFolder) {
     *subFolder = "";
-    if (IsToken(element, kStartupToken)) return kStartup;
-    if (IsToken(element, kQuickLaunchToken)) return kQuickLaunch;
+    if (SameIgnoringAsciiCase(element, kStartupToken)) return kStartup;
+    if (SameIgnoringAsciiCase(element, kQuickLaunchToken)) return kQuickLaunch;
     const char* rest;
     const Place* place = &kPrograms;
-    if ((rest = AfterToken(element, kStartMenuToken)))
+    if ((rest = AfterAsciiPrefix(element, kStartMenuToken)))
         place = &kStartMenu;
-    else if ((rest = AfterToken(element, kDesktopToken)))
+    else if ((rest = AfterAsciiPrefix(element, kDesktopToken)))
         place = &kDesktop;
     else
         rest = element;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/owned_handles.h"
+#include "base/registry_roots.h"
 #include "base/run_state.h"
 #include "uninstaller/logged_paths.h"
 #include "uninstaller/registration_removal.h"
@@ -11,15 +12,6 @@ namespace {
 
 // The longest registry key path, with room for its terminator.
 enum : uint32_t { kKeyCapacity = 512 };
-
-HKEY RootKey(uint8_t index) {
-    switch (index) {
-    case 0: return HKEY_CLASSES_ROOT;
-    case 2: return HKEY_LOCAL_MACHINE;
-    case 3: return HKEY_USERS;
-    default: return HKEY_CURRENT_USER;
-    }
-}
 
 // `text` as a terminated string in `out`; false when it does not fit.
 bool Terminated(const LogText& text, char* out, uint32_t capacity) {
@@ -101,7 +93,7 @@ bool RemoveListedItem(const RemovalItem& item, const OwnFile& own) {
     if (item.kind == kRemoveIniEntry) return RemoveIniEntry(item, own);
     char key[kKeyCapacity], value[kKeyCapacity];
     if (!Terminated(item.folder, key, sizeof key)) return false;
-    const HKEY root = RootKey(item.detail);
+    const HKEY root = RegistryRoot(item.detail);
     if (item.kind == kRemoveEmptyKey) return RemoveKeyWhenEmpty(root, key);
     return Terminated(item.name, value, sizeof value) && RemoveValue(root, key, value);
 }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/ascii_case.h"
 #include "base/byte_order.h"
 #include "base/memory.h"
 
@@ -49,14 +50,8 @@ void StartScan(Scanner* s, MarkupPositions positions) {
     for (int32_t& at : s->openedAt) at = kNotOpen;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 // The whole of `tag` at `at`, in any letter case; a text ending sooner fails.
-bool TagAt(const char* at, const char* tag) {
-    for (; *tag; ++tag, ++at)
-        if (LowerAscii(*at) != *tag) return false;
-    return true;
-}
+bool TagAt(const char* at, const char* tag) { return AfterAsciiPrefix(at, tag) != nullptr; }
 
 void CopyToPlain(Scanner* s, const char* from, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i) {
