@@ -12,6 +12,7 @@
 #include "package/chunk_ids.h"
 #include "package/plugin_check.h"
 #include "package/plugin_image.h"
+#include "package/program_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
 #include "tools/pack/archive_spool.h"
@@ -159,8 +160,18 @@ class PackageAssembler {
         }
         Bytes uninstaller;
         if (!manifest_.uninstaller.empty()) {
-            uninstaller = VendorUninstaller(
-                ReadReferencedFile(manifest_.uninstaller, "uninstaller"), manifest_);
+            const Bytes program = ReadReferencedFile(manifest_.uninstaller, "uninstaller");
+            CheckChunkSize(program.size(), Where(manifest_.uninstaller.where) +
+                                               "the uninstaller '" + manifest_.uninstaller.path +
+                                               "'");
+            // The runtime refuses a package whose uninstaller is no program, so
+            // such a setup program could never install: say so now.
+            if (PeHeaderOffset(program.data(), static_cast<uint32_t>(program.size())) == 0)
+                throw PackError(Where(manifest_.uninstaller.where) + "the uninstaller '" +
+                                manifest_.uninstaller.path +
+                                "' is not a Windows program (no MZ and PE header); name the "
+                                "uninstaller's .exe itself");
+            uninstaller = VendorUninstaller(program, manifest_);
             CheckChunkSize(uninstaller.size(), Where(manifest_.uninstaller.where) +
                                                    "the uninstaller '" +
                                                    manifest_.uninstaller.path + "'");

@@ -13,6 +13,7 @@
 #include "package/rotate_sum.h"
 #include "package/uninstall_details.h"
 #include "tests/native/pack/package_reader.h"
+#include "tests/support/package_fixture.h"
 #include "tests/native/pack/pe_fixture.h"
 #include "tests/native/pack/test_folder.h"
 #include "tools/pack/member_compressor.h"
@@ -260,7 +261,10 @@ file-times = false
 }
 
 TEST_F(PackageBuild, UninstallerAndPluginChunks) {
-    folder_.Write("uninst.exe", "MZ the uninstaller program");
+    PeFixture uninstallerFixture;
+    uninstallerFixture.withResource = false;
+    const Bytes uninstallerImage = MinimalPe(uninstallerFixture);
+    folder_.WriteBytes("uninst.exe", uninstallerImage);
     PeFixture library;
     library.library = true;
     library.withResource = false;
@@ -282,8 +286,7 @@ source = "f.txt"
 )");
     const ReadChunk* program = p.Find(kChunkUninstaller);
     ASSERT_NE(program, nullptr);
-    EXPECT_EQ(std::string(program->body.begin(), program->body.end()),
-              "MZ the uninstaller program");
+    EXPECT_EQ(program->body, uninstallerImage);
     // Every variant installs it first; its archive data is the section stream
     // the log is appended to, ending with an end record of flags 0.
     for (int v = 0; v < 2; ++v) {
@@ -307,6 +310,23 @@ source = "f.txt"
     const ReadChunk* data = p.Find(kChunkPluginData);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(data->body.begin(), data->body.end()), "log C:\\hooks.log");
+}
+
+// The runtime refuses a package whose uninstaller is no program, so a setup
+// program built with one could never install: it is refused at build time,
+// where the manifest names it.
+TEST_F(PackageBuild, AnUninstallerThatIsNoProgramIsRefused) {
+    folder_.Write("uninst.exe", "MZ, and no PE header after it");
+    folder_.Write("f.txt", "file");
+    try {
+        Build(kHeader + "[setup]\nuninstaller = \"uninst.exe\"\n[[variant]]\n[[variant.file]]\n"
+                        "source = \"f.txt\"\n");
+        ADD_FAILURE() << "built";
+    } catch (const kpack::PackError& error) {
+        const std::string what = error.what();
+        EXPECT_EQ(what.rfind("kestrel.toml:5:15: the uninstaller '", 0), 0u) << what;
+        EXPECT_NE(what.find("uninst.exe' is not a Windows program"), std::string::npos) << what;
+    }
 }
 
 // The runtime would refuse it at every start: a file that is no library, or a
@@ -336,7 +356,7 @@ TEST_F(PackageBuild, APluginThatIsNoLibraryIsRefused) {
 // variant's uninstall data is one section of its own chunk, after its list,
 // then the details of its registration.
 TEST_F(PackageBuild, UninstallerTextsUninstallDataAndRegistrationNames) {
-    folder_.Write("uninst.exe", "MZ the uninstaller program");
+    folder_.WriteBytes("uninst.exe", fixture::ProgramImage());
     folder_.Write("texts.txt", "Remove %s?");
     folder_.Write("std.uninst", std::string("\x01\x00\x00\x00twelve!!", 12));
     folder_.Write("f.txt", "file");
@@ -367,7 +387,7 @@ source = "f.txt"
     Bytes data = {0x3A, 0x12, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0};
     for (char c : std::string("twelve!!")) data.push_back(static_cast<uint8_t>(c));
     EXPECT_EQ(p.Find(kChunkUninstallData)->body, data);
-    // The program (26 bytes), its trailer (26) and the file (4): one KiB
+    // The program (88 bytes), its trailer (26) and the file (4): one KiB
     // rounded up; the texts as the runtime reads them.
     const Bytes& detailsBody = p.Find(kChunkUninstallDetails)->body;
     UninstallDetails details;
@@ -396,7 +416,7 @@ source = "f.txt"
 // order in its texts section; those not given are empty (its defaults). The
 // progress window's heading, added later, comes last.
 TEST_F(PackageBuild, UninstallerMessagesBecomeItsTextsSection) {
-    folder_.Write("uninst.exe", "MZ");
+    folder_.WriteBytes("uninst.exe", fixture::ProgramImage());
     ReadPackage p = BuildAndRead(kHeader + R"(
 [setup]
 uninstaller = "uninst.exe"

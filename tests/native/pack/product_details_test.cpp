@@ -13,6 +13,7 @@
 #include "tests/native/pack/package_reader.h"
 #include "tests/native/pack/pe_fixture.h"
 #include "tests/native/pack/test_folder.h"
+#include "tests/support/package_fixture.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/pe_version.h"
 #include "tools/pack/uninstall_details_record.h"
@@ -24,7 +25,7 @@ using kpack::Bytes;
 class ProductDetails : public ::testing::Test {
   protected:
     ReadPackage BuildAndRead(const std::string& product) {
-        folder_.Write("uninst.exe", "MZ");
+        folder_.WriteBytes("uninst.exe", fixture::ProgramImage());
         folder_.Write("app.txt", "app");
         const kpack::Manifest m = kpack::ParseManifest(
             "[product]\nname = \"Details\"\nversion = \"1.2\"\n" + product +
