@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/run_state.h"
 #include "package/path_variable_names.h"
 #include "package/record_layout.h"
@@ -45,8 +46,6 @@ std::string LongestValue(int variable) {
     default: return "";
     }
 }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
