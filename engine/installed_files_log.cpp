@@ -105,8 +105,10 @@ void LogInstalledFiles(UninstallLog* log) {
 }
 
 void LogMadeFolders(UninstallLog* log) {
-    const char* folder = g_runState.installFolder;
-    EnsureTrailingBackslash(g_runState.installFolder);
+    // The run's folder stays as it is; the comparison needs it with its backslash.
+    char folder[kPathCapacity];
+    CopyPath(folder, g_runState.installFolder);
+    EnsureTrailingBackslash(folder);
     const int n = lstrlenA(folder);
     const uint32_t header = StartLogSection(log, kSectionMadeFolders);
     uint32_t count = 0;

@@ -670,7 +670,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "names no key"},
         RecordCase{"edit_file_climbing_out", [] { return EditList("#InstallDir#\\..\\x.txt"); },
                    "#InstallDir#\\..\\x.txt: its file has a part made only of dots"},
-        // What the spec lets a list hold.
+        // What a list may hold and still load.
         RecordCase{"lists_of_no_records",
                    [] {
                        PackageBuilder b = MinimalPackage();

@@ -76,26 +76,6 @@ bool Convert(const std::string& utf8, uint32_t codePage, std::string& out, size_
 #endif
 }
 
-// The length of the UTF-8 sequence at `at`, or 0 when the bytes there are not
-// one (a stray continuation byte, a cut sequence).
-size_t SequenceLength(const std::string& text, size_t at, uint32_t* codePoint) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t n = lead < 0x80           ? 1
-               : (lead >> 5) == 0x6  ? 2
-               : (lead >> 4) == 0xE  ? 3
-               : (lead >> 3) == 0x1E ? 4
-                                     : 0;
-    if (n == 0 || at + n > text.size()) return 0;
-    uint32_t value = n == 1 ? lead : lead & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[at + i]);
-        if ((c & 0xC0) != 0x80) return 0;
-        value = value << 6 | (c & 0x3F);
-    }
-    *codePoint = value;
-    return n;
-}
-
 // The line and column (in characters, from 1) of byte `offset` of `text`.
 std::pair<size_t, size_t> LineAndColumn(const std::string& text, size_t offset) {
     size_t line = 1, column = 1;
@@ -145,6 +125,25 @@ bool DecodeWithIconv(const std::string& bytes, uint32_t codePage, std::string& o
 
 }  // namespace
 
+size_t Utf8SequenceLength(const std::string& text, size_t at, uint32_t* codePoint) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t n = lead < 0x80           ? 1
+               : (lead >> 5) == 0x6  ? 2
+               : (lead >> 4) == 0xE  ? 3
+               : (lead >> 3) == 0x1E ? 4
+                                     : 0;
+    if (n == 0 || at + n > text.size()) return 0;
+    uint32_t value = n == 1 ? lead : lead & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[at + i]);
+        if ((c & 0xC0) != 0x80) return 0;
+        value = value << 6 | (c & 0x3F);
+    }
+    *codePoint = value;
+    return n;
+}
+
+
 std::optional<UnwritableCharacter> FirstUnwritable(const std::string& utf8, uint32_t codePage) {
     std::string converted;
     size_t bad = 0;
@@ -152,7 +151,7 @@ std::optional<UnwritableCharacter> FirstUnwritable(const std::string& utf8, uint
     // Only on failure: each character alone, to find the one that does not fit.
     for (size_t at = 0; at < utf8.size();) {
         uint32_t codePoint = 0;
-        const size_t n = SequenceLength(utf8, at, &codePoint);
+        const size_t n = Utf8SequenceLength(utf8, at, &codePoint);
         if (n == 0) return UnwritableCharacter{at, 0xFFFD, ""};
         const std::string one = utf8.substr(at, n);
         if (n > 1 && !Convert(one, codePage, converted, bad))

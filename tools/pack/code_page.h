@@ -22,6 +22,11 @@ std::string EncodeText(const std::string& utf8, uint32_t codePage, const std::st
 void CheckTextFile(const std::string& utf8, uint32_t codePage, const std::string& path,
                    const std::string& what);
 
+// The length of the UTF-8 sequence at `at` of `text`, with its code point in
+// `*codePoint`; 0 when the bytes there are not one (a stray continuation
+// byte, a cut sequence).
+size_t Utf8SequenceLength(const std::string& text, size_t at, uint32_t* codePoint);
+
 // True when the system can convert to `codePage` at all.
 bool IsKnownCodePage(uint32_t codePage);
 

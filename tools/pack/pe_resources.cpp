@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/byte_order.h"
+#include "tools/pack/code_page.h"
 #include "tools/pack/pe_version.h"
 
 namespace kpack {
@@ -378,17 +379,10 @@ Bytes VersionNode(const std::u16string& key, const Bytes& value, bool text, uint
 std::u16string Utf16(const std::string& utf8) {
     std::u16string out;
     for (size_t i = 0; i < utf8.size();) {
-        const uint8_t lead = static_cast<uint8_t>(utf8[i]);
-        const size_t extra = lead < 0x80 ? 0 : lead >= 0xF8 ? 4 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 4;
-        if (extra > 3 || utf8.size() - i <= extra)
-            throw std::invalid_argument("a version text is not UTF-8");
-        uint32_t c = extra == 0 ? lead : lead & (0x3Fu >> extra);
-        for (size_t k = 1; k <= extra; ++k) {
-            const uint8_t next = static_cast<uint8_t>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) throw std::invalid_argument("a version text is not UTF-8");
-            c = c << 6 | (next & 0x3F);
-        }
-        i += 1 + extra;
+        uint32_t c = 0;
+        const size_t n = Utf8SequenceLength(utf8, i, &c);
+        if (n == 0) throw std::invalid_argument("a version text is not UTF-8");
+        i += n;
         if (c >= 0x10000) {
             c -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
