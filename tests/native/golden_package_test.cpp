@@ -45,7 +45,9 @@ namespace {
 
 // ---- Where the golden files are, and reading them ----
 
-fs::path GoldenDir() { return fs::path(__FILE__).parent_path().parent_path() / "golden"; }
+// The build names the folder: a compiler cache may rewrite __FILE__ relative to the
+// build tree, which would make the fixtures unfindable from the test's own folder.
+fs::path GoldenDir() { return fs::path(KESTREL_GOLDEN_DIR); }
 
 Bytes ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
