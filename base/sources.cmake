@@ -1,9 +1,6 @@
-# The bottom layer, which every folder may use: memory, the run state, the
-# file system, handle owners, byte order, optional system libraries, file
-# operations at restart, fonts, component registration and shared-file counts
-# (here because the uninstaller, which undoes them, may use only this layer),
-# and the table of calls through which lower layers reach the layers above
-# them.
+# The bottom layer, which every folder may use: memory, the run state, handle
+# owners, byte order, ASCII letter case, decimal numbers and path text, and the
+# table of calls through which lower layers reach the layers above them.
 list(APPEND KESTREL_PORTABLE_SOURCES
   base/run_state.cpp
   base/paths.cpp
@@ -11,17 +8,9 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   base/memory_library_items.cpp
   base/shell_calls.cpp
   base/decimal_text.cpp)
-list(APPEND KESTREL_RUNTIME_SOURCES
-  base/system_library.cpp
-  base/version_library.cpp
-  base/file_system.cpp
-  base/restart_operations.cpp
-  base/rename_open_file.cpp
-  base/run_once.cpp
-  base/guarded_call.cpp
-  base/dll_registration.cpp
-  base/fonts.cpp
-  base/shared_count.cpp
-  base/download_folder.cpp
-  base/file_digest.cpp
-  base/registry_roots.cpp)
+# Memory comes from the process heap on Windows, from malloc elsewhere.
+if(WIN32)
+  list(APPEND KESTREL_PORTABLE_SOURCES base/memory_win32.cpp)
+else()
+  list(APPEND KESTREL_PORTABLE_SOURCES base/memory_posix.cpp)
+endif()

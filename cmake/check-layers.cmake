@@ -1,32 +1,40 @@
-# Fails when a runtime folder includes a header of a folder above it. The
-# folders are layers, from the bottom up:
-#   base < package < integration < engine < wizard < shell
+# Fails when a runtime folder includes a header of a folder that is not below
+# it. The layers and what each stands on are listed in layers.cmake:
+#   base < system, package < integration < engine < wizard < shell
+# system/ and package/ stand side by side, so neither may include the other.
 # Run as: cmake -DSOURCE_DIR=<tree> -P check-layers.cmake
-set(_layers base package integration engine wizard shell)
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+set(_layers ${KESTREL_LAYERS})
 set(_problems "")
-list(LENGTH _layers _count)
-math(EXPR _last "${_count} - 1")
-foreach(_i RANGE ${_last})
-  list(GET _layers ${_i} _folder)
+foreach(_folder IN LISTS _layers)
+  # A folder may include itself and every layer below it, however far down.
+  set(_allowed_${_folder} ${_folder})
+  foreach(_below IN LISTS KESTREL_LAYER_BELOW_${_folder})
+    list(APPEND _allowed_${_folder} ${_allowed_${_below}})
+  endforeach()
+  list(REMOVE_DUPLICATES _allowed_${_folder})
+
   file(GLOB _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
   foreach(_file IN LISTS _files)
     file(STRINGS ${_file} _includes REGEX "^#include \"[a-z]+/")
     foreach(_line IN LISTS _includes)
       string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" _target "${_line}")
-      list(FIND _layers ${_target} _j)
-      if(_j GREATER _i OR _target STREQUAL "uninstaller")
+      list(FIND _allowed_${_folder} ${_target} _j)
+      list(FIND _layers ${_target} _known)
+      if((_j EQUAL -1 AND NOT _known EQUAL -1) OR _target STREQUAL "uninstaller")
         file(RELATIVE_PATH _name ${SOURCE_DIR} ${_file})
         string(APPEND _problems "  ${_name}: ${_line}\n")
       endif()
     endforeach()
   endforeach()
 endforeach()
-# The uninstaller stands beside the runtime and uses only its two bottom layers.
+# The uninstaller stands beside the runtime and uses only the layers below
+# the installer's own work: base, system and package.
 file(GLOB _files ${SOURCE_DIR}/uninstaller/*.h ${SOURCE_DIR}/uninstaller/*.cpp)
 foreach(_file IN LISTS _files)
   file(STRINGS ${_file} _includes REGEX "^#include \"[a-z]+/")
   foreach(_line IN LISTS _includes)
-    if(NOT _line MATCHES "^#include \"(base|package|uninstaller)/")
+    if(NOT _line MATCHES "^#include \"(base|system|package|uninstaller)/")
       file(RELATIVE_PATH _name ${SOURCE_DIR} ${_file})
       string(APPEND _problems "  ${_name}: ${_line}\n")
     endif()
@@ -34,6 +42,6 @@ foreach(_file IN LISTS _files)
 endforeach()
 
 if(_problems)
-  message(FATAL_ERROR "a folder includes one above it:\n${_problems}")
+  message(FATAL_ERROR "a folder includes one that is not below it:\n${_problems}")
 endif()
 message(STATUS "every runtime folder includes only its own layer and those below")

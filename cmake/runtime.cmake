@@ -1,18 +1,20 @@
-# The setup runtime: the stub program to which kestrel-pack appends a package.
-# Its Windows-only parts form a library so that the Windows tests can call them.
-add_library(kestrel_runtime STATIC ${KESTREL_RUNTIME_SOURCES})
-target_compile_options(kestrel_runtime PRIVATE ${KESTREL_LEAN_FLAGS})
-target_compile_definitions(kestrel_runtime PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_libraries(kestrel_runtime PUBLIC kestrel_core
-  ole32 uuid comctl32 user32 gdi32 advapi32 shell32 kernel32)
+# The system libraries that each layer of the runtime calls, passed on to the
+# layers above it.
+target_link_libraries(kestrel_system PUBLIC user32 gdi32 advapi32 kernel32)
+target_link_libraries(kestrel_integration PUBLIC ole32 uuid shell32)
+target_link_libraries(kestrel_wizard PUBLIC comctl32)
+# Whatever builds on the whole runtime (its entry point, the Windows tests)
+# sees the Windows headers as the runtime's own code does.
+target_compile_definitions(kestrel_shell INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
 
+# The setup runtime: the stub program to which kestrel-pack appends a package.
 add_executable(kestrel-setup WIN32 shell/win_main.cpp resources/runtime.rc)
 # The version resource carries the project version; kestrel-pack reads it to
 # know the runtime.
 set_source_files_properties(resources/runtime.rc PROPERTIES COMPILE_DEFINITIONS
   "KESTREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};KESTREL_VERSION_MINOR=${PROJECT_VERSION_MINOR};KESTREL_VERSION_PATCH=${PROJECT_VERSION_PATCH}")
 target_compile_options(kestrel-setup PRIVATE ${KESTREL_LEAN_FLAGS})
-target_link_libraries(kestrel-setup PRIVATE kestrel_runtime)
+target_link_libraries(kestrel-setup PRIVATE kestrel_shell)
 set(KESTREL_SETUP_MAP ${CMAKE_CURRENT_BINARY_DIR}/kestrel-setup.map)
 target_link_options(kestrel-setup PRIVATE -s -Wl,--gc-sections -Wl,-O1
   -Wl,--no-insert-timestamp -Wl,-Map=${KESTREL_SETUP_MAP})
@@ -34,6 +36,6 @@ add_custom_command(TARGET kestrel-setup POST_BUILD
   # Where the bytes come from, with every build (never fails the build).
   COMMAND ${CMAKE_COMMAND} -DMAP=${KESTREL_SETUP_MAP} -DFILE=$<TARGET_FILE:kestrel-setup>
           -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
-          "-DFOLDERS=base;package;integration;engine;wizard;shell;resources"
+          "-DFOLDERS=base;system;package;integration;engine;wizard;shell;resources"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/map-summary.cmake
   VERBATIM)

@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include "base/run_once.h"
+#include "system/run_once.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
-#include "base/dll_registration.h"
-#include "base/fonts.h"
+#include "system/dll_registration.h"
+#include "system/fonts.h"
 #include "integration/run_program.h"
-#include "base/shared_count.h"
+#include "system/shared_count.h"
 
 namespace {
 

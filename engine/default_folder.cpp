@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "base/file_system.h"
+#include "system/file_system.h"
 #include "base/paths.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"

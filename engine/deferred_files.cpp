@@ -3,14 +3,14 @@
 #include <string.h>
 
 #include "engine/deferred_files.h"
-#include "base/file_system.h"
+#include "system/file_system.h"
 #include "base/memory.h"
 #include "base/run_state.h"
 #include "engine/component_registration.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
-#include "base/dll_registration.h"
+#include "system/dll_registration.h"
 #include "package/setup_package.h"
 
 namespace {

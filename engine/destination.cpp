@@ -3,14 +3,14 @@
 
 #include <string.h>
 
-#include "base/file_system.h"
 #include "base/memory.h"
 #include "base/run_state.h"
-#include "base/version_library.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "integration/extension_hooks.h"
 #include "integration/path_variables.h"
+#include "integration/version_library.h"
+#include "system/file_system.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 
 #include <string.h>
 
-#include "base/download_folder.h"
-#include "base/file_digest.h"
 #include "base/memory.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/progress_report.h"
+#include "integration/download_folder.h"
 #include "integration/part_fetch.h"
 #include "package/part_digests.h"
 #include "package/record_layout.h"
 #include "package/setup_config.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "system/file_digest.h"
 
 namespace {
 

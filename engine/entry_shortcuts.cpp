@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "engine/entry_shortcuts.h"
-#include "base/file_system.h"
+#include "system/file_system.h"
 #include "base/paths.h"
 #include "base/memory.h"
 #include "base/owned_handles.h"

@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "base/owned_handles.h"
-#include "base/restart_operations.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/extension_library.h"
@@ -11,6 +10,7 @@
 #include "integration/extension_hooks.h"
 #include "package/plugin_image.h"
 #include "package/setup_package.h"
+#include "system/restart_operations.h"
 
 namespace {
 

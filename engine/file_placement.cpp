@@ -1,15 +1,15 @@
 #include <windows.h>
 
-#include "base/file_system.h"
 #include "base/memory.h"
 #include "base/owned_handles.h"
-#include "base/rename_open_file.h"
-#include "base/restart_operations.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/file_placement.h"
 #include "engine/temp_beside.h"
 #include "package/rotate_sum.h"
+#include "system/file_system.h"
+#include "system/rename_open_file.h"
+#include "system/restart_operations.h"
 
 namespace {
 

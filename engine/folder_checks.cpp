@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "base/file_system.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
 #include "engine/engine_state.h"
@@ -11,6 +10,7 @@
 #include "integration/path_variables.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "system/file_system.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "base/byte_order.h"
-#include "base/file_system.h"
+#include "system/file_system.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
 #include "engine/apply_patch.h"
@@ -23,7 +23,7 @@
 #include "engine/progress_report.h"
 #include "engine/temp_beside.h"
 #include "engine/temp_files.h"
-#include "base/fonts.h"
+#include "system/fonts.h"
 #include "package/archive_stream.h"
 #include "package/chunk_ids.h"
 #include "package/setup_package.h"

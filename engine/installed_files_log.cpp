@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "base/file_system.h"
 #include "base/run_state.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
@@ -12,6 +11,7 @@
 #include "package/chunk_ids.h"
 #include "package/setup_package.h"
 #include "package/uninstall_log_layout.h"
+#include "system/file_system.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "base/file_system.h"
 #include "base/memory.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
@@ -14,6 +13,7 @@
 #include "integration/run_program.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "system/file_system.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <string.h>
 
-#include "base/file_system.h"
+#include "system/file_system.h"
 #include "base/paths.h"
 #include "base/owned_handles.h"
-#include "base/uninstall_exit_codes.h"
-#include "base/uninstall_key.h"
+#include "system/uninstall_exit_codes.h"
+#include "system/uninstall_key.h"
 #include "base/run_state.h"
 #include "engine/pre_install_checks.h"
 #include "package/setup_package.h"

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "base/file_system.h"
 #include "base/run_state.h"
 #include "engine/deferred_files.h"
 #include "engine/destination.h"
@@ -15,6 +14,7 @@
 #include "package/archive_stream.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "system/file_system.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "base/file_system.h"
 #include "base/run_state.h"
 #include "engine/deferred_files.h"
+#include "system/file_system.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string.h>
 
-#include "base/file_system.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/temp_files.h"
+#include "system/file_system.h"
 
 HANDLE CreateTempFile(char* buffer, const char* pattern) {
     char folder[kPathCapacity];

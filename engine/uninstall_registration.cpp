@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "base/owned_handles.h"
-#include "base/uninstall_key.h"
+#include "system/uninstall_key.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/uninstall_registration.h"

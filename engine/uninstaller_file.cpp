@@ -1,11 +1,11 @@
 #include <windows.h>
 
 #include "base/byte_order.h"
-#include "base/file_system.h"
 #include "engine/engine_state.h"
 #include "engine/installed_files_log.h"
 #include "engine/uninstaller_file.h"
 #include "package/uninstall_log_layout.h"
+#include "system/file_system.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "base/byte_order.h"
 #include "base/memory.h"
 #include "base/run_state.h"
-#include "base/version_library.h"
 #include "engine/engine_state.h"
 #include "engine/message_text.h"
 #include "engine/pre_install_checks.h"
+#include "integration/version_library.h"
 #include "package/variant_texts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/download_folder.h"
+#include "integration/download_folder.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 #include "base/memory.h"
 #include "base/owned_handles.h"
 #include "base/shell_calls.h"
-#include "base/system_library.h"
+#include "system/system_library.h"
 
 namespace {
 

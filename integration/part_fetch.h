@@ -6,7 +6,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "base/file_digest.h"
+#include "system/file_digest.h"
 
 // What a fetch reports on the way: the percentage reached, and whether the
 // installation has been stopped in the meantime (the fetch then gives up).

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "base/registry_roots.h"
+#include "system/registry_roots.h"
 
 // Reads the default value of `path` below `root` into `buffer` (MAX_PATH
 // bytes, always terminated). Returns the error of opening the key, else 0; a

@@ -1,3 +1,6 @@
+# System work that the installer alone does: path variables, registry and
+# shell links, programs to run, the extension library's hooks, the download
+# folder and fetching parts, the version library. Windows-only.
 list(APPEND KESTREL_RUNTIME_SOURCES
   integration/path_variables.cpp
   integration/extension_hooks.cpp
@@ -7,4 +10,6 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   integration/open_document.cpp
   integration/shell_link.cpp
   integration/shortcut_folder.cpp
-  integration/part_fetch.cpp)
+  integration/part_fetch.cpp
+  integration/download_folder.cpp
+  integration/version_library.cpp)

@@ -1,6 +1,6 @@
-#include "base/version_library.h"
+#include "integration/version_library.h"
 
-#include "base/system_library.h"
+#include "system/system_library.h"
 
 namespace {
 VersionLibrary g_version = {};

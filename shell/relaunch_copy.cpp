@@ -15,7 +15,7 @@
 #include "engine/temp_files.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_walk.h"
-#include "base/run_once.h"
+#include "system/run_once.h"
 
 namespace {
 

@@ -2,20 +2,20 @@
 #include <commctrl.h>
 #include <ole2.h>
 
-#include "base/download_folder.h"
-#include "base/file_system.h"
 #include "base/memory.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
-#include "base/system_library.h"
 #include "engine/default_folder.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
+#include "integration/download_folder.h"
 #include "package/archive_stream.h"
 #include "package/rotate_sum.h"
 #include "shell/main_window.h"
 #include "shell/os_version.h"
 #include "shell/runtime_init.h"
+#include "system/file_system.h"
+#include "system/system_library.h"
 #include "wizard/disk_prompt.h"
 #include "wizard/installer_message.h"
 #include "wizard/link_registry.h"

@@ -13,3 +13,8 @@ list(APPEND KESTREL_RUNTIME_SOURCES
 list(APPEND KESTREL_PORTABLE_SOURCES
   shell/gradient_colours.cpp
   shell/picture_placement.cpp)
+# The command line's switches and the running Windows version's mask: plain
+# text and numbers, checked natively.
+list(APPEND KESTREL_PORTABLE_SOURCES
+  shell/command_line.cpp
+  shell/os_version.cpp)

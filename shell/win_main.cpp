@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "base/owned_handles.h"
-#include "base/restart_operations.h"
+#include "system/restart_operations.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
 #include "engine/destination.h"

@@ -1,8 +1,8 @@
-#include "base/dll_registration.h"
+#include "system/dll_registration.h"
 
 #include <windows.h>
 
-#include "base/guarded_call.h"
+#include "system/guarded_call.h"
 
 void CallDllRegistration(const char* path, bool registering) {
     // A library on a missing drive or with a missing dependency must not stop

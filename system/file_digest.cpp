@@ -1,4 +1,4 @@
-#include "base/file_digest.h"
+#include "system/file_digest.h"
 
 #include <windows.h>
 #include <wincrypt.h>

@@ -2,10 +2,10 @@
 
 #include <string.h>
 
-#include "base/file_system.h"
 #include "base/memory.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
+#include "system/file_system.h"
 
 int IsFileInUse(const char* path) {
     DWORD attributes = GetFileAttributesA(path);

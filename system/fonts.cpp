@@ -1,4 +1,4 @@
-#include "base/fonts.h"
+#include "system/fonts.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "base/guarded_call.h"
+#include "system/guarded_call.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "base/registry_roots.h"
+#include "system/registry_roots.h"
 
 HKEY RegistryRoot(uint32_t index) {
     switch (index) {

@@ -1,4 +1,4 @@
-#include "base/rename_open_file.h"
+#include "system/rename_open_file.h"
 
 #include <stddef.h>
 

@@ -1,4 +1,4 @@
-#include "base/restart_operations.h"
+#include "system/restart_operations.h"
 
 #include <windows.h>
 

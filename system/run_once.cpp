@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "base/owned_handles.h"
-#include "base/run_once.h"
+#include "system/run_once.h"
 
 namespace {
 // Process-wide and only growing: a second registration starts after the last

@@ -1,4 +1,4 @@
-#include "base/shared_count.h"
+#include "system/shared_count.h"
 
 #include <windows.h>
 

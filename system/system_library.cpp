@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "base/run_state.h"
-#include "base/system_library.h"
+#include "system/system_library.h"
 
 HINSTANCE__* LoadSystemLibrary(const char* fileName) {
     char path[kPathCapacity];

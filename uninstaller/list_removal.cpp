@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "base/owned_handles.h"
-#include "base/registry_roots.h"
 #include "base/run_state.h"
+#include "system/registry_roots.h"
 #include "uninstaller/logged_paths.h"
 #include "uninstaller/registration_removal.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/owned_handles.h"
 #include "base/run_state.h"
-#include "base/uninstall_key.h"
+#include "system/uninstall_key.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "base/dll_registration.h"
-#include "base/fonts.h"
-#include "base/restart_operations.h"
-#include "base/shared_count.h"
+#include "system/dll_registration.h"
+#include "system/fonts.h"
+#include "system/restart_operations.h"
+#include "system/shared_count.h"
 #include "base/run_state.h"
 #include "package/chunk_ids.h"
 #include "package/uninstall_log_layout.h"

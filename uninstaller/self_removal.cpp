@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "base/owned_handles.h"
-#include "base/restart_operations.h"
-#include "base/uninstall_exit_codes.h"
+#include "system/restart_operations.h"
+#include "system/uninstall_exit_codes.h"
 #include "uninstaller/logged_paths.h"
 #include "uninstaller/removal.h"
 #include "uninstaller/shell_folders.h"

@@ -10,7 +10,7 @@
 #include "uninstaller/registration_removal.h"
 #include "uninstaller/removal.h"
 #include "uninstaller/self_removal.h"
-#include "base/uninstall_exit_codes.h"
+#include "system/uninstall_exit_codes.h"
 #include "uninstaller/uninstall_log_reader.h"
 #include "uninstaller/uninstall_switches.h"
 #include "uninstaller/uninstall_text_section.h"

@@ -17,7 +17,7 @@
 #include "package/variant_texts.h"
 #include "shell/command_line.h"
 #include "shell/relaunch_copy.h"
-#include "base/run_once.h"
+#include "system/run_once.h"
 #include "tests/support/run_fixture.h"
 #include "tests/windows/test_support.h"
 

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-#include "base/download_folder.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/progress_report.h"
 #include "engine/run_installation.h"
+#include "integration/download_folder.h"
 #include "package/chunk_ids.h"
 #include "package/rotate_sum.h"
 #include "tests/windows/test_support.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "base/file_system.h"
+#include "system/file_system.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/complete_installation.h"

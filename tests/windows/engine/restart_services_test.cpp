@@ -2,9 +2,9 @@
 // the next restart on the 9x family (WININIT.INI), and unique temp files.
 #include "tests/windows/engine/engine_fixture.h"
 
-#include "base/restart_operations.h"
 #include "base/run_state.h"
 #include "engine/temp_files.h"
+#include "system/restart_operations.h"
 
 using namespace enginetest;
 

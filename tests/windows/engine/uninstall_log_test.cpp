@@ -8,7 +8,6 @@
 #include <shlobj.h>
 
 #include "base/byte_order.h"
-#include "base/uninstall_key.h"
 #include "engine/complete_installation.h"
 #include "engine/engine_state.h"
 #include "engine/install_step.h"
@@ -17,6 +16,7 @@
 #include "engine/run_installation.h"
 #include "integration/path_variables.h"
 #include "package/chunk_ids.h"
+#include "system/uninstall_key.h"
 #include "tests/support/uninstall_log_bytes.h"
 #include "tests/windows/test_support.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "base/uninstall_exit_codes.h"
-#include "base/uninstall_key.h"
 #include "resources/resource_ids.h"
 #include "resources/runtime_mark.h"
+#include "system/uninstall_exit_codes.h"
+#include "system/uninstall_key.h"
 #include "tests/windows/test_support.h"
 #include "tools/pack/default_uninstaller.h"
 #include "tools/pack/pack.h"

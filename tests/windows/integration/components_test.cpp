@@ -6,8 +6,8 @@
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/run_installation.h"
-#include "base/dll_registration.h"
-#include "base/shared_count.h"
+#include "system/dll_registration.h"
+#include "system/shared_count.h"
 #include "tests/windows/integration/integration_fixture.h"
 
 using namespace integrationtest;

@@ -5,7 +5,7 @@
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/run_installation.h"
-#include "base/fonts.h"
+#include "system/fonts.h"
 #include "tests/windows/integration/integration_fixture.h"
 
 using namespace integrationtest;

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "base/uninstall_exit_codes.h"
-#include "base/uninstall_key.h"
 #include "package/chunk_ids.h"
 #include "package/rotate_sum.h"
+#include "system/uninstall_exit_codes.h"
+#include "system/uninstall_key.h"
 #include "tests/support/uninstall_log_bytes.h"
 #include "tests/windows/test_support.h"
 #include "tools/pack/pack.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/uninstall_exit_codes.h"
-#include "base/uninstall_key.h"
+#include "system/uninstall_exit_codes.h"
+#include "system/uninstall_key.h"
 #include "tests/support/ui_driver.h"
 #include "tests/windows/test_support.h"
 #include "tools/pack/pack.h"
