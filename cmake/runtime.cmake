@@ -36,6 +36,6 @@ add_custom_command(TARGET kestrel-setup POST_BUILD
   # Where the bytes come from, with every build (never fails the build).
   COMMAND ${CMAKE_COMMAND} -DMAP=${KESTREL_SETUP_MAP} -DFILE=$<TARGET_FILE:kestrel-setup>
           -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
-          "-DFOLDERS=base;system;package;integration;engine;wizard;shell;resources"
+          "-DFOLDERS=${KESTREL_LAYERS};resources"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/map-summary.cmake
   VERBATIM)
