@@ -1,5 +1,6 @@
 # Fails when a runtime folder includes a header of a folder that is not below
-# it. The layers and what each stands on are listed in layers.cmake:
+# it, or when its sources.cmake lists another folder's source. The layers and
+# what each stands on are listed in layers.cmake:
 #   base < system, package < integration < engine < wizard < shell
 # system/ and package/ stand side by side, so neither may include the other.
 # Run as: cmake -DSOURCE_DIR=<tree> -P check-layers.cmake
@@ -27,6 +28,18 @@ foreach(_folder IN LISTS _layers)
       endif()
     endforeach()
   endforeach()
+
+  # A layer's library compiles its own folder only: a source listed by
+  # another folder would sit in the wrong library, below what it uses.
+  file(STRINGS ${SOURCE_DIR}/${_folder}/sources.cmake _listed REGEX "[a-z_]+/[a-z0-9_]+\\.cpp")
+  foreach(_line IN LISTS _listed)
+    string(REGEX MATCHALL "[a-z_]+/[a-z0-9_]+\\.cpp" _sources "${_line}")
+    foreach(_source IN LISTS _sources)
+      if(NOT _source MATCHES "^${_folder}/")
+        string(APPEND _problems "  ${_folder}/sources.cmake: lists ${_source}\n")
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
 # The uninstaller stands beside the runtime and uses only the layers below
 # the installer's own work: base, system and package.
@@ -42,6 +55,6 @@ foreach(_file IN LISTS _files)
 endforeach()
 
 if(_problems)
-  message(FATAL_ERROR "a folder includes one that is not below it:\n${_problems}")
+  message(FATAL_ERROR "a folder reaches outside its layer and those below it:\n${_problems}")
 endif()
-message(STATUS "every runtime folder includes only its own layer and those below")
+message(STATUS "every runtime folder includes only its own layer and those below, and builds only its own sources")
