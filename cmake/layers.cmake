@@ -1,17 +1,17 @@
-# The runtime's folders are layers, from the bottom up, each standing on the
-# layers named after it (and, through them, on everything lower):
+# The runtime's folders are layers, each standing on the layers named beside
+# it (and, through them, on everything lower); from the top down:
 #
 #   shell        wizard
 #   wizard       engine
 #   engine       integration
 #   integration  system, package
 #   system       base           Windows operations the uninstaller shares
-#   package      base           stored formats: portable, never a Windows call
+#   package      base           stored formats, portable
 #   base         -
 #
 # system/ and package/ stand side by side: the uninstaller needs both, and
 # neither needs the other, so the package code that is fuzzed and shared with
-# kestrel-pack stays clear of Windows operations.
+# kestrel-pack stays clear of system/'s Windows operations.
 # The build (kestrel_add_layer) and the include check (check-layers.cmake)
 # both read this table.
 set(KESTREL_LAYERS base system package integration engine wizard shell)
