@@ -24,3 +24,17 @@ void ReplaceExtension(char* path, unsigned capacity, const char* extension) {
     size_t used = strlen(path);
     if (used + 1 < capacity) strncat(path, extension, capacity - 1 - used);
 }
+
+bool EnsureTrailingBackslash(char* path, uint32_t capacity) {
+    size_t n = strlen(path);
+    if (n == 0 || path[n - 1] == '\\') return true;
+    if (n + 2 > capacity) return false;
+    path[n] = '\\';
+    path[n + 1] = 0;
+    return true;
+}
+
+void StripTrailingBackslash(char* path) {
+    size_t n = strlen(path);
+    if (n > 3 && path[n - 1] == '\\') path[n - 1] = 0;
+}

@@ -1,5 +1,6 @@
 // Text operations on paths, with no file system involved.
 #pragma once
+#include <stdint.h>
 
 // Copies `from` into the path buffer `to` (260 bytes), cut to fit. Only for
 // texts that are cut by definition (the overlapping buffers of the same path
@@ -14,3 +15,10 @@ bool CutAtLastBackslash(char* path);
 // backslash follows it) by `extension`, or appends `extension`. `path` holds
 // `capacity` bytes.
 void ReplaceExtension(char* path, unsigned capacity, const char* extension);
+
+// Appends a backslash unless `path` is empty or ends with one already, and
+// only when it still fits in `capacity` bytes; false when it did not fit.
+bool EnsureTrailingBackslash(char* path, uint32_t capacity = 260);
+// Removes one trailing backslash from a path longer than 3 characters, so that a
+// drive root ("C:\") keeps its backslash.
+void StripTrailingBackslash(char* path);

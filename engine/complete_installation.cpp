@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/change_lists.h"
 #include "engine/deferred_files.h"
@@ -13,7 +14,6 @@
 #include "engine/uninstall_registration.h"
 #include "engine/uninstaller_file.h"
 #include "integration/extension_hooks.h"
-#include "integration/path_variables.h"
 #include "package/archive_stream.h"
 #include "package/setup_package.h"
 

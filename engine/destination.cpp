@@ -5,6 +5,7 @@
 
 #include "base/file_system.h"
 #include "base/memory.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "base/version_library.h"
 #include "engine/destination.h"

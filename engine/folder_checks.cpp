@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/file_system.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
 #include "engine/engine_state.h"

@@ -3,12 +3,12 @@
 #include <string.h>
 
 #include "base/file_system.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/installed_files_log.h"
 #include "engine/uninstall_log.h"
-#include "integration/path_variables.h"
 #include "package/chunk_ids.h"
 #include "package/setup_package.h"
 #include "package/uninstall_log_layout.h"

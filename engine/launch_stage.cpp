@@ -4,6 +4,7 @@
 
 #include "base/file_system.h"
 #include "base/memory.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
 #include "engine/destination.h"

@@ -4,7 +4,6 @@
 #include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/change_lists.h"
-#include "integration/path_variables.h"
 #include "integration/registry_keys.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"

@@ -199,20 +199,6 @@ bool ShellFolderPath(int csidl, char* buffer) {
     return found;
 }
 
-bool EnsureTrailingBackslash(char* path, uint32_t capacity) {
-    size_t n = strlen(path);
-    if (n == 0 || path[n - 1] == '\\') return true;
-    if (n + 2 > capacity) return false;
-    path[n] = '\\';
-    path[n + 1] = 0;
-    return true;
-}
-
-void StripTrailingBackslash(char* path) {
-    size_t n = strlen(path);
-    if (n > 3 && path[n - 1] == '\\') path[n - 1] = 0;
-}
-
 void VariableValue(char* work) {
     for (int token = 0; token < kPathVariableCount; ++token) {
         if (!SameIgnoringAsciiCase(work, kPathVariableNames[token])) continue;

@@ -5,6 +5,7 @@
 
 #include "integration/shortcut_folder.h"
 #include "base/ascii_case.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "integration/path_variables.h"
 #include "package/relative_path.h"
@@ -39,13 +40,6 @@ bool Append(char* path, const char* tail) {
 
 bool AppendBelow(char* path, const char* tail) {
     return EnsureTrailingBackslash(path, kPathCapacity) && Append(path, tail);
-}
-
-bool CutAtLastBackslash(char* path) {
-    char* last = strrchr(path, '\\');
-    if (!last) return false;
-    *last = 0;
-    return true;
 }
 
 // Quick Launch when the shell has no application-data folder: below the

@@ -1,11 +1,11 @@
 #include <windows.h>
 
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
 #include "engine/message_text.h"
 #include "engine/pre_install_checks.h"
-#include "integration/path_variables.h"
 #include "base/memory.h"
 #include "package/file_list.h"
 #include "package/message_ids.h"
