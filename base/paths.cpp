@@ -38,3 +38,13 @@ void StripTrailingBackslash(char* path) {
     size_t n = strlen(path);
     if (n > 3 && path[n - 1] == '\\') path[n - 1] = 0;
 }
+
+void TrimFolder(char* folder) {
+    size_t n = strlen(folder);
+    while (n > 3 && folder[n - 1] == '\\') folder[--n] = 0;
+}
+
+bool FolderWithBackslash(char* out, const char* folder) {
+    CopyPath(out, folder);
+    return EnsureTrailingBackslash(out, kPathCapacity);
+}

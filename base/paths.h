@@ -22,3 +22,20 @@ bool EnsureTrailingBackslash(char* path, uint32_t capacity = 260);
 // Removes one trailing backslash from a path longer than 3 characters, so that a
 // drive root ("C:\") keeps its backslash.
 void StripTrailingBackslash(char* path);
+
+// The installation folder (RunState::installFolder) is kept in one form:
+// without a trailing backslash, the way people write a folder and the way
+// the folder page, "#InstallDir#", the remembered folder and the change lists
+// use it. A drive root keeps its backslash ("C:\"), since "C:" alone names the
+// current folder of drive C, which is another folder. Whatever sets the folder
+// puts it into this form with TrimFolder; whatever joins names to it makes the
+// form with the backslash in a buffer of its own with FolderWithBackslash.
+
+// Removes trailing backslashes while `folder` is longer than 3 characters:
+// "C:\App\\" becomes "C:\App", "C:\\" becomes "C:\"; "C:" stays "C:".
+void TrimFolder(char* folder);
+
+// `folder` followed by one backslash, in `out` (260 bytes); an empty folder
+// stays empty and one that ends with a backslash gets no second. False when
+// the backslash does not fit: `out` then holds the folder alone.
+bool FolderWithBackslash(char* out, const char* folder);

@@ -2,7 +2,6 @@
 
 #include <stdint.h>
 
-#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/change_lists.h"
 #include "engine/deferred_files.h"
@@ -38,15 +37,11 @@ void WriteLogAndShortcuts() {
     FinishUninstallerFile(&file);
 }
 
-// The lists name the installation folder without its trailing backslash.
 void ApplyChangeLists() {
-    char* folder = g_runState.installFolder;
-    StripTrailingBackslash(folder);
     RememberInstallFolder();
     ApplyIniList();
     ApplyRegistryList();
     ApplyFileEdits();
-    EnsureTrailingBackslash(folder);
 }
 
 }  // namespace

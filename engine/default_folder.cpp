@@ -134,4 +134,5 @@ void ComputeDefaultFolder(const uint8_t* record) {
         NormalizeFolderNames(folder);
     }
     ExpandVariables(folder, folder, kPathCapacity);
+    TrimFolder(folder);
 }

@@ -56,7 +56,6 @@ int PlaceSharedFile(char* out, const char* name, bool* testInUse) {
     char* destinationFolder = work + 2 * kPathCapacity;
     UINT n = GetWindowsDirectoryA(windowsFolder, kPathCapacity);
     if (n >= kPathCapacity) windowsFolder[0] = 0;
-    StripTrailingBackslash(out);
     UINT currentLength = kPathCapacity, destinationLength = kPathCapacity;
     DWORD answer = version->verFindFile(VFFF_ISSHAREDFILE, name, windowsFolder, out, currentFolder,
                                         &currentLength, destinationFolder, &destinationLength);

@@ -23,8 +23,7 @@ namespace {
 
 // Joins `folder` and `name` with one backslash; false when it does not fit.
 bool JoinPath(char* out, const char* folder, const char* name) {
-    CopyPath(out, folder);
-    if (!EnsureTrailingBackslash(out, kPathCapacity)) return false;
+    if (!FolderWithBackslash(out, folder)) return false;
     const size_t used = strlen(out), n = strlen(name);
     if (used + n >= kPathCapacity) return false;
     memcpy(out + used, name, n + 1);

@@ -4,7 +4,6 @@
 
 #include "base/file_system.h"
 #include "base/memory.h"
-#include "base/paths.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
 #include "engine/destination.h"
@@ -80,10 +79,7 @@ void OpenInstalledDocument() {
 }
 
 void RunInstalledProgram(const FileEntry* entry) {
-    char folder[kPathCapacity];
-    lstrcpynA(folder, g_runState.installFolder, sizeof folder);
-    StripTrailingBackslash(folder);
-    SetCurrentDirectoryA(folder);
+    SetCurrentDirectoryA(g_runState.installFolder);
     char arguments[kArgumentsCapacity];
     if (ExpandVariables(arguments, EntryString(entry, kRunArguments), sizeof arguments) >=
         sizeof arguments)

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include "integration/extension_hooks.h"
+#include "base/paths.h"
+#include "base/run_state.h"
 
 namespace {
 
@@ -30,5 +32,8 @@ int32_t CallHook(int number, void* argument) {
     if (!entry) return DefaultAnswer(number);
     if (g_refreshContext) g_refreshContext();
     HookFunction hook = reinterpret_cast<HookFunction>(reinterpret_cast<void*>(entry));
-    return hook(g_hookContext, argument);
+    const int32_t answer = hook(g_hookContext, argument);
+    // The library may have written the installation folder it is given.
+    if (g_runState.installFolder) TrimFolder(g_runState.installFolder);
+    return answer;
 }

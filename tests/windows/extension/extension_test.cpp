@@ -196,7 +196,11 @@ offset = 10
     EXPECT_EQ(Field(loaded, "silent"), "1");
     EXPECT_EQ(Field(loaded, "window"), "0");
     EXPECT_EQ(Field(loaded, "self"), "1") << "module handle and package path";
-    EXPECT_EQ(Field(Find(lines, "3 start"), "folder"), target);
+    // The folder as the installation keeps it, at the folder check and later.
+    const std::string stored = target.substr(0, target.size() - 1);
+    EXPECT_EQ(Field(Find(lines, "9 check"), "folder"), stored);
+    EXPECT_EQ(Field(Find(lines, "3 start"), "folder"), stored);
+    EXPECT_EQ(Field(Find(lines, "6 [Words] Changed=original"), "folder"), stored);
     EXPECT_EQ(Find(lines, "4 end").substr(0, 7), "4 end 0");
     EXPECT_EQ(Field(Find(lines, "2 unloading"), "error"), "0");
     EXPECT_NE(Find(lines, "5 kept.txt|"), "");
