@@ -11,6 +11,32 @@ void CopyPath(char* to, const char* from) {
     to[n] = 0;
 }
 
+void AppendPath(char* to, const char* tail) {
+    size_t used = strlen(to);
+    if (used >= kPathCapacity - 1) return;
+    size_t n = strlen(tail);
+    if (n > kPathCapacity - 1 - used) n = kPathCapacity - 1 - used;
+    memcpy(to + used, tail, n);
+    to[used + n] = 0;
+}
+
+bool JoinPath(char* out, const char* folder, const char* name) {
+    if (!FolderWithBackslash(out, folder)) return false;
+    const size_t used = strlen(out), n = strlen(name);
+    if (used + n >= kPathCapacity) return false;
+    memcpy(out + used, name, n + 1);
+    return true;
+}
+
+size_t RootLength(const char* path) {
+    if (path[0] && path[1] == ':') return 2;
+    if (path[0] != '\\' || path[1] != '\\') return 0;
+    const char* server = strchr(path + 2, '\\');
+    if (!server) return 0;
+    const char* share = strchr(server + 1, '\\');
+    return share ? static_cast<size_t>(share - path) : strlen(path);
+}
+
 bool CutAtLastBackslash(char* path) {
     char* last = strrchr(path, '\\');
     if (!last) return false;

@@ -1,11 +1,23 @@
 // Text operations on paths, with no file system involved.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 // Copies `from` into the path buffer `to` (260 bytes), cut to fit. Only for
 // texts that are cut by definition (the overlapping buffers of the same path
 // are allowed); a destination must never be cut.
 void CopyPath(char* to, const char* from);
+
+// Appends `tail` to the path buffer `to` (260 bytes), cut to fit.
+void AppendPath(char* to, const char* tail);
+
+// Joins `folder` and `name` with one backslash in `out` (260 bytes); false
+// when it does not fit.
+bool JoinPath(char* out, const char* folder, const char* name);
+
+// The length of a path's root, the part that names no folder of its own:
+// "C:" or "\\server\share"; 0 for a path of another form.
+size_t RootLength(const char* path);
 
 // Cuts `path` at its last backslash; false (and `path` unchanged) when it
 // has none.
