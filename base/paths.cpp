@@ -20,12 +20,15 @@ void AppendPath(char* to, const char* tail) {
     to[used + n] = 0;
 }
 
-bool JoinPath(char* out, const char* folder, const char* name) {
-    if (!FolderWithBackslash(out, folder)) return false;
-    const size_t used = strlen(out), n = strlen(name);
+bool AppendWhole(char* to, const char* tail) {
+    const size_t used = strlen(to), n = strlen(tail);
     if (used + n >= kPathCapacity) return false;
-    memcpy(out + used, name, n + 1);
+    memcpy(to + used, tail, n + 1);
     return true;
+}
+
+bool JoinPath(char* out, const char* folder, const char* name) {
+    return FolderWithBackslash(out, folder) && AppendWhole(out, name);
 }
 
 size_t RootLength(const char* path) {

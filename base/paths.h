@@ -11,8 +11,12 @@ void CopyPath(char* to, const char* from);
 // Appends `tail` to the path buffer `to` (260 bytes), cut to fit.
 void AppendPath(char* to, const char* tail);
 
-// Joins `folder` and `name` with one backslash in `out` (260 bytes); false
-// when it does not fit.
+// Appends `tail` to the path buffer `to` (260 bytes) when the whole result
+// fits; false, and `to` unchanged, when it does not.
+bool AppendWhole(char* to, const char* tail);
+
+// Joins `folder` and `name` with one backslash in `out` (260 bytes; it may be
+// `folder` itself); false when it does not fit. An empty folder gives the name.
 bool JoinPath(char* out, const char* folder, const char* name);
 
 // The length of a path's root, the part that names no folder of its own:

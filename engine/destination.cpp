@@ -24,16 +24,6 @@ void MarkTooLong(char* path) {
     g_engine.destinationTooLong = true;
 }
 
-// Appends `tail` when the whole result fits in a path buffer.
-void AppendWhole(char* to, const char* tail) {
-    size_t used = strlen(to), n = strlen(tail);
-    if (used + n >= kPathCapacity) {
-        MarkTooLong(to);
-        return;
-    }
-    memcpy(to + used, tail, n + 1);
-}
-
 void SystemFolderInto(char* out) {
     UINT n = GetSystemDirectoryA(out, kPathCapacity);
     if (n == 0 || n >= kPathCapacity) out[0] = 0;
@@ -96,7 +86,7 @@ int ResolveDestination(FileEntry* entry) {
             last[1] = 0;
         else
             out[0] = 0;
-        AppendWhole(out, relativePath);
+        if (!AppendWhole(out, relativePath)) MarkTooLong(out);
         return 0;
     }
 
@@ -142,10 +132,7 @@ int ResolveDestination(FileEntry* entry) {
         break;
     default: break;  // 4 and every unknown kind: the installation folder, name only
     }
-    if (EnsureTrailingBackslash(out, kPathCapacity))
-        AppendWhole(out, nameOnly ? name : relativePath);
-    else
-        MarkTooLong(out);
+    if (!JoinPath(out, out, nameOnly ? name : relativePath)) MarkTooLong(out);
     if (testInUse) result = IsFileInUse(out);
     return result;
 }

@@ -1,5 +1,5 @@
-// The stored form of the installation folder and the form with a backslash
-// that joining needs.
+// Path text: the stored form of the installation folder, the form with a
+// backslash that joining needs, joining itself and roots.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -69,6 +69,56 @@ TEST(FolderForm, TheBackslashIsAddedOnceAndOnlyWhereItFits) {
     const std::string fits = longest.substr(0, longest.size() - 1);
     EXPECT_TRUE(FolderWithBackslash(out, fits.c_str()));
     EXPECT_EQ(std::string(out), fits + "\\");
+}
+
+TEST(PathText, JoiningPutsOneBackslashBetweenAndNeverCutsTheName) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    } cases[] = {
+        {"C:\\App", "a.txt", "C:\\App\\a.txt"},
+        {"C:\\App\\", "a.txt", "C:\\App\\a.txt"},
+        {"C:\\", "a.txt", "C:\\a.txt"},
+        {"", "a.txt", "a.txt"},  // no folder: the name alone
+    };
+    for (const auto& c : cases) {
+        char out[kPathCapacity];
+        EXPECT_TRUE(JoinPath(out, c.folder, c.name)) << c.folder;
+        EXPECT_STREQ(out, c.joined) << c.folder;
+    }
+    // The folder's own buffer may receive the result.
+    char inPlace[kPathCapacity] = "C:\\App";
+    EXPECT_TRUE(JoinPath(inPlace, inPlace, "sub"));
+    EXPECT_STREQ(inPlace, "C:\\App\\sub");
+
+    // 259 characters fit; one more is refused rather than cut.
+    const std::string folder = "C:\\" + std::string(200, 'f');
+    const std::string name(kPathCapacity - 2 - folder.size(), 'n');
+    char out[kPathCapacity];
+    EXPECT_TRUE(JoinPath(out, folder.c_str(), name.c_str()));
+    EXPECT_EQ(strlen(out), kPathCapacity - 1u);
+    EXPECT_FALSE(JoinPath(out, folder.c_str(), (name + "n").c_str()));
+    char kept[kPathCapacity] = "C:\\App";
+    EXPECT_FALSE(AppendWhole(kept, std::string(kPathCapacity, 'x').c_str()));
+    EXPECT_STREQ(kept, "C:\\App");
+}
+
+TEST(PathText, TheRootIsADriveOrAShare) {
+    const struct {
+        const char* path;
+        size_t root;
+    } cases[] = {
+        {"C:\\App", 2},
+        {"C:", 2},
+        {"\\\\server\\share\\App", 14},
+        {"\\\\server\\share", 14},
+        {"\\\\server", 0},  // no share named yet
+        {"\\App", 0},
+        {"App", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RootLength(c.path), c.root) << c.path;
 }
 
 }  // namespace
