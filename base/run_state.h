@@ -30,7 +30,7 @@ typedef void(KESTREL_STDCALL* SetThemeAppPropertiesFn)(unsigned long flags);
 struct RunState {
     char* packagePath;
     char* volumePath;
-    char* installFolder;
+    char* installFolder;  // kept in the form TrimFolder gives (base/paths.h)
     uint32_t moduleSum;
     uint32_t osMask;
     bool isNt;

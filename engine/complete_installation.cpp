@@ -13,7 +13,6 @@
 #include "engine/uninstall_registration.h"
 #include "engine/uninstaller_file.h"
 #include "integration/extension_hooks.h"
-#include "integration/path_variables.h"
 #include "package/archive_stream.h"
 #include "package/setup_package.h"
 
@@ -38,15 +37,11 @@ void WriteLogAndShortcuts() {
     FinishUninstallerFile(&file);
 }
 
-// The lists name the installation folder without its trailing backslash.
 void ApplyChangeLists() {
-    char* folder = g_runState.installFolder;
-    StripTrailingBackslash(folder);
     RememberInstallFolder();
     ApplyIniList();
     ApplyRegistryList();
     ApplyFileEdits();
-    EnsureTrailingBackslash(folder);
 }
 
 }  // namespace

@@ -60,17 +60,6 @@ void ReadIniFolder(const uint8_t* record, char* found) {
         found[0] = 0;
 }
 
-// The length of the root that NormalizeFolderNames keeps as written: "C:" or
-// "\\server\share"; 0 for a path of another form.
-size_t RootLength(const char* path) {
-    if (path[0] && path[1] == ':') return 2;
-    if (path[0] != '\\' || path[1] != '\\') return 0;
-    const char* server = strchr(path + 2, '\\');
-    if (!server) return 0;
-    const char* share = strchr(server + 1, '\\');
-    return share ? static_cast<size_t>(share - path) : strlen(path);
-}
-
 }  // namespace
 
 void NormalizeFolderNames(char* path) {
@@ -134,4 +123,5 @@ void ComputeDefaultFolder(const uint8_t* record) {
         NormalizeFolderNames(folder);
     }
     ExpandVariables(folder, folder, kPathCapacity);
+    TrimFolder(folder);
 }

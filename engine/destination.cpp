@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "base/memory.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
@@ -21,16 +22,6 @@ namespace {
 void MarkTooLong(char* path) {
     path[0] = 0;
     g_engine.destinationTooLong = true;
-}
-
-// Appends `tail` when the whole result fits in a path buffer.
-void AppendWhole(char* to, const char* tail) {
-    size_t used = strlen(to), n = strlen(tail);
-    if (used + n >= kPathCapacity) {
-        MarkTooLong(to);
-        return;
-    }
-    memcpy(to + used, tail, n + 1);
 }
 
 void SystemFolderInto(char* out) {
@@ -55,7 +46,6 @@ int PlaceSharedFile(char* out, const char* name, bool* testInUse) {
     char* destinationFolder = work + 2 * kPathCapacity;
     UINT n = GetWindowsDirectoryA(windowsFolder, kPathCapacity);
     if (n >= kPathCapacity) windowsFolder[0] = 0;
-    StripTrailingBackslash(out);
     UINT currentLength = kPathCapacity, destinationLength = kPathCapacity;
     DWORD answer = version->verFindFile(VFFF_ISSHAREDFILE, name, windowsFolder, out, currentFolder,
                                         &currentLength, destinationFolder, &destinationLength);
@@ -96,7 +86,7 @@ int ResolveDestination(FileEntry* entry) {
             last[1] = 0;
         else
             out[0] = 0;
-        AppendWhole(out, relativePath);
+        if (!AppendWhole(out, relativePath)) MarkTooLong(out);
         return 0;
     }
 
@@ -142,10 +132,7 @@ int ResolveDestination(FileEntry* entry) {
         break;
     default: break;  // 4 and every unknown kind: the installation folder, name only
     }
-    if (EnsureTrailingBackslash(out, kPathCapacity))
-        AppendWhole(out, nameOnly ? name : relativePath);
-    else
-        MarkTooLong(out);
+    if (!JoinPath(out, out, nameOnly ? name : relativePath)) MarkTooLong(out);
     if (testInUse) result = IsFileInUse(out);
     return result;
 }

@@ -21,16 +21,6 @@
 
 namespace {
 
-// Joins `folder` and `name` with one backslash; false when it does not fit.
-bool JoinPath(char* out, const char* folder, const char* name) {
-    CopyPath(out, folder);
-    if (!EnsureTrailingBackslash(out, kPathCapacity)) return false;
-    const size_t used = strlen(out), n = strlen(name);
-    if (used + n >= kPathCapacity) return false;
-    memcpy(out + used, name, n + 1);
-    return true;
-}
-
 bool IsFolder(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

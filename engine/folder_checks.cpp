@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "base/shell_calls.h"
 #include "engine/engine_state.h"
@@ -21,11 +22,14 @@ typedef BOOL(WINAPI* GetDiskFreeSpaceExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTE
 
 int ValidateFolder() {
     char* folder = g_runState.installFolder;
-    StripTrailingBackslash(folder);
+    TrimFolder(folder);
     if (!folder[0]) return kErrorInvalidFolder;
     char full[kPathCapacity];
     DWORD n = GetFullPathNameA(folder, sizeof full, full, nullptr);
-    if (n && n < sizeof full) lstrcpyA(folder, full);
+    if (n && n < sizeof full) {
+        lstrcpyA(folder, full);
+        TrimFolder(folder);
+    }
     int veto = CallHook(kHookFolderCheck, nullptr);
     if (veto != 0) return veto;
     if (!SetCurrentDirectoryA(folder)) {
@@ -33,13 +37,13 @@ int ValidateFolder() {
         if (question[0] && !g_runState.silent &&
             ShowShellMessage(question, kBoxYesNo | kBoxIconQuestion) != IDYES)
             return kErrorDeclined;
-        EnsureTrailingBackslash(folder);
         if (g_runState.preview) return 0;
-        CreateFolderPath(folder);
-        StripTrailingBackslash(folder);
+        // CreateFolderPath makes the folders up to the last backslash.
+        char path[kPathCapacity];
+        FolderWithBackslash(path, folder);
+        CreateFolderPath(path);
         if (!SetCurrentDirectoryA(folder)) return kErrorInvalidFolder;
     }
-    EnsureTrailingBackslash(folder);
     return 0;
 }
 
@@ -63,7 +67,10 @@ int32_t GetFreeSpaceKb(const char* path, uint32_t* clusterKb) {
     lstrcpynA(local, path, sizeof local);
     const bool drivePath = local[0] && local[1] == ':' && local[2] == '\\';
     if (drivePath) local[3] = 0;
+    // A share is measured by its name with a backslash, which the
+    // installation folder does not keep.
     const bool networkPath = local[0] == '\\' && local[1] == '\\';
+    if (networkPath) EnsureTrailingBackslash(local);
     int32_t result = kFreeSpaceUnknown;
     bool found = false;
 
@@ -72,10 +79,7 @@ int32_t GetFreeSpaceKb(const char* path, uint32_t* clusterKb) {
     if (getEx) {
         char query[kPathCapacity];
         lstrcpyA(query, local);
-        if (networkPath)
-            EnsureTrailingBackslash(query);
-        else
-            StripTrailingBackslash(query);
+        if (!networkPath) StripTrailingBackslash(query);
         ULARGE_INTEGER available, total, totalFree;
         if (getEx(query, &available, &total, &totalFree)) {
             found = true;
@@ -88,8 +92,8 @@ int32_t GetFreeSpaceKb(const char* path, uint32_t* clusterKb) {
         }
     }
     DWORD sectorsPerCluster, bytesPerSector, freeClusters, totalClusters;
-    if (!GetDiskFreeSpaceA(drivePath ? local : path, &sectorsPerCluster, &bytesPerSector,
-                           &freeClusters, &totalClusters))
+    if (!GetDiskFreeSpaceA(drivePath || networkPath ? local : path, &sectorsPerCluster,
+                           &bytesPerSector, &freeClusters, &totalClusters))
         return result;
     const uint32_t clusterBytes = sectorsPerCluster * bytesPerSector;
     if (!found) result = static_cast<int32_t>(((clusterBytes >> 8) * freeClusters) >> 2);

@@ -2,12 +2,12 @@
 
 #include <string.h>
 
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/installed_files_log.h"
 #include "engine/uninstall_log.h"
-#include "integration/path_variables.h"
 #include "package/chunk_ids.h"
 #include "package/setup_package.h"
 #include "package/uninstall_log_layout.h"
@@ -66,7 +66,9 @@ uint8_t InstalledFileFlags(const FileEntry* entry) {
 
 void LogInstalledFile(UninstallLog* log, uint8_t flags) {
     const char* path = g_engine.destinationPath;
-    const char* folder = g_runState.installFolder;
+    // "Below the folder" means beginning with the folder and a backslash.
+    char folder[kPathCapacity];
+    FolderWithBackslash(folder, g_runState.installFolder);
     if (StartsWithIgnoringCase(path, folder)) {
         const char* rest = path + lstrlenA(folder);
         const char* last = strrchr(rest, '\\');
@@ -87,7 +89,6 @@ void LogInstalledFile(UninstallLog* log, uint8_t flags) {
 }
 
 void LogInstalledFiles(UninstallLog* log) {
-    EnsureTrailingBackslash(g_runState.installFolder);
     const uint32_t header = StartLogSection(log, kSectionInstalledFiles);
     uint32_t count = 0;
     FileEntry* entry = g_package.firstEntry;
@@ -105,10 +106,8 @@ void LogInstalledFiles(UninstallLog* log) {
 }
 
 void LogMadeFolders(UninstallLog* log) {
-    // The run's folder stays as it is; the comparison needs it with its backslash.
     char folder[kPathCapacity];
-    CopyPath(folder, g_runState.installFolder);
-    EnsureTrailingBackslash(folder);
+    FolderWithBackslash(folder, g_runState.installFolder);
     const int n = lstrlenA(folder);
     const uint32_t header = StartLogSection(log, kSectionMadeFolders);
     uint32_t count = 0;

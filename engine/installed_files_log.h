@@ -14,7 +14,7 @@ uint8_t InstalledFileFlags(const FileEntry* entry);
 
 // Writes the record of g_engine.destinationPath: its folder ("." for the
 // installation folder itself, ".\sub\folder" below it, the full folder
-// elsewhere), its name and `flags`. installFolder must end with a backslash.
+// elsewhere), its name and `flags`.
 void LogInstalledFile(UninstallLog* log, uint8_t flags);
 
 // Writes the installed-files section at the log's position, over the 8 bytes

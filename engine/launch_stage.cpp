@@ -79,10 +79,7 @@ void OpenInstalledDocument() {
 }
 
 void RunInstalledProgram(const FileEntry* entry) {
-    char folder[kPathCapacity];
-    lstrcpynA(folder, g_runState.installFolder, sizeof folder);
-    StripTrailingBackslash(folder);
-    SetCurrentDirectoryA(folder);
+    SetCurrentDirectoryA(g_runState.installFolder);
     char arguments[kArgumentsCapacity];
     if (ExpandVariables(arguments, EntryString(entry, kRunArguments), sizeof arguments) >=
         sizeof arguments)

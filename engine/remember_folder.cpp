@@ -1,10 +1,8 @@
 #include <windows.h>
 
 #include "base/owned_handles.h"
-#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/change_lists.h"
-#include "integration/path_variables.h"
 #include "integration/registry_keys.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
@@ -38,9 +36,7 @@ void RememberInIni(const uint8_t* record, const char* folder) {
 void RememberInstallFolder() {
     const uint8_t* record = g_package.currentTexts;
     if (!record) return;
-    char folder[kPathCapacity];
-    CopyPath(folder, g_runState.installFolder);
-    StripTrailingBackslash(folder);
+    const char* folder = g_runState.installFolder;
     const uint16_t flags = VariantFlags(record);
     if (flags & kRememberFolderInRegistry) RememberInRegistry(record, folder);
     if (flags & kRememberFolderInIni) RememberInIni(record, folder);

@@ -19,16 +19,6 @@ const char kVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char kApplicationData[] = "\\Application Data";
 const char kRootFallback[] = "c:\\";
 
-// Appends within a 260-byte path buffer; a longer text is cut.
-void AppendPath(char* to, const char* tail) {
-    size_t used = strlen(to);
-    if (used >= kPathCapacity - 1) return;
-    size_t n = strlen(tail);
-    if (n > kPathCapacity - 1 - used) n = kPathCapacity - 1 - used;
-    memcpy(to + used, tail, n);
-    to[used + n] = 0;
-}
-
 // The text from the last backslash on is replaced by `tail`.
 bool ReplaceLastPart(char* path, const char* tail) {
     if (!CutAtLastBackslash(path)) return false;
@@ -197,20 +187,6 @@ bool ShellFolderPath(int csidl, char* buffer) {
         shellAllocator->Release();
     }
     return found;
-}
-
-bool EnsureTrailingBackslash(char* path, uint32_t capacity) {
-    size_t n = strlen(path);
-    if (n == 0 || path[n - 1] == '\\') return true;
-    if (n + 2 > capacity) return false;
-    path[n] = '\\';
-    path[n + 1] = 0;
-    return true;
-}
-
-void StripTrailingBackslash(char* path) {
-    size_t n = strlen(path);
-    if (n > 3 && path[n - 1] == '\\') path[n - 1] = 0;
 }
 
 void VariableValue(char* work) {

@@ -1,7 +1,6 @@
 // Path variables: "#Name#" tokens in package texts that stand for folders and
 // values known only on the target machine ("#InstallDir#", "#Windows#",
-// "#AppData#", "#Date#" ...), and the small path helpers the integration
-// steps share.
+// "#AppData#", "#Date#" ...), and the shell-folder lookup behind them.
 #pragma once
 #include <stdint.h>
 
@@ -28,13 +27,6 @@ void VariableValue(char* work);
 // The shell's special folder `csidl` in `buffer` (260 bytes); false when the
 // shell has none, and then `buffer` is left as it was.
 bool ShellFolderPath(int csidl, char* buffer);
-
-// Appends a backslash unless `path` is empty or ends with one already, and
-// only when it still fits in `capacity` bytes; false when it did not fit.
-bool EnsureTrailingBackslash(char* path, uint32_t capacity = 260);
-// Removes one trailing backslash from a path longer than 3 characters, so that a
-// drive root ("C:\") keeps its backslash.
-void StripTrailingBackslash(char* path);
 
 // Every shell-folder lookup of the runtime (tokens and file destinations) goes
 // through this pointer, which starts as ShellFolderPath. Tests replace it to

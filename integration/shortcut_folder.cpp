@@ -5,6 +5,7 @@
 
 #include "integration/shortcut_folder.h"
 #include "base/ascii_case.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "integration/path_variables.h"
 #include "package/relative_path.h"
@@ -29,24 +30,7 @@ const Place kStartup = {CSIDL_STARTUP, CSIDL_COMMON_STARTUP, false};
 const Place kQuickLaunch = {CSIDL_APPDATA, CSIDL_COMMON_APPDATA, true};
 const Place kDesktop = {CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY, false};
 
-// Appends `tail` when the whole result fits in a path buffer.
-bool Append(char* path, const char* tail) {
-    const size_t used = strlen(path), n = strlen(tail);
-    if (used + n >= kPathCapacity) return false;
-    memcpy(path + used, tail, n + 1);
-    return true;
-}
-
-bool AppendBelow(char* path, const char* tail) {
-    return EnsureTrailingBackslash(path, kPathCapacity) && Append(path, tail);
-}
-
-bool CutAtLastBackslash(char* path) {
-    char* last = strrchr(path, '\\');
-    if (!last) return false;
-    *last = 0;
-    return true;
-}
+bool AppendBelow(char* path, const char* tail) { return JoinPath(path, path, tail); }
 
 // Quick Launch when the shell has no application-data folder: below the
 // Windows folder on the 9x family; for all users, beside the user's profile.
@@ -54,7 +38,7 @@ bool QuickLaunchFallback(bool common, char* out) {
     if (!common) {
         if (g_runState.isNt) return false;
         const UINT n = GetWindowsDirectoryA(out, kPathCapacity);
-        return n != 0 && n < kPathCapacity && Append(out, "\\Application Data") &&
+        return n != 0 && n < kPathCapacity && AppendWhole(out, "\\Application Data") &&
                AppendBelow(out, kQuickLaunchPath);
     }
     if (!g_shellFolderLookup(CSIDL_APPDATA, out)) return false;
@@ -62,7 +46,7 @@ bool QuickLaunchFallback(bool common, char* out) {
         strcpy(out, kDriveCRoot);
         return true;
     }
-    return Append(out, kAllUsersAppData) && AppendBelow(out, kQuickLaunchPath);
+    return AppendWhole(out, kAllUsersAppData) && AppendBelow(out, kQuickLaunchPath);
 }
 
 bool BaseFolder(const Place& place, bool common, char* out) {

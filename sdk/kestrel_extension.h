@@ -79,7 +79,9 @@ typedef struct KestrelInstallContext {
     const void* pluginData;   /* that block (not NUL-terminated), or NULL */
     INT_PTR variantCount;     /* variants (editions, languages) in the package */
     INT_PTR currentVariant;   /* the selected one, -1 before a selection */
-    char* installFolder;      /* the installation folder */
+    char* installFolder;      /* the installation folder (260 bytes): with a
+                                 trailing backslash at hooks 3, 4 and 5, without
+                                 one (except a drive root's, "C:\") at the others */
     char* errorDetail;        /* the text shown in place of %s in error messages */
     INT_PTR preview;          /* non-zero when the package only previews a page */
     INT_PTR restartState;     /* 0 none, 1 restart needed, 16 restart chosen */

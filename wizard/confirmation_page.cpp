@@ -1,5 +1,6 @@
 // The Confirmation page: where the product goes, and Start.
 #include "base/memory.h"
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/message_text.h"
@@ -15,17 +16,16 @@ namespace {
 enum ConfirmationText : uint32_t { kConfirmationSummary = 3 };
 const int kIdSummary = 1001;
 
-// The summary names the folder as people write it, without the backslash
-// the installation keeps at its end.
+// The summary names the folder without any trailing backslash, a drive
+// root's included ("C:").
 void ShowSummary(HWND page) {
     HWND summary = GetDlgItem(page, kIdSummary);
-    char* folder = g_runState.installFolder;
-    if (!summary || !folder) return;
+    if (!summary || !g_runState.installFolder) return;
+    char folder[kPathCapacity];
+    CopyPath(folder, g_runState.installFolder);
     const int length = lstrlenA(folder);
-    const bool trailing = length > 0 && folder[length - 1] == '\\';
-    if (trailing) folder[length - 1] = 0;
+    if (length > 0 && folder[length - 1] == '\\') folder[length - 1] = 0;
     char* text = FormatWithPath({kSectionConfirmation, kConfirmationSummary}, folder);
-    if (trailing) folder[length - 1] = '\\';
     if (!text) return;  // the plain message stays
     SetMarkupText(summary, text);
     FreeBlock(text);

@@ -1,11 +1,11 @@
 #include <windows.h>
 
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
 #include "engine/message_text.h"
 #include "engine/pre_install_checks.h"
-#include "integration/path_variables.h"
 #include "base/memory.h"
 #include "package/file_list.h"
 #include "package/message_ids.h"
@@ -48,18 +48,12 @@ void SetMegabytes(HWND page, int id, uint64_t megabytes) {
     SetBodyText(page, id, text);
 }
 
-// The edit box's text (at most 259 characters, no trailing backslash) as the
-// installation folder.
+// The edit box's text (at most 259 characters) as the installation folder.
 void ReadFolder(HWND page) {
-    g_runState.installFolder[0] = 0;
-    GetDlgItemTextA(page, kFolderEdit, g_runState.installFolder, kPathCapacity);
-}
-
-void ShowFolder(HWND page, const char* folder) {
-    char shown[kPathCapacity];
-    lstrcpynA(shown, folder, sizeof shown);
-    StripTrailingBackslash(shown);
-    SetDlgItemTextA(page, kFolderEdit, shown);
+    char* folder = g_runState.installFolder;
+    folder[0] = 0;
+    GetDlgItemTextA(page, kFolderEdit, folder, kPathCapacity);
+    TrimFolder(folder);
 }
 
 void ShowMessage(uint32_t index, unsigned style) {
@@ -127,7 +121,7 @@ void Browse(HWND page) {
     char chosen[kPathCapacity];
     lstrcpynA(chosen, g_runState.installFolder, sizeof chosen);
     if (BrowseForFolder(page, chosen) != 1) return;
-    StripTrailingBackslash(chosen);
+    TrimFolder(chosen);
     lstrcpynA(g_runState.installFolder, chosen, kPathCapacity);
     SetDlgItemTextA(page, kFolderEdit, chosen);
 }
@@ -157,12 +151,10 @@ BOOL InitialisePage(HWND page, LPARAM lParam) {
     InitPageTexts(page, kNavBack | kNavNext | kNavCancel);
     char* folder = g_runState.installFolder;
     // Setting the edit box reads it back into the folder (the change
-    // notification); the folder then gets its backslash again.
+    // notification), so the box is given a copy.
     char shown[kPathCapacity];
     lstrcpynA(shown, folder, sizeof shown);
-    ShowFolder(page, shown);
-    lstrcpynA(folder, shown, kPathCapacity);
-    EnsureTrailingBackslash(folder);
+    SetDlgItemTextA(page, kFolderEdit, shown);
     g_engine.folderChecked = false;
     g_engine.folderValidated = false;
     SetBodyText(page, kNeededLabel, LookupMessage(kSectionFolder, kFolderNeededLabel));

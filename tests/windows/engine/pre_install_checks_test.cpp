@@ -25,7 +25,7 @@ TEST_F(PreInstallChecksTest, AMissingFolderIsCreatedWithItsParentsAndBecomesCurr
     product.Add("file.txt", Content("x"));
     Load(product);
     ASSERT_TRUE(BeginInstallation());
-    EXPECT_EQ(std::string(g_runState.installFolder), folder_ + "one\\two\\three\\");
+    EXPECT_EQ(std::string(g_runState.installFolder), folder_ + "one\\two\\three");
     char current[MAX_PATH];
     GetCurrentDirectoryA(sizeof current, current);
     EXPECT_EQ(std::string(current) + "\\", folder_ + "one\\two\\three\\");
@@ -64,6 +64,43 @@ TEST_F(PreInstallChecksTest, ADriveRootStaysARootWhenTheFolderIsValidated) {
     lstrcpyA(g_runState.installFolder, "C:\\");
     EXPECT_EQ(ValidateFolder(), 0);
     EXPECT_STREQ(g_runState.installFolder, "C:\\");
+}
+
+TEST_F(PreInstallChecksTest, AValidatedFolderIsKeptInFullWithoutItsTrailingBackslashes) {
+    const std::string base = folder_.substr(0, folder_.size() - 1);
+    ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+    std::string slashed = base + "/";
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    // Each case starts from a current folder on drive C that is not its root.
+    const char* current = "C:\\windows";
+    ASSERT_TRUE(SetCurrentDirectoryA(current));
+    char windows[MAX_PATH];
+    GetCurrentDirectoryA(sizeof windows, windows);
+    const struct {
+        std::string typed, stored;
+    } cases[] = {
+        {base, base},             // as kept
+        {base + "\\", base},      // as typed
+        {base + "\\\\\\", base},  // typed with several
+        {slashed, base},          // the system reads slashes as backslashes
+        {"C:\\\\", "C:\\"},       // a drive root keeps one
+        {"C:", windows},          // "C:" is the current folder of drive C
+    };
+    for (const auto& c : cases) {
+        SetCurrentDirectoryA(current);
+        lstrcpyA(g_runState.installFolder, c.typed.c_str());
+        EXPECT_EQ(ValidateFolder(), 0) << c.typed;
+        EXPECT_EQ(std::string(g_runState.installFolder), c.stored) << c.typed;
+    }
+
+    // The longest folder the buffer holds leaves no room for the backslash
+    // that creating it needs: it is refused, and stays as it was.
+    const std::string longest = base + "\\" + std::string(kPathCapacity - 2 - base.size(), 'a');
+    ASSERT_EQ(longest.size(), kPathCapacity - 1u);
+    lstrcpyA(g_runState.installFolder, longest.c_str());
+    EXPECT_EQ(ValidateFolder(), kErrorInvalidFolder);
+    EXPECT_EQ(std::string(g_runState.installFolder), longest);
 }
 
 TEST_F(PreInstallChecksTest, ACheckedFileInUseStopsTheInstallationWithError10) {

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include "base/byte_order.h"
+#include "base/paths.h"
 #include "engine/complete_installation.h"
 #include "engine/engine_state.h"
 #include "engine/install_step.h"

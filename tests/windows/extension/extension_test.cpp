@@ -196,7 +196,12 @@ offset = 10
     EXPECT_EQ(Field(loaded, "silent"), "1");
     EXPECT_EQ(Field(loaded, "window"), "0");
     EXPECT_EQ(Field(loaded, "self"), "1") << "module handle and package path";
+    // Libraries see the folder with its backslash once the installation is
+    // under way, and without it at the folder check and the list writes.
+    const std::string bare = target.substr(0, target.size() - 1);
+    EXPECT_EQ(Field(Find(lines, "9 check"), "folder"), bare);
     EXPECT_EQ(Field(Find(lines, "3 start"), "folder"), target);
+    EXPECT_EQ(Field(Find(lines, "6 [Words] Changed=original"), "folder"), bare);
     EXPECT_EQ(Find(lines, "4 end").substr(0, 7), "4 end 0");
     EXPECT_EQ(Field(Find(lines, "2 unloading"), "error"), "0");
     EXPECT_NE(Find(lines, "5 kept.txt|"), "");

@@ -8,6 +8,7 @@
 #include "base/run_state.h"
 #include "engine/change_lists.h"
 #include "engine/default_folder.h"
+#include "engine/folder_checks.h"
 #include "integration/extension_hooks.h"
 #include "integration/registry_tree.h"
 #include "package/change_list_records.h"
@@ -177,8 +178,9 @@ TEST_F(RegistryList, TheHookMayChangeTypeAndSize) {
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, UserKey(), "AsText").data, Text("text"));
 }
 
-// The folder is remembered without its trailing backslash, in the registry
-// and an INI file, and the next run's default-folder lookup finds it.
+// A folder typed with its trailing backslash is checked and then remembered
+// without it, in the registry and an INI file, and the next run's
+// default-folder lookup finds it.
 TEST_F(RegistryList, TheRememberedFolderIsFoundByTheNextRun) {
     const std::string chosen = folder_ + "\\Chosen";
     CreateDirectoryA(chosen.c_str(), nullptr);
@@ -191,6 +193,10 @@ TEST_F(RegistryList, TheRememberedFolderIsFoundByTheNextRun) {
     const kpack::Manifest m = ParseProduct(places);
     Load(m);
     strcpy(g_runState.installFolder, (chosen + "\\").c_str());
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(sizeof current, current);
+    ASSERT_EQ(ValidateFolder(), 0);
+    SetCurrentDirectoryA(current);  // the check made the folder current
     RememberInstallFolder();
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, UserKey(), "Folder").data, Text(chosen));
     char fromIni[MAX_PATH] = {};

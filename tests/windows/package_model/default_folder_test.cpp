@@ -114,6 +114,22 @@ TEST_F(DefaultFolder, PathVariablesAreExpandedAfterTheSearch) {
     EXPECT_EQ(LoadFolder(v), WindowsFolder() + "\\Fixture");
 }
 
+TEST_F(DefaultFolder, TheFolderIsKeptWithoutTrailingBackslashesButARootKeepsItsOwn) {
+    const struct {
+        std::string written, kept;
+    } cases[] = {
+        {"C:\\Default\\", "C:\\Default"},
+        {"C:\\Default\\\\", "C:\\Default"},
+        {"#Windows#\\", WindowsFolder()},
+        {"C:\\", "C:\\"},
+        {"C:", "C:"},  // the current folder of drive C, resolved when it is checked
+        {"\\\\server\\share\\", "\\\\server\\share"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadFolder(fixture::MinimalVariant("Fixture Product", c.written)), c.kept)
+            << c.written;
+}
+
 TEST_F(DefaultFolder, AParentVariantWithoutAFoundFolderKeepsThePreviousVariantsFolder) {
     auto first = fixture::MinimalVariant("First", "C:\\First");
     auto second = fixture::MinimalVariant("Second", "#parent#");

@@ -223,6 +223,18 @@ TEST_F(Destination, TheDestinationHookAnswersBeforeEverythingElse) {
     FreeLibrary(module);
 }
 
+TEST_F(Destination, AFolderTheLibraryWritesIsKeptWithoutTrailingBackslashes) {
+    const std::string library = wintest::BesideTest(KESTREL_TEST_HOOK_LIBRARY);
+    HMODULE module = LoadLibraryA(library.c_str());
+    ASSERT_NE(module, nullptr) << library;
+    AttachHookLibrary(module, g_runState.installFolder);
+    EXPECT_EQ(CallHook(kHookFolderCheck, nullptr), 0);
+    EXPECT_STREQ(g_runState.installFolder, "C:\\Hooked");
+    EXPECT_EQ(Resolve(Entry(kInstallFolderKeep, "file.txt")), "C:\\Hooked\\file.txt");
+    AttachHookLibrary(nullptr, nullptr);
+    FreeLibrary(module);
+}
+
 TEST_F(Destination, AnEmptyListHasNoEntries) {
     fixture::PackageBuilder b = fixture::MinimalPackage();
     b.Chunk(kChunkFileList, kpack::BuildFileList({}));

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <string.h>
 
+#include "base/paths.h"
 #include "base/run_state.h"
 #include "tests/windows/package_model/model_fixture.h"
 

@@ -1,6 +1,7 @@
 // A minimal extension library for the tests: hook 5 sends every file whose
 // relative path starts with "hooked" to "C:\Hooked\" and records the context
-// it was given; every other file is left to the installer.
+// it was given; every other file is left to the installer. Hook 9 takes its
+// context for a folder buffer and writes a folder there, as a library may.
 #include <string.h>
 #include <windows.h>
 
@@ -19,4 +20,9 @@ extern "C" int WINAPI DestinationHook(void* context, DestinationBlock* block) {
     // The context is the caller's: leave a mark there so the test sees it arrived.
     if (context) *static_cast<int*>(context) += 1;
     return 1;
+}
+
+extern "C" int WINAPI FolderCheckHook(void* context, void*) {
+    if (context) strcpy(static_cast<char*>(context), "C:\\Hooked\\\\");
+    return 0;
 }

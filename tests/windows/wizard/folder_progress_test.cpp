@@ -140,10 +140,15 @@ TEST(FolderProgress, TheChosenFolderIsInstalledWithTheProgressReachingAHundred) 
     page = Press(s, kIdBack, "Folder");
     ASSERT_TRUE(page);
     EXPECT_EQ(ui::Text(GetDlgItem(page, kFolderEdit)), WithoutBackslash(chosen));
-    TypeFolder(page, WithoutBackslash(changed));
+    TypeFolder(page, changed + "\\");  // typed with two backslashes at the end
     ui::Click(ui::BarButton(s, kIdNext));
     EXPECT_EQ(AnswerBox(s, IDYES), "Create the folder?");
     ASSERT_TRUE(ui::WaitForPage(s, "Confirmation"));
+    // Shown again as the installation keeps it, without the backslashes.
+    page = Press(s, kIdBack, "Folder");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ui::Text(GetDlgItem(page, kFolderEdit)), WithoutBackslash(changed));
+    ASSERT_TRUE(Press(s, kIdNext, "Confirmation"));
     ui::Click(ui::BarButton(s, kIdNext));
 
     // The completion's question comes once every file is in place.
