@@ -1,4 +1,5 @@
-# Fails when a runtime folder includes a header of a folder above it. The
+# Fails when a runtime folder includes a header of a folder above it, or the
+# uninstaller or kestrel-pack one above base and package. The runtime's
 # folders are layers, from the bottom up:
 #   base < package < integration < engine < wizard < shell
 # Run as: cmake -DSOURCE_DIR=<tree> -P check-layers.cmake
@@ -32,8 +33,21 @@ foreach(_file IN LISTS _files)
     endif()
   endforeach()
 endforeach()
+# kestrel-pack writes and reads what the runtime and the uninstaller read and
+# write, so it shares their formats (package) and the bottom layer (base), and
+# nothing of the installer's own work above them.
+file(GLOB _files ${SOURCE_DIR}/tools/pack/*.h ${SOURCE_DIR}/tools/pack/*.cpp)
+foreach(_file IN LISTS _files)
+  file(STRINGS ${_file} _includes REGEX "^#include \"[a-z]+/")
+  foreach(_line IN LISTS _includes)
+    if(NOT _line MATCHES "^#include \"(base|package|tools/pack)/")
+      file(RELATIVE_PATH _name ${SOURCE_DIR} ${_file})
+      string(APPEND _problems "  ${_name}: ${_line}\n")
+    endif()
+  endforeach()
+endforeach()
 
 if(_problems)
-  message(FATAL_ERROR "a folder includes one above it:\n${_problems}")
+  message(FATAL_ERROR "a folder includes one it may not use:\n${_problems}")
 endif()
-message(STATUS "every runtime folder includes only its own layer and those below")
+message(STATUS "every folder includes only its own layer and those below")

@@ -8,6 +8,9 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/change_list_checks.cpp
   package/place_names.cpp
   package/program_image.cpp
+  package/patch_block.cpp
+  package/patch_commands.cpp
+  package/uninstall_log_reader.cpp
   package/section_stream.cpp
   package/picture_table.cpp
 

@@ -14,12 +14,12 @@
 
 #include "base/byte_order.h"
 #include "base/memory.h"
-#include "engine/patch_commands.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
 #include "package/file_list.h"
 #include "package/part_digests.h"
+#include "package/patch_commands.h"
 #include "package/patch_format.h"
 #include "package/plugin_image.h"
 #include "package/program_image.h"
