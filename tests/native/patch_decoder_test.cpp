@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <string.h>
 
-
 #include "package/patch_block.h"
 #include "package/patch_commands.h"
 #include "package/patch_format.h"

@@ -20,7 +20,7 @@
 #include "package/patch_block.h"
 #include "package/patch_commands.h"
 #include "package/patch_format.h"
-#include "package/plugin_image.h"
+#include "package/extension_image.h"
 #include "package/program_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
@@ -144,7 +144,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkPictureTable: return "picture table";
     case kChunkBackgroundPicture: return "background picture";
     case kChunkTitleText: return "title text";
-    case kChunkPluginImage: return "plug-in library";
+    case kChunkExtensionImage: return "plug-in library";
     case kChunkFileList: return "file list";
     case kChunkPagePreview: return "page preview";
     case kChunkTitleStyle: return "title style";
@@ -155,7 +155,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkFileEditList: return "file edit list";
     case kChunkScreenSizes: return "screen sizes";
     case kChunkUninstallData: return "uninstall data";
-    case kChunkPluginData: return "plug-in data";
+    case kChunkExtensionData: return "plug-in data";
     case kChunkUninstallDetails: return "uninstall details";
     case kChunkPartDigests: return "digests of downloaded files";
     case kChunkEnd: return "end record";
@@ -484,8 +484,8 @@ class Inspector {
             break;
         case kChunkUninstallDetails: UninstallDetailsOf(r); break;
         case kChunkPartDigests: DownloadDigests(r); break;
-        case kChunkPluginImage: PluginLibrary(r); break;
-        case kChunkPluginData:
+        case kChunkExtensionImage: ExtensionLibrary(r); break;
+        case kChunkExtensionData:
             out_ << "  data for the plug-in library, " << r.size() << " bytes\n";
             break;
         default: break;
@@ -555,18 +555,18 @@ class Inspector {
         return "";
     }
 
-    void PluginLibrary(const RecordView& r) {
+    void ExtensionLibrary(const RecordView& r) {
         if (r.size() < 4) return;
         out_ << "  check word " << Hex(r.U32(0), 8) << ", library image " << r.size() - 4
              << " bytes\n";
         const uint8_t* image = r.Data() + 4;
         const uint32_t length = static_cast<uint32_t>(r.size() - 4);
-        const PluginImageCheck check = CheckPluginImage(image, length, kPeMachineI386);
-        if (check == kPluginImageDamaged) {
+        const ExtensionImageCheck check = CheckExtensionImage(image, length, kPeMachineI386);
+        if (check == kExtensionImageDamaged) {
             out_ << "    not a complete Windows library: the runtime refuses it\n";
             return;
         }
-        out_ << "    library for " << (check == kPluginImageValid ? "i686" : "x86_64") << "\n";
+        out_ << "    library for " << (check == kExtensionImageValid ? "i686" : "x86_64") << "\n";
         const auto ordinals = ReadPeExportOrdinals(Bytes(image, image + length));
         if (!ordinals) {
             out_ << "    export table damaged\n";
@@ -635,7 +635,8 @@ class Inspector {
         out_ << "    required file: " << OrNone(r.StringField(L::requiredFileOffset)) << "\n";
         out_ << "    download URL: " << OrNone(r.StringField(L::downloadUrlOffset)) << "\n";
         out_ << "    plug-in key:";
-        for (uint32_t i = 0; i < 10; ++i) out_ << " " << Hex(r.U8(L::pluginKey + i), 2).substr(2);
+        for (uint32_t i = 0; i < 10; ++i)
+            out_ << " " << Hex(r.U8(L::extensionKey + i), 2).substr(2);
         out_ << "\n    pages:\n";
         for (uint32_t type = 0; type < kPageTypeCount; ++type) {
             const uint32_t at = r.U32(L::pageOffsets + 4 * type);
@@ -1070,7 +1071,8 @@ class Inspector {
         // The same limits as the installer's: longer blocks than the file could
         // use are damage.
         const uint64_t most = uint64_t{e.fileSize} * kPatchMaxCommandBytesPerByte;
-        const uint32_t commandLimit = most < 0xFFFFFFFFu ? static_cast<uint32_t>(most) : 0xFFFFFFFFu;
+        const uint32_t commandLimit =
+            most < 0xFFFFFFFFu ? static_cast<uint32_t>(most) : 0xFFFFFFFFu;
         const uint32_t at = archiveStart + e.archiveOffset;
         PatchBlockView commands, literals;
         ReadPatchBlockAt(file, at, e.storedSize, commandLimit, &commands);
