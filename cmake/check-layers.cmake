@@ -3,6 +3,7 @@
 # what each stands on are listed in layers.cmake:
 #   base < system, package < integration < engine < wizard < shell
 # system/ and package/ stand side by side, so neither may include the other.
+# kestrel-pack (tools/pack) may use base/ and package/ only.
 # Run as: cmake -DSOURCE_DIR=<tree> -P check-layers.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 set(_layers ${KESTREL_LAYERS})
@@ -48,6 +49,19 @@ foreach(_file IN LISTS _files)
   file(STRINGS ${_file} _includes REGEX "^#include \"[a-z]+/")
   foreach(_line IN LISTS _includes)
     if(NOT _line MATCHES "^#include \"(base|system|package|uninstaller)/")
+      file(RELATIVE_PATH _name ${SOURCE_DIR} ${_file})
+      string(APPEND _problems "  ${_name}: ${_line}\n")
+    endif()
+  endforeach()
+endforeach()
+# kestrel-pack writes and reads what the runtime and the uninstaller read and
+# write, so it shares their formats (package) and the bottom layer (base), and
+# nothing of the installer's own work above them.
+file(GLOB _files ${SOURCE_DIR}/tools/pack/*.h ${SOURCE_DIR}/tools/pack/*.cpp)
+foreach(_file IN LISTS _files)
+  file(STRINGS ${_file} _includes REGEX "^#include \"[a-z]+/")
+  foreach(_line IN LISTS _includes)
+    if(NOT _line MATCHES "^#include \"(base|package|tools/pack)/")
       file(RELATIVE_PATH _name ${SOURCE_DIR} ${_file})
       string(APPEND _problems "  ${_name}: ${_line}\n")
     endif()

@@ -12,10 +12,10 @@
 #include "engine/entry_file_times.h"
 #include "engine/install_step.h"
 #include "engine/output_file.h"
-#include "engine/patch_block.h"
-#include "engine/patch_commands.h"
 #include "engine/progress_report.h"
 #include "package/archive_stream.h"
+#include "package/patch_block.h"
+#include "package/patch_commands.h"
 #include "package/patch_format.h"
 #include "package/rotate_sum.h"
 

@@ -3,13 +3,16 @@
 #include <stdint.h>
 
 #include "base/run_state.h"
-#include "engine/change_lists.h"
 #include "engine/deferred_files.h"
 #include "engine/downloads.h"
 #include "engine/engine_state.h"
 #include "engine/entry_shortcuts.h"
+#include "engine/file_edits.h"
+#include "engine/ini_list.h"
 #include "engine/installed_files_log.h"
 #include "engine/launch_stage.h"
+#include "engine/registry_list.h"
+#include "engine/remember_folder.h"
 #include "engine/uninstall_registration.h"
 #include "engine/uninstaller_file.h"
 #include "integration/extension_hooks.h"

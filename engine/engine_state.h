@@ -27,7 +27,8 @@ struct EngineState {
     // folder check passed. The pre-install checks run only what is still open.
     bool folderChecked;
     bool folderValidated;
-    // Entries whose data must be fetched before the file loop (not supported yet).
+    // Some entries' data must be fetched before the file loop; cleared when
+    // the download phase has fetched them all (engine/downloads.h).
     bool downloadPending;
     // Set by the last destination resolution when the destination would not
     // fit in a path; destinationPath is empty then.

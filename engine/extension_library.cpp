@@ -8,7 +8,7 @@
 #include "engine/extension_library.h"
 #include "engine/temp_files.h"
 #include "integration/extension_hooks.h"
-#include "package/plugin_image.h"
+#include "package/extension_image.h"
 #include "package/setup_package.h"
 #include "system/restart_operations.h"
 
@@ -31,8 +31,8 @@ void RefreshContext() {
     c.mainWindow = run.mainWindow;
     c.frameDialog = run.frameDialog;
     c.reserved = 0;
-    c.pluginDataSize = g_package.pluginData.length;
-    c.pluginData = g_package.pluginData.data;
+    c.pluginDataSize = g_package.extensionData.length;
+    c.pluginData = g_package.extensionData.data;
     c.variantCount = g_package.variantCount;
     c.currentVariant = run.currentVariant;
     c.installFolder = run.installFolder;
@@ -47,11 +47,11 @@ void RefreshContext() {
 
 void FreeImage() {
     SetupPackage& p = g_package;
-    FreeBlock(p.pluginBlock.data);
-    p.pluginBlock.data = nullptr;
-    p.pluginBlock.length = 0;
-    p.pluginImage = nullptr;
-    p.pluginImageLength = 0;
+    FreeBlock(p.extensionBlock.data);
+    p.extensionBlock.data = nullptr;
+    p.extensionBlock.length = 0;
+    p.extensionImage = nullptr;
+    p.extensionImageLength = 0;
 }
 
 bool WriteImage(HANDLE file, const uint8_t* image, uint32_t length) {
@@ -97,29 +97,29 @@ HMODULE WriteAndLoad(const uint8_t* image, uint32_t length) {
 
 }  // namespace
 
-PluginLoadResult LoadPlugin() {
+ExtensionLoadResult LoadExtensionLibrary() {
     const SetupPackage& p = g_package;
-    if (!p.pluginImage) return kPluginNone;
-    PluginLoadResult result = kPluginLoaded;
-    switch (CheckPluginImage(p.pluginImage, p.pluginImageLength, kRuntimeMachine)) {
-    case kPluginImageValid:
-        g_library = WriteAndLoad(p.pluginImage, p.pluginImageLength);
+    if (!p.extensionImage) return kExtensionNone;
+    ExtensionLoadResult result = kExtensionLoaded;
+    switch (CheckExtensionImage(p.extensionImage, p.extensionImageLength, kRuntimeMachine)) {
+    case kExtensionImageValid:
+        g_library = WriteAndLoad(p.extensionImage, p.extensionImageLength);
         if (!g_library) {
             g_engine.systemErrorCode = GetLastError();
-            result = kPluginNotLoaded;
+            result = kExtensionNotLoaded;
         }
         break;
-    case kPluginImageDamaged: result = kPluginDamaged; break;
-    case kPluginImageOtherMachine: result = kPluginOtherMachine; break;
+    case kExtensionImageDamaged: result = kExtensionDamaged; break;
+    case kExtensionImageOtherMachine: result = kExtensionOtherMachine; break;
     }
     FreeImage();
-    if (result != kPluginLoaded) return result;
+    if (result != kExtensionLoaded) return result;
     AttachHookLibrary(g_library, &g_context, RefreshContext);
     CallHook(kHookLoaded, nullptr);
-    return kPluginLoaded;
+    return kExtensionLoaded;
 }
 
-void UnloadPlugin() {
+void UnloadExtensionLibrary() {
     if (g_library) {
         CallHook(kHookUnloading, nullptr);
         AttachHookLibrary(nullptr, nullptr);

@@ -1,8 +1,9 @@
+#include "engine/ini_list.h"
+
 #include <windows.h>
 
 #include "base/memory.h"
 #include "base/owned_handles.h"
-#include "engine/change_lists.h"
 #include "engine/engine_state.h"
 #include "engine/list_file.h"
 #include "engine/list_text.h"

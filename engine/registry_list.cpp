@@ -1,3 +1,5 @@
+#include "engine/registry_list.h"
+
 #include <windows.h>
 
 #include <string.h>
@@ -6,7 +8,6 @@
 #include "base/memory.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
-#include "engine/change_lists.h"
 #include "engine/list_text.h"
 #include "engine/variant_list.h"
 #include "integration/extension_hooks.h"

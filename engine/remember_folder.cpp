@@ -1,8 +1,10 @@
+#include "engine/remember_folder.h"
+
 #include <windows.h>
 
 #include "base/owned_handles.h"
 #include "base/run_state.h"
-#include "engine/change_lists.h"
+#include "integration/path_variables.h"
 #include "integration/registry_keys.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"

@@ -2,8 +2,6 @@
 # goes into KESTREL_PORTABLE_SOURCES so it is tested natively and fuzzed too.
 list(APPEND KESTREL_PORTABLE_SOURCES
   engine/decompress_entry.cpp
-  engine/patch_block.cpp
-  engine/patch_commands.cpp
   engine/engine_state.cpp
   engine/entry_data.cpp
   engine/pattern_search.cpp)

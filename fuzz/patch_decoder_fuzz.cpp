@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "engine/patch_block.h"
-#include "engine/patch_commands.h"
+#include "package/patch_block.h"
+#include "package/patch_commands.h"
 #include "package/patch_format.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "base/memory.h"
 #include "package/chunk_ids.h"
 #include "package/uninstall_log_layout.h"
+#include "package/uninstall_log_reader.h"
 #include "uninstaller/logged_paths.h"
-#include "uninstaller/uninstall_log_reader.h"
 
 namespace {
 

@@ -32,6 +32,7 @@ struct InstallContext {
     HWND__* mainWindow;   // null before it exists and when unattended
     HWND__* frameDialog;  // the wizard frame
     uintptr_t reserved;   // always 0
+    // Named as in sdk/kestrel_extension.h, which extension authors build on.
     uintptr_t pluginDataSize;
     const void* pluginData;  // the package's data block for the library, or null
     intptr_t variantCount;

@@ -33,7 +33,7 @@ enum ChunkId : uint16_t {
     kChunkPictureTable = 0x1436,
     kChunkBackgroundPicture = 0x1437,
     kChunkTitleText = 0x1438,
-    kChunkPluginImage = 0x1439,
+    kChunkExtensionImage = 0x1439,
     kChunkFileList = 0x143A,
     kChunkPagePreview = 0x143B,
     kChunkTitleStyle = 0x143D,
@@ -44,7 +44,7 @@ enum ChunkId : uint16_t {
     kChunkFileEditList = 0x1442,
     kChunkScreenSizes = 0x1444,
     kChunkUninstallData = 0x1445,
-    kChunkPluginData = 0x1446,
+    kChunkExtensionData = 0x1446,
     // A variant's uninstall registration details (uninstall_details.h); a
     // reader that does not know it passes it over.
     kChunkUninstallDetails = 0x1447,

@@ -16,7 +16,7 @@
 #include "package/part_digests.h"
 #include "package/path_variable_names.h"
 #include "package/picture_choice.h"
-#include "package/plugin_check.h"
+#include "package/extension_check.h"
 #include "package/program_image.h"
 #include "package/section_stream.h"
 #include "package/setup_package.h"
@@ -119,20 +119,20 @@ bool LoadUninstaller(LoadWalk& walk, const ChunkHeader& header) {
     return false;
 }
 
-bool LoadPlugin(LoadWalk& walk, const ChunkHeader& header) {
-    if (!Keep(walk, header, &g_package.pluginBlock)) return false;
-    Block& body = g_package.pluginBlock;
+bool LoadExtensionImage(LoadWalk& walk, const ChunkHeader& header) {
+    if (!Keep(walk, header, &g_package.extensionBlock)) return false;
+    Block& body = g_package.extensionBlock;
     // The check word needs the key block of the configuration record; without
     // that record no image can be trusted.
-    bool trusted =
-        body.length >= 4 && g_package.config.record &&
-        ReadU32(body.data) == PluginCheckWord(body.length - 4, ConfigPluginKey(g_package.config));
+    bool trusted = body.length >= 4 && g_package.config.record &&
+                   ReadU32(body.data) ==
+                       ExtensionCheckWord(body.length - 4, ConfigExtensionKey(g_package.config));
     if (!trusted) {
         FreeKept(&body);
         return true;
     }
-    g_package.pluginImage = body.data + 4;
-    g_package.pluginImageLength = body.length - 4;
+    g_package.extensionImage = body.data + 4;
+    g_package.extensionImageLength = body.length - 4;
     return true;
 }
 
@@ -157,7 +157,7 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
                memchr(g_package.titleText.data, 0, g_package.titleText.length) != nullptr;
     case kChunkTitleStyle: return Keep(walk, header, &g_package.titleStyle);
     case kChunkUninstaller: return LoadUninstaller(walk, header);
-    case kChunkPluginData: return Keep(walk, header, &g_package.pluginData);
+    case kChunkExtensionData: return Keep(walk, header, &g_package.extensionData);
     case kChunkPartDigests:
         if (!Keep(walk, header, &g_package.partDigests)) return false;
         if (PartDigestsValid(g_package.partDigests.data, g_package.partDigests.length))
@@ -172,9 +172,9 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         }
         walk.pictureCountdown = -1;
         return Keep(walk, header, &g_package.backgroundPicture);
-    case kChunkPluginImage:
-        if (continuation || g_package.pluginImage) return true;
-        return LoadPlugin(walk, header);
+    case kChunkExtensionImage:
+        if (continuation || g_package.extensionImage) return true;
+        return LoadExtensionImage(walk, header);
     case kChunkFileList:
     case kChunkIniList:
     case kChunkRegistryList:
@@ -325,10 +325,10 @@ bool LoadSetupPackageFrom(PackageFile file) {
 
 void ReleasePackage() {
     SetupPackage& p = g_package;
-    FreeKept(&p.pluginData);
-    FreeKept(&p.pluginBlock);
-    p.pluginImage = nullptr;
-    p.pluginImageLength = 0;
+    FreeKept(&p.extensionData);
+    FreeKept(&p.extensionBlock);
+    p.extensionImage = nullptr;
+    p.extensionImageLength = 0;
     FreeKept(&p.pictureTable);
     FreeKept(&p.backgroundPicture);
     FreeKept(&p.uninstaller);

@@ -23,8 +23,8 @@ enum : uint32_t {
     installedKeyOffset = 104,
     requiredFileOffset = 108,
     downloadUrlOffset = 112,
-    pluginKey = 116,    // 10 bytes
-    pageOffsets = 126,  // 13 x u32
+    extensionKey = 116,  // 10 bytes
+    pageOffsets = 126,   // 13 x u32
     fixedSize = 178,
 };
 }  // namespace config_layout

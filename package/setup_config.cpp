@@ -22,7 +22,9 @@ const uint8_t* ConfigPage(const SetupConfig& config, uint32_t pageType) {
     return offset ? config.record + offset : nullptr;
 }
 
-const uint8_t* ConfigPluginKey(const SetupConfig& config) { return config.record + pluginKey; }
+const uint8_t* ConfigExtensionKey(const SetupConfig& config) {
+    return config.record + extensionKey;
+}
 
 bool PrepareConfig(SetupConfig* config, bool forceWizard, bool* silent) {
     // The writer places every offset inside the record; a record that breaks that

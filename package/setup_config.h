@@ -25,4 +25,4 @@ inline uint32_t ConfigFlags(const SetupConfig& config) {
 const char* ConfigString(const SetupConfig& config, uint32_t offsetField);
 // The page record of a page type (0 to 12), null when the package has none.
 const uint8_t* ConfigPage(const SetupConfig& config, uint32_t pageType);
-const uint8_t* ConfigPluginKey(const SetupConfig& config);
+const uint8_t* ConfigExtensionKey(const SetupConfig& config);

@@ -33,11 +33,11 @@ struct SetupPackage {
     Block titleText;
     Block titleStyle;
     Block uninstaller;
-    Block pluginData;
+    Block extensionData;
     Block partDigests;     // 0x1448, checked whole; empty when the package has none
-    Block pluginBlock;     // the chunk as read; the image starts after the check word
-    uint8_t* pluginImage;  // pluginBlock.data + 4 when the check word matched
-    uint32_t pluginImageLength;
+    Block extensionBlock;  // the chunk as read; the image starts after the check word
+    uint8_t* extensionImage;  // extensionBlock.data + 4 when the check word matched
+    uint32_t extensionImageLength;
     uint16_t previewPageType;
     int variantCount;
     int initialVariant;

@@ -5,8 +5,8 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/record_checks.cpp
   package/relative_path.cpp
   package/rotate_sum.cpp
-  package/plugin_check.cpp
-  package/plugin_image.cpp
+  package/extension_check.cpp
+  package/extension_image.cpp
   package/chunk_reader.cpp
   package/chunk_walk.cpp
   package/stream_decoder.cpp
@@ -25,6 +25,9 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/change_list_checks.cpp
   package/place_names.cpp
   package/program_image.cpp
+  package/patch_block.cpp
+  package/patch_commands.cpp
+  package/uninstall_log_reader.cpp
   package/section_stream.cpp
   package/picture_table.cpp
 

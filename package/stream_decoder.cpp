@@ -19,17 +19,26 @@ uint16_t Detail(uint16_t stage, int code) {
 
 struct Run {
     PackageFile* source;
-    uint32_t remaining;  // stream bytes not read yet
-    uint8_t* input;
-    uint8_t* buffer;  // the pass-through block, or null in place
+    const uint8_t* memory;  // the stream bytes not read yet when they are in memory, else null
+    uint32_t remaining;     // stream bytes not read yet
+    uint8_t* input;         // the block read from `source`
+    uint8_t* buffer;        // the pass-through block, or null in place
     StreamOutput* out;
 };
 
-bool ReadNextBlock(Run& run, uint32_t* got) {
+// The next block of stream bytes and its length, or null when it cannot be
+// read. Bytes in memory are used where they lie.
+uint8_t* NextBlock(Run& run, uint32_t* got) {
     *got = run.remaining < kStreamInputBlock ? run.remaining : kStreamInputBlock;
-    if (ReadArchive(run.source, run.input, *got) != 0) return false;
+    uint8_t* block = run.input;
+    if (run.memory) {
+        block = const_cast<uint8_t*>(run.memory);
+        run.memory += *got;
+    } else if (ReadArchive(run.source, block, *got) != 0) {
+        return nullptr;
+    }
     run.remaining -= *got;
-    return true;
+    return block;
 }
 
 // Where the decoder writes next, and how much room there is.
@@ -73,11 +82,12 @@ int Inflate(Run& run) {
     bool ended = false;
     while (!ended && result == kStreamOk && run.remaining > 0) {
         uint32_t got;
-        if (!ReadNextBlock(run, &got)) {
+        uint8_t* block = NextBlock(run, &got);
+        if (!block) {
             result = kStreamReadError;
             break;
         }
-        z.next_in = run.input;
+        z.next_in = block;
         z.avail_in = got;
         // A full output window may leave decoded bytes inside the library,
         // so the decoder runs again then even when the input is used up.
@@ -136,11 +146,12 @@ int Unbzip(Run& run) {
     bool ended = false;
     while (!ended && result == kStreamOk && run.remaining > 0) {
         uint32_t got;
-        if (!ReadNextBlock(run, &got)) {
+        uint8_t* block = NextBlock(run, &got);
+        if (!block) {
             result = kStreamReadError;
             break;
         }
-        b.next_in = reinterpret_cast<char*>(run.input);
+        b.next_in = reinterpret_cast<char*>(block);
         b.avail_in = got;
         do {
             uint32_t room;
@@ -184,23 +195,36 @@ int Unbzip(Run& run) {
     return result;
 }
 
-}  // namespace
-
-int DecodeStream(uint8_t method, PackageFile* source, uint32_t length, StreamOutput* output) {
+int Decode(uint8_t method, Run& run) {
+    StreamOutput* output = run.out;
     output->count = 0;
     output->sum = 0;
     if (method != kMethodZlib && method != kMethodBzip2) {
         LastDecompressionError = 0;  // no library was involved
         return kStreamBadData;
     }
-    Run run = {source, length, nullptr, nullptr, output};
-    run.input = static_cast<uint8_t*>(AllocateBlock(kStreamInputBlock));
+    if (!run.memory) run.input = static_cast<uint8_t*>(AllocateBlock(kStreamInputBlock));
     if (!output->inPlace) run.buffer = static_cast<uint8_t*>(AllocateBlock(kStreamOutputBlock));
     int result = kStreamNoMemory;
-    if (run.input && (output->inPlace || run.buffer))
+    if ((run.memory || run.input) && (output->inPlace || run.buffer))
         result = method == kMethodZlib ? Inflate(run) : Unbzip(run);
     FreeBlock(run.input);
     FreeBlock(run.buffer);
     if (result == kStreamOk) LastDecompressionError = 0;
     return result;
+}
+
+}  // namespace
+
+int DecodeStream(uint8_t method, PackageFile* source, uint32_t length, StreamOutput* output) {
+    Run run = {source, nullptr, length, nullptr, nullptr, output};
+    return Decode(method, run);
+}
+
+int DecodeStreamInMemory(uint8_t method, const uint8_t* stream, uint32_t length,
+                         StreamOutput* output) {
+    // A stream of no bytes reads nothing, like one from a file.
+    static const uint8_t kNone = 0;
+    Run run = {nullptr, length ? stream : &kNone, length, nullptr, nullptr, output};
+    return Decode(method, run);
 }

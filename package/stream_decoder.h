@@ -47,3 +47,9 @@ struct StreamOutput {
 // 2 bzip2). A stream whose end comes before its stored bytes are used up
 // ends the decoding. Sets LastDecompressionError (0 after a success).
 int DecodeStream(uint8_t method, PackageFile* source, uint32_t length, StreamOutput* output);
+
+// The same over `length` stream bytes already in memory: kestrel-pack's
+// inspector reads a member that spans volume files itself, and decodes it by
+// the installer's rules.
+int DecodeStreamInMemory(uint8_t method, const uint8_t* stream, uint32_t length,
+                         StreamOutput* output);

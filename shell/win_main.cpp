@@ -19,7 +19,7 @@
 #include "shell/after_restart.h"
 #include "shell/command_line.h"
 #include "shell/main_window.h"
-#include "shell/plugin_start.h"
+#include "shell/extension_start.h"
 #include "shell/relaunch_copy.h"
 #include "shell/runtime_init.h"
 #include "wizard/message_pump.h"
@@ -63,7 +63,7 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
     EngineState& engine = g_engine;
     if (!packageLoaded && !LoadSetupPackage()) return false;
     if (run.silent) {
-        if (!StartPlugin()) return false;
+        if (!StartExtensionLibrary()) return false;
         g_shellCalls.pumpPendingMessages = PumpMessagesWithoutWindow;
         RunInstallation();
     } else {
@@ -71,7 +71,7 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
             run.setThemeAppProperties)
             run.setThemeAppProperties(1);  // STAP_ALLOW_NONCLIENT
         if (!CreateMainWindow()) return false;
-        if (!StartPlugin()) {
+        if (!StartExtensionLibrary()) {
             DestroyWindow(run.mainWindow);
             run.mainWindow = nullptr;
             return false;
@@ -172,7 +172,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     }
 
     if (attempted) {
-        UnloadPlugin();
+        UnloadExtensionLibrary();
         ReleasePackage();
     }
     ReleaseRuntime();

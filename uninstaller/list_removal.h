@@ -2,8 +2,8 @@
 // the removal list of its variant's uninstall data names them.
 #pragma once
 
+#include "package/uninstall_log_reader.h"
 #include "uninstaller/own_file.h"
-#include "uninstaller/uninstall_log_reader.h"
 
 // Removes the value, the key when it is left empty, or the INI entry that
 // `item` names (an item of kind kRemoveRegistryValue, kRemoveEmptyKey or

@@ -5,7 +5,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "uninstaller/uninstall_log_reader.h"
+#include "package/uninstall_log_reader.h"
 
 // The full path of the folder `logged` names, into `out` (`capacity` bytes):
 // `ownFolder` (the uninstaller's folder, no trailing backslash) for ".",

@@ -27,8 +27,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "package/uninstall_log_reader.h"
 #include "uninstaller/own_file.h"
-#include "uninstaller/uninstall_log_reader.h"
 
 struct RemovalOutcome {
     uint32_t removed;    // files and links removed now

@@ -1,8 +1,7 @@
-# The uninstaller's portable part: finding and reading the uninstall log and
-# forming the paths it names. Built natively for tests and fuzzing too.
+# The uninstaller's portable part: forming the paths its log names (the log
+# itself is read by package/uninstall_log_reader), its switches and texts.
+# Built natively for tests and fuzzing too.
 set(KESTREL_UNINSTALL_PORTABLE_SOURCES
-  uninstaller/program_image.cpp
-  uninstaller/uninstall_log_reader.cpp
   uninstaller/logged_paths.cpp
   uninstaller/uninstall_switches.cpp
   uninstaller/uninstall_text_section.cpp)

@@ -5,13 +5,13 @@
 #include <windows.h>
 
 #include "base/run_state.h"
+#include "package/uninstall_log_reader.h"
+#include "system/uninstall_exit_codes.h"
 #include "uninstaller/own_file.h"
 #include "uninstaller/progress_window.h"
 #include "uninstaller/registration_removal.h"
 #include "uninstaller/removal.h"
 #include "uninstaller/self_removal.h"
-#include "system/uninstall_exit_codes.h"
-#include "uninstaller/uninstall_log_reader.h"
 #include "uninstaller/uninstall_switches.h"
 #include "uninstaller/uninstall_text_section.h"
 #include "uninstaller/uninstall_texts.h"

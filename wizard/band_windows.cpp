@@ -1,10 +1,9 @@
-// The header band and the side panel: shown, coloured and painted for each
-// page by the page engine.
+#include "wizard/band_windows.h"
+
 #include "wizard/band_painting.h"
 #include "wizard/colour_rules.h"
-#include "wizard/frame_window.h"
 #include "wizard/markup_text.h"
-#include "wizard/page_engine.h"
+#include "wizard/page_default.h"
 #include "wizard/window_ids.h"
 #include "wizard/wizard_state.h"
 

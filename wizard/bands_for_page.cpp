@@ -6,7 +6,7 @@
 #include "wizard/colour_rules.h"
 #include "wizard/markup_text.h"
 #include "wizard/page_controls.h"
-#include "wizard/page_engine.h"
+#include "wizard/page_default.h"
 #include "wizard/wizard_state.h"
 
 namespace {

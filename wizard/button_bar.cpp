@@ -1,14 +1,15 @@
-// The button bar: Back, Next and Cancel, whose commands the page sees first.
+#include "wizard/button_bar.h"
+
 #include "base/run_state.h"
 #include "package/message_ids.h"
 #include "package/setup_package.h"
 #include "wizard/band_painting.h"
 #include "wizard/colour_rules.h"
-#include "wizard/frame_window.h"
 #include "wizard/installer_message.h"
 #include "wizard/markup_text.h"
+#include "wizard/navigation.h"
 #include "wizard/page_controls.h"
-#include "wizard/page_engine.h"
+#include "wizard/page_default.h"
 #include "wizard/window_ids.h"
 #include "wizard/wizard_state.h"
 

@@ -1,4 +1,5 @@
-// The Confirmation page: where the product goes, and Start.
+#include "wizard/confirmation_page.h"
+
 #include "base/memory.h"
 #include "base/paths.h"
 #include "base/run_state.h"
@@ -7,8 +8,9 @@
 #include "package/variant_texts.h"
 #include "wizard/installer_message.h"
 #include "wizard/markup_text.h"
-#include "wizard/page_engine.h"
-#include "wizard/page_procedures.h"
+#include "wizard/navigation.h"
+#include "wizard/page_default.h"
+#include "wizard/page_texts.h"
 #include "wizard/wizard_state.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// The End page: the installation's success, or the reason it failed.
+#include "wizard/end_page.h"
+
 #include "base/memory.h"
 #include "base/run_state.h"
 #include "engine/destination.h"
@@ -10,8 +11,9 @@
 #include "package/variant_texts.h"
 #include "wizard/failure_text.h"
 #include "wizard/markup_text.h"
-#include "wizard/page_engine.h"
-#include "wizard/page_procedures.h"
+#include "wizard/navigation.h"
+#include "wizard/page_default.h"
+#include "wizard/page_texts.h"
 #include "wizard/wizard_state.h"
 
 namespace {

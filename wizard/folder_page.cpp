@@ -1,12 +1,15 @@
+#include "wizard/folder_page.h"
+
 #include <windows.h>
 
+#include "base/memory.h"
 #include "base/paths.h"
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
 #include "engine/message_text.h"
 #include "engine/pre_install_checks.h"
-#include "base/memory.h"
+#include "integration/path_variables.h"
 #include "package/file_list.h"
 #include "package/message_ids.h"
 #include "package/record_layout.h"
@@ -15,9 +18,10 @@
 #include "wizard/folder_browser.h"
 #include "wizard/installer_message.h"
 #include "wizard/markup_text.h"
+#include "wizard/navigation.h"
 #include "wizard/number_format.h"
-#include "wizard/page_engine.h"
-#include "wizard/page_procedures.h"
+#include "wizard/page_default.h"
+#include "wizard/page_texts.h"
 #include "wizard/wizard_state.h"
 
 namespace {

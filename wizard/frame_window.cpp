@@ -3,8 +3,10 @@
 #include "base/run_state.h"
 #include "package/setup_package.h"
 #include "resources/resource_ids.h"
+#include "wizard/band_windows.h"
+#include "wizard/button_bar.h"
 #include "wizard/markup_text.h"
-#include "wizard/page_engine.h"
+#include "wizard/page_default.h"
 #include "wizard/wizard_state.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The wizard's frame and the three bands around its page.
+// The wizard's frame, which creates the three bands around its page.
 #pragma once
 #include <windows.h>
 
@@ -6,8 +6,3 @@
 // places the frame, makes the wizard font and creates the header band, side
 // panel and button bar.
 INT_PTR CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Procedures of the bands, created by the frame.
-INT_PTR CALLBACK HeaderBandProc(HWND band, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK SidePanelProc(HWND band, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK ButtonBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam);

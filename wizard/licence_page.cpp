@@ -1,7 +1,7 @@
-// The Licence page: Next stays off until the reader chooses to agree, and each
-// showing starts again from "do not agree".
-#include "wizard/page_engine.h"
-#include "wizard/page_procedures.h"
+#include "wizard/licence_page.h"
+
+#include "wizard/page_default.h"
+#include "wizard/page_texts.h"
 #include "wizard/wizard_state.h"
 
 namespace {

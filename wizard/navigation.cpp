@@ -1,6 +1,7 @@
+#include "wizard/navigation.h"
+
 #include "package/variant_texts.h"
 #include "wizard/markup_text.h"
-#include "wizard/page_engine.h"
 #include "wizard/wizard_state.h"
 
 void SetNavigationState(unsigned mask) {

@@ -1,9 +1,10 @@
+#include "wizard/page_default.h"
+
 #include "base/run_state.h"
 #include "package/setup_package.h"
 #include "wizard/colour_rules.h"
 #include "wizard/markup_text.h"
 #include "wizard/page_controls.h"
-#include "wizard/page_engine.h"
 #include "wizard/window_ids.h"
 #include "wizard/wizard_state.h"
 

@@ -1,6 +1,13 @@
 #include "wizard/page_procedures.h"
 
 #include "package/record_layout.h"
+#include "wizard/confirmation_page.h"
+#include "wizard/end_page.h"
+#include "wizard/folder_page.h"
+#include "wizard/licence_page.h"
+#include "wizard/progress_page.h"
+#include "wizard/text_pages.h"
+#include "wizard/version_page.h"
 
 DLGPROC PageProcedure(int pageType) {
     switch (pageType) {

@@ -1,8 +1,10 @@
+#include "wizard/page_texts.h"
+
 #include "base/run_state.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "wizard/markup_text.h"
-#include "wizard/page_engine.h"
+#include "wizard/navigation.h"
 #include "wizard/wizard_state.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "wizard/progress_page.h"
+
 #include "base/run_state.h"
 #include "engine/cancel_installation.h"
 #include "engine/engine_state.h"
@@ -5,10 +7,11 @@
 #include "package/message_ids.h"
 #include "package/variant_texts.h"
 #include "wizard/installer_message.h"
-#include "wizard/page_engine.h"
-#include "wizard/page_procedures.h"
-#include "wizard/progress_display.h"
 #include "wizard/markup_text.h"
+#include "wizard/navigation.h"
+#include "wizard/page_default.h"
+#include "wizard/page_texts.h"
+#include "wizard/progress_display.h"
 #include "wizard/window_ids.h"
 #include "wizard/wizard_state.h"
 

@@ -10,7 +10,8 @@
 #include "package/variant_texts.h"
 #include "wizard/bands_for_page.h"
 #include "wizard/message_pump.h"
-#include "wizard/page_engine.h"
+#include "wizard/navigation.h"
+#include "wizard/page_default.h"
 #include "wizard/page_procedures.h"
 #include "wizard/wizard_state.h"
 

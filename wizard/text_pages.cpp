@@ -1,8 +1,9 @@
-// The Welcome and Information pages: texts only, with Back, Next and Cancel.
+#include "wizard/text_pages.h"
+
 #include "package/message_ids.h"
 #include "package/variant_texts.h"
-#include "wizard/page_engine.h"
-#include "wizard/page_procedures.h"
+#include "wizard/page_default.h"
+#include "wizard/page_texts.h"
 #include "wizard/wizard_state.h"
 
 namespace {

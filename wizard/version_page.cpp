@@ -1,10 +1,10 @@
-// The Version choice page: one radio button per variant; choosing one makes it
-// the current variant at once, so the page speaks the chosen variant's language.
+#include "wizard/version_page.h"
+
 #include "base/run_state.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
-#include "wizard/page_engine.h"
-#include "wizard/page_procedures.h"
+#include "wizard/page_default.h"
+#include "wizard/page_texts.h"
 #include "wizard/wizard_state.h"
 
 namespace {

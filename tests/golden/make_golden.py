@@ -227,7 +227,7 @@ def config_record(c):
     r.put(88, i32(c["bar_height"]))        # barHeight
     r.put(92, i32(len(c["bar_controls"])))  # barControlCount
     r.put(100, u32(c["installed_key_root"]))  # installedKeyRoot (predefined handle value)
-    r.put(116, c["plugin_key"])            # pluginKey, 10 bytes
+    r.put(116, c["extension_key"])         # extensionKey, 10 bytes
     # Strings first, then pages, then the button bar: a layout of this
     # generator's own (kestrel-pack puts the bar first), so that a reader that
     # assumes a position instead of following an offset fails here.
@@ -498,7 +498,7 @@ MINIMAL_CONFIG = {
     "installed_key": "Software\\Golden Product",
     "required_file": "#InstallDir#\\base.dat",
     "download_url": None,
-    "plugin_key": bytes(10),
+    "extension_key": bytes(10),
     "look": {
         "flags": 0x100,  # etched line under the header band
         "page_colour": SYSTEM_COLOUR,
@@ -598,7 +598,7 @@ COMPRESSED_CONFIG = {
     "installed_key": None,
     "required_file": None,
     "download_url": "http://example.com/parts/",
-    "plugin_key": bytes(range(1, 11)),
+    "extension_key": bytes(range(1, 11)),
     "look": {"flags": 0x20 | 0x800, "page_colour": colour(1, 2, 3), "text_colour": SYSTEM_COLOUR,
              "box_colour": colour(4, 5, 6), "header_height": 50, "header_colour": SYSTEM_COLOUR,
              "header_text_colour": SYSTEM_COLOUR},

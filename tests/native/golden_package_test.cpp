@@ -276,7 +276,7 @@ TEST(GoldenMinimal, ConfigurationFields) {
     EXPECT_STREQ(ConfigString(c, L::installedKeyOffset), "Software\\Golden Product");
     EXPECT_STREQ(ConfigString(c, L::requiredFileOffset), "#InstallDir#\\base.dat");
     EXPECT_EQ(ConfigString(c, L::downloadUrlOffset), nullptr);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(ConfigPluginKey(c)[i], 0) << i;
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ConfigExtensionKey(c)[i], 0) << i;
 
     ASSERT_EQ(ConfigI32(c, L::barControlCount), 3);
     EXPECT_EQ(Controls(c.record + ConfigU32(c, L::barControlsOffset), 3), kButtonBar);
@@ -487,7 +487,7 @@ TEST(GoldenCompressed, BothVariantsLoadFromTheirFrames) {
     EXPECT_EQ(ConfigU32(c, config_layout::installedKeyRoot), 0u);
     EXPECT_EQ(ConfigString(c, config_layout::installedKeyOffset), nullptr);
     EXPECT_STREQ(ConfigString(c, config_layout::downloadUrlOffset), "http://example.com/parts/");
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(ConfigPluginKey(c)[i], i + 1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ConfigExtensionKey(c)[i], i + 1);
     for (uint32_t type = 0; type < 13; ++type)
         EXPECT_EQ(ConfigPage(c, type) != nullptr, type == 10) << type;
     const uint8_t* page = ConfigPage(c, 10);

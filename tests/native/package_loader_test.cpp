@@ -12,7 +12,7 @@
 #include "package/change_list_checks.h"
 #include "package/chunk_ids.h"
 #include "package/decompress_frame.h"
-#include "package/plugin_check.h"
+#include "package/extension_check.h"
 #include "package/rotate_sum.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
@@ -156,7 +156,7 @@ TEST(PackageLoader, KeepsNoPictureWithoutATable) {
     EXPECT_EQ(g_package.backgroundPicture.data, nullptr);
 }
 
-TEST(PackageLoader, ContinuationSkipsPicturesAndPlugin) {
+TEST(PackageLoader, ContinuationSkipsPicturesAndExtension) {
     PackageBuilder b = MinimalPackage();
     b.archive.clear();
     b.Chunk(kChunkScreenSizes, Sizes({{1024, 768}}))
@@ -851,17 +851,17 @@ TEST(PackageLoader, AnAcceptedListIsKeptInItsStoredForm) {
 
 // ---- The extension library's check word ----
 
-Bytes PluginChunk(const Bytes& image, const uint8_t key[10], bool valid) {
+Bytes ExtensionChunk(const Bytes& image, const uint8_t key[10], bool valid) {
     Bytes body(4);
-    uint32_t word = PluginCheckWord(static_cast<uint32_t>(image.size()), key);
+    uint32_t word = ExtensionCheckWord(static_cast<uint32_t>(image.size()), key);
     WriteU32(body.data(), valid ? word : word ^ 1);
     body.insert(body.end(), image.begin(), image.end());
     return body;
 }
 
-TEST(PackageLoader, PluginImageIsKeptOnlyWithTheRightCheckWord) {
+TEST(PackageLoader, ExtensionImageIsKeptOnlyWithTheRightCheckWord) {
     kpack::ConfigRecordInput config = fixture::MinimalConfig();
-    for (int i = 0; i < 10; ++i) config.pluginKey[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (int i = 0; i < 10; ++i) config.extensionKey[i] = static_cast<uint8_t>(i * 7 + 3);
     const Bytes first(100, 0x11), second(60, 0x22);
 
     struct Case {
@@ -872,17 +872,19 @@ TEST(PackageLoader, PluginImageIsKeptOnlyWithTheRightCheckWord) {
         PackageBuilder b;
         b.Config(config)
             .Variant(fixture::MinimalVariant())
-            .Chunk(kChunkPluginImage, PluginChunk(first, config.pluginKey.data(), c.firstValid))
-            .Chunk(kChunkPluginImage, PluginChunk(second, config.pluginKey.data(), c.secondValid),
+            .Chunk(kChunkExtensionImage,
+                   ExtensionChunk(first, config.extensionKey.data(), c.firstValid))
+            .Chunk(kChunkExtensionImage,
+                   ExtensionChunk(second, config.extensionKey.data(), c.secondValid),
                    Method::kZlib);
         RunFixture run;
         ASSERT_TRUE(run.Load(b.Build()));
         if (c.kept == 0) {
-            EXPECT_EQ(g_package.pluginImage, nullptr);
+            EXPECT_EQ(g_package.extensionImage, nullptr);
         } else {
-            ASSERT_NE(g_package.pluginImage, nullptr);
-            EXPECT_EQ(g_package.pluginImage[0], c.kept);
-            EXPECT_EQ(g_package.pluginImageLength, c.kept == 0x11 ? 100u : 60u);
+            ASSERT_NE(g_package.extensionImage, nullptr);
+            EXPECT_EQ(g_package.extensionImage[0], c.kept);
+            EXPECT_EQ(g_package.extensionImageLength, c.kept == 0x11 ? 100u : 60u);
         }
     }
 }
@@ -895,15 +897,15 @@ TEST(PackageLoader, AChunkOfTheLargestSizeLoadsAndOneByteMoreIsRefused) {
     const Bytes largest(kMaxChunkBody, 0);
     {
         PackageBuilder b = MinimalPackage();
-        b.Chunk(kChunkPluginData, largest, Method::kZlib);
+        b.Chunk(kChunkExtensionData, largest, Method::kZlib);
         RunFixture run;
         ASSERT_TRUE(run.Load(b.Build()));
-        EXPECT_EQ(g_package.pluginData.length, kMaxChunkBody);
+        EXPECT_EQ(g_package.extensionData.length, kMaxChunkBody);
     }
     {
         // The size field alone is what the loader must not believe.
         PackageBuilder b = MinimalPackage();
-        b.RawChunk(kChunkPluginData, kChunkFlagCompressed,
+        b.RawChunk(kChunkExtensionData, kChunkFlagCompressed,
                    Frame(kMaxChunkBody + 1, 1, kpack::CompressStream(Method::kZlib, Bytes(16, 0))));
         RunFixture run;
         EXPECT_FALSE(run.Load(b.Build()));

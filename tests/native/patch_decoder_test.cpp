@@ -6,9 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
-
-#include "engine/patch_block.h"
-#include "engine/patch_commands.h"
+#include "package/patch_block.h"
+#include "package/patch_commands.h"
 #include "package/patch_format.h"
 #include "tests/support/package_fixture.h"
 #include "tests/support/run_fixture.h"

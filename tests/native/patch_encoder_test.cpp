@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "engine/patch_block.h"
-#include "engine/patch_commands.h"
+#include "package/patch_block.h"
+#include "package/patch_commands.h"
 #include "package/patch_format.h"
 #include "tests/support/package_fixture.h"
 #include "tests/support/run_fixture.h"

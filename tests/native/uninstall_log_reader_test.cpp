@@ -12,10 +12,10 @@
 
 #include "base/memory.h"
 #include "package/chunk_ids.h"
+#include "package/program_image.h"
+#include "package/uninstall_log_reader.h"
 #include "tests/support/uninstall_log_bytes.h"
 #include "uninstaller/logged_paths.h"
-#include "uninstaller/program_image.h"
-#include "uninstaller/uninstall_log_reader.h"
 #include "uninstaller/uninstall_switches.h"
 #include "uninstaller/uninstall_text_section.h"
 

@@ -103,8 +103,8 @@ Bytes BuildConfigRecord(const ConfigRecordInput& in) {
     record.PutU32(L::installedKeyOffset, record.OptionalString(in.installedKey));
     record.PutU32(L::requiredFileOffset, record.OptionalString(in.requiredFile));
     record.PutU32(L::downloadUrlOffset, record.OptionalString(in.downloadUrl));
-    for (size_t i = 0; i < in.pluginKey.size(); ++i)
-        record.PutU8(L::pluginKey + i, in.pluginKey[i]);
+    for (size_t i = 0; i < in.extensionKey.size(); ++i)
+        record.PutU8(L::extensionKey + i, in.extensionKey[i]);
     for (size_t type = 0; type < in.pages.size(); ++type) {
         if (!in.pages[type]) continue;
         record.PutU32(L::pageOffsets + 4 * type, AppendPage(record, *in.pages[type]));

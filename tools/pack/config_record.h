@@ -64,7 +64,7 @@ struct ConfigRecordInput {
     std::string installedKey;
     std::string requiredFile;
     std::string downloadUrl;
-    std::array<uint8_t, 10> pluginKey{};
+    std::array<uint8_t, 10> extensionKey{};
     std::array<std::optional<WizardPage>, 13> pages;  // by page type
 };
 

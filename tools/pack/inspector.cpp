@@ -1,8 +1,5 @@
 #include "tools/pack/inspector.h"
 
-#include <bzlib.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -14,17 +11,20 @@
 
 #include "base/byte_order.h"
 #include "base/memory.h"
-#include "engine/patch_commands.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
+#include "package/decompress_frame.h"
 #include "package/file_list.h"
 #include "package/part_digests.h"
+#include "package/patch_block.h"
+#include "package/patch_commands.h"
 #include "package/patch_format.h"
-#include "package/plugin_image.h"
+#include "package/extension_image.h"
 #include "package/program_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
+#include "package/stream_decoder.h"
 #include "package/uninstall_details.h"
 #include "package/variant_texts.h"
 #include "tools/pack/change_list_printer.h"
@@ -144,7 +144,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkPictureTable: return "picture table";
     case kChunkBackgroundPicture: return "background picture";
     case kChunkTitleText: return "title text";
-    case kChunkPluginImage: return "plug-in library";
+    case kChunkExtensionImage: return "plug-in library";
     case kChunkFileList: return "file list";
     case kChunkPagePreview: return "page preview";
     case kChunkTitleStyle: return "title style";
@@ -155,7 +155,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkFileEditList: return "file edit list";
     case kChunkScreenSizes: return "screen sizes";
     case kChunkUninstallData: return "uninstall data";
-    case kChunkPluginData: return "plug-in data";
+    case kChunkExtensionData: return "plug-in data";
     case kChunkUninstallDetails: return "uninstall details";
     case kChunkPartDigests: return "digests of downloaded files";
     case kChunkEnd: return "end record";
@@ -236,79 +236,54 @@ struct EntrySummary {
     bool downloaded;  // the stored data is a file of its own, fetched at install time
 };
 
-// One block of a patch's stored data, decoded in memory.
+// One block of a patch's stored data, read by the installer's reader.
 struct PatchBlockView {
-    std::vector<uint8_t> contents;
-    size_t stored = 0;  // bytes the block takes, header included
+    PatchBlock block = {nullptr, 0};
+    uint32_t stored = 0;  // bytes the block takes, header included
     bool compressed = false;
     std::string problem;  // empty when the block reads
+
+    PatchBlockView() = default;
+    PatchBlockView(const PatchBlockView&) = delete;
+    PatchBlockView& operator=(const PatchBlockView&) = delete;
+    ~PatchBlockView() { FreePatchBlock(&block); }
 };
 
-PatchBlockView ReadPatchBlockAt(const uint8_t* p, size_t available) {
-    PatchBlockView b;
-    auto field = [&](bool wide, uint32_t* value) {
-        const size_t width = wide ? 4 : 2;
-        if (available - b.stored < width) return false;
-        *value = wide ? ReadU32(p + b.stored) : ReadU16(p + b.stored);
-        b.stored += width;
-        return true;
-    };
-    if (available < 1) {
-        b.problem = "its header is cut off";
-        return b;
+// Reads the block at `at` in `file`, which has `available` bytes of the
+// entry's data from there on; `maxLength` is the most the rebuild can use.
+void ReadPatchBlockAt(PackageFile file, uint32_t at, uint32_t available, uint32_t maxLength,
+                      PatchBlockView* b) {
+    uint8_t flags = 0;
+    if (available < 1 || !SeekPackageFile(file, at) || !ReadPackageFile(file, &flags, 1) ||
+        !SeekPackageFile(file, at)) {
+        b->problem = "its header is cut off";
+        return;
     }
-    const uint8_t flags = p[0];
-    b.stored = 1;
-    b.compressed = flags & kPatchBlockCompressed;
-    uint32_t length = 0, size = 0;
-    if (!field(flags & kPatchBlockLength32, &length)) {
-        b.problem = "its header is cut off";
-        return b;
+    b->compressed = flags & kPatchBlockCompressed;
+    switch (ReadPatchBlock(&file, available, maxLength, &b->block, &b->stored)) {
+    case kPatchBlockOk: break;
+    case kPatchBlockNoMemory: b->problem = "there is not enough memory to read it"; break;
+    case kPatchBlockBadStream:
+        b->problem = "its compressed data does not decode to its length (detail " +
+                     Hex(LastDecompressionError, 4) + ")";
+        break;
+    default:
+        b->problem = "its header is cut off, or claims more than the rebuilt file can use";
+        break;
     }
-    if (length == 0) return b;
-    size = length;
-    if (b.compressed && !field(flags & kPatchBlockCompressedSize32, &size)) {
-        b.problem = "its header is cut off";
-        return b;
-    }
-    if (size > available - b.stored || (b.compressed && size < 1)) {
-        b.problem = "it claims " + std::to_string(size) + " stored bytes, more than there are";
-        return b;
-    }
-    const uint8_t* data = p + b.stored;
-    b.stored += size;
-    if (!b.compressed) {
-        b.contents.assign(data, data + size);
-        return b;
-    }
-    b.contents.assign(static_cast<size_t>(length) + 1, 0);
-    size_t produced = 0;
-    if (data[0] == kMethodZlib) {
-        uLongf n = static_cast<uLongf>(b.contents.size());
-        if (uncompress(b.contents.data(), &n, data + 1, size - 1) == Z_OK) produced = n;
-        else b.problem = "its zlib data cannot be decoded";
-    } else if (data[0] == kMethodBzip2) {
-        unsigned int n = static_cast<unsigned int>(b.contents.size());
-        if (BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(b.contents.data()), &n,
-                                       reinterpret_cast<char*>(const_cast<uint8_t*>(data + 1)),
-                                       size - 1, 0, 0) == BZ_OK)
-            produced = n;
-        else
-            b.problem = "its bzip2 data cannot be decoded";
-    } else {
-        b.problem = "unknown compression method " + std::to_string(data[0]);
-    }
-    if (b.problem.empty() && produced != length)
-        b.problem = "it decodes to " + std::to_string(produced) + " bytes, not " +
-                    std::to_string(length);
-    b.contents.resize(b.problem.empty() ? length : 0);
-    return b;
 }
 
 std::string DescribePatchBlock(const PatchBlockView& b) {
-    return std::to_string(b.contents.size()) + " bytes" +
+    return std::to_string(b.block.length) + " bytes" +
            (b.compressed ? " (stored compressed in " + std::to_string(b.stored) + ")"
                          : " (stored in " + std::to_string(b.stored) + ")");
+}
+
+bool AppendDecoded(void* sink, const void* data, uint32_t length) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    static_cast<std::vector<uint8_t>*>(sink)->insert(
+        static_cast<std::vector<uint8_t>*>(sink)->end(), bytes, bytes + length);
+    return true;
 }
 
 bool ReadVector(void* context, uint32_t position, void* buffer, uint32_t length) {
@@ -509,8 +484,8 @@ class Inspector {
             break;
         case kChunkUninstallDetails: UninstallDetailsOf(r); break;
         case kChunkPartDigests: DownloadDigests(r); break;
-        case kChunkPluginImage: PluginLibrary(r); break;
-        case kChunkPluginData:
+        case kChunkExtensionImage: ExtensionLibrary(r); break;
+        case kChunkExtensionData:
             out_ << "  data for the plug-in library, " << r.size() << " bytes\n";
             break;
         default: break;
@@ -580,18 +555,18 @@ class Inspector {
         return "";
     }
 
-    void PluginLibrary(const RecordView& r) {
+    void ExtensionLibrary(const RecordView& r) {
         if (r.size() < 4) return;
         out_ << "  check word " << Hex(r.U32(0), 8) << ", library image " << r.size() - 4
              << " bytes\n";
         const uint8_t* image = r.Data() + 4;
         const uint32_t length = static_cast<uint32_t>(r.size() - 4);
-        const PluginImageCheck check = CheckPluginImage(image, length, kPeMachineI386);
-        if (check == kPluginImageDamaged) {
+        const ExtensionImageCheck check = CheckExtensionImage(image, length, kPeMachineI386);
+        if (check == kExtensionImageDamaged) {
             out_ << "    not a complete Windows library: the runtime refuses it\n";
             return;
         }
-        out_ << "    library for " << (check == kPluginImageValid ? "i686" : "x86_64") << "\n";
+        out_ << "    library for " << (check == kExtensionImageValid ? "i686" : "x86_64") << "\n";
         const auto ordinals = ReadPeExportOrdinals(Bytes(image, image + length));
         if (!ordinals) {
             out_ << "    export table damaged\n";
@@ -660,7 +635,8 @@ class Inspector {
         out_ << "    required file: " << OrNone(r.StringField(L::requiredFileOffset)) << "\n";
         out_ << "    download URL: " << OrNone(r.StringField(L::downloadUrlOffset)) << "\n";
         out_ << "    plug-in key:";
-        for (uint32_t i = 0; i < 10; ++i) out_ << " " << Hex(r.U8(L::pluginKey + i), 2).substr(2);
+        for (uint32_t i = 0; i < 10; ++i)
+            out_ << " " << Hex(r.U8(L::extensionKey + i), 2).substr(2);
         out_ << "\n    pages:\n";
         for (uint32_t type = 0; type < kPageTypeCount; ++type) {
             const uint32_t at = r.U32(L::pageOffsets + 4 * type);
@@ -1092,14 +1068,17 @@ class Inspector {
             return "its data lies beyond the archive in this file";
         if (uint64_t{archiveStart} + e.archiveOffset + e.storedSize > fileSize)
             return "its data is cut off";
-        std::vector<uint8_t> stored(e.storedSize);
-        if (!SeekPackageFile(file, archiveStart + e.archiveOffset) ||
-            !ReadPackageFile(file, stored.data(), e.storedSize))
-            return "its data cannot be read";
-        const PatchBlockView commands = ReadPatchBlockAt(stored.data(), stored.size());
+        // The same limits as the installer's: longer blocks than the file could
+        // use are damage.
+        const uint64_t most = uint64_t{e.fileSize} * kPatchMaxCommandBytesPerByte;
+        const uint32_t commandLimit =
+            most < 0xFFFFFFFFu ? static_cast<uint32_t>(most) : 0xFFFFFFFFu;
+        const uint32_t at = archiveStart + e.archiveOffset;
+        PatchBlockView commands, literals;
+        ReadPatchBlockAt(file, at, e.storedSize, commandLimit, &commands);
         if (!commands.problem.empty()) return "command block: " + commands.problem;
-        const PatchBlockView literals =
-            ReadPatchBlockAt(stored.data() + commands.stored, stored.size() - commands.stored);
+        ReadPatchBlockAt(file, at + commands.stored, e.storedSize - commands.stored, e.fileSize,
+                         &literals);
         if (!literals.problem.empty()) return "literal block: " + literals.problem;
         out_ << "    command block " << DescribePatchBlock(commands) << ", literal block "
              << DescribePatchBlock(literals) << "\n";
@@ -1111,10 +1090,8 @@ class Inspector {
         std::vector<uint8_t> old(plain_.begin(), plain_.begin() + source.fileSize);
         RebuiltSum rebuilt;
         std::vector<uint8_t> copyBuffer(kPatchMaxCopy);
-        const PatchBlocks blocks{commands.contents.data(),
-                                 static_cast<uint32_t>(commands.contents.size()),
-                                 literals.contents.data(),
-                                 static_cast<uint32_t>(literals.contents.size())};
+        const PatchBlocks blocks{commands.block.data, commands.block.length, literals.block.data,
+                                 literals.block.length};
         const PatchSource from{&old, static_cast<uint32_t>(old.size()), ReadVector};
         const PatchSink to{&rebuilt, e.fileSize, SumAppended, nullptr};
         const int rc = RunPatchCommands(blocks, from, to, copyBuffer.data(), nullptr);
@@ -1136,31 +1113,27 @@ class Inspector {
         std::vector<uint8_t> stored(e.storedSize);
         const std::string unread = ReadArchiveBytes(file, archiveStart, e.archiveOffset, stored);
         if (!unread.empty()) return unread;
-        std::vector<uint8_t>& plain = plain_;
-        plain.assign(static_cast<size_t>(e.fileSize) + 1, 0);
-        size_t produced = 0;
-        if (stored[0] == kMethodZlib) {
-            uLongf size = static_cast<uLongf>(plain.size());
-            int rc = uncompress(plain.data(), &size, stored.data() + 1,
-                                static_cast<uLong>(stored.size() - 1));
-            if (rc != Z_OK) return "zlib data cannot be decoded (code " + std::to_string(rc) + ")";
-            produced = size;
-        } else if (stored[0] == kMethodBzip2) {
-            unsigned int size = static_cast<unsigned int>(plain.size());
-            int rc = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(plain.data()), &size,
-                                                reinterpret_cast<char*>(stored.data() + 1),
-                                                static_cast<unsigned int>(stored.size() - 1), 0, 0);
-            if (rc != BZ_OK)
-                return "bzip2 data cannot be decoded (code " + std::to_string(rc) + ")";
-            produced = size;
-        } else {
+        // Decoded by the installer's own rules, into plain_ for the callers
+        // that look inside.
+        plain_.clear();
+        plain_.reserve(e.fileSize);
+        StreamOutput output = {};
+        output.write = AppendDecoded;
+        output.sink = &plain_;
+        output.limit = e.fileSize;
+        output.wantSum = true;
+        output.detailBase = stored[0] == kMethodZlib ? kZlibEntryInit : kBzip2EntryInit;
+        const int rc = DecodeStreamInMemory(stored[0], stored.data() + 1,
+                                            static_cast<uint32_t>(stored.size() - 1), &output);
+        if (rc == kStreamBadData && LastDecompressionError == 0)
             return "unknown compression method " + std::to_string(stored[0]);
-        }
-        if (produced != e.fileSize)
-            return "decodes to " + std::to_string(produced) + " bytes, expected " +
+        if (rc == kStreamNoMemory) return "there is not enough memory to decode it";
+        if (rc != kStreamOk)
+            return "its data cannot be decoded (detail " + Hex(LastDecompressionError, 4) + ")";
+        if (output.count != e.fileSize)
+            return "decodes to " + std::to_string(output.count) + " bytes, expected " +
                    std::to_string(e.fileSize);
-        if (RotateSum(plain.data(), produced, 0) != e.fileSum)
-            return "its sum differs from the entry's";
+        if (output.sum != e.fileSum) return "its sum differs from the entry's";
         return "";
     }
 

@@ -5,10 +5,10 @@
 
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
+#include "package/program_image.h"
 #include "package/uninstall_log_layout.h"
+#include "package/uninstall_log_reader.h"
 #include "tools/pack/names.h"
-#include "uninstaller/program_image.h"
-#include "uninstaller/uninstall_log_reader.h"
 
 namespace kpack {
 

@@ -179,8 +179,8 @@ struct Manifest {
     // [setup.uninstaller-messages], by UninstallTextId; empty: the default.
     std::vector<std::string> uninstallerMessages;
     uint32_t codePage = 1252;  // the Windows code page of every text in the package
-    FileRef plugin;
-    FileRef pluginData;  // the data block handed to the plug-in library
+    FileRef extensionLibrary;
+    FileRef extensionData;  // the data block handed to the extension library
     std::vector<VariantSpec> variants;
 };
 

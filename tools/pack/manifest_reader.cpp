@@ -396,10 +396,10 @@ class ManifestParser {
                        "uninstaller's texts; use one of them");
             ReadUninstallerMessages(t.Sub(*messages, "uninstaller-messages"));
         }
-        manifest_.plugin = Path(t, "plugin");
-        manifest_.pluginData = Path(t, "plugin-data");
-        if (!manifest_.pluginData.empty() && manifest_.plugin.empty())
-            t.Fail(manifest_.pluginData.where, "'setup.plugin-data' needs 'setup.plugin'");
+        manifest_.extensionLibrary = Path(t, "plugin");
+        manifest_.extensionData = Path(t, "plugin-data");
+        if (!manifest_.extensionData.empty() && manifest_.extensionLibrary.empty())
+            t.Fail(manifest_.extensionData.where, "'setup.plugin-data' needs 'setup.plugin'");
         if (const toml::table* window = t.OptTable("window")) ReadWindow(t.Sub(*window, "window"));
         if (const toml::table* font = t.OptTable("font")) ReadFont(t.Sub(*font, "font"));
         if (const toml::table* bar = t.OptTable("button-bar"))

@@ -10,8 +10,8 @@
 
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
-#include "package/plugin_check.h"
-#include "package/plugin_image.h"
+#include "package/extension_check.h"
+#include "package/extension_image.h"
 #include "package/program_image.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
@@ -139,24 +139,25 @@ class PackageAssembler {
     // and the end record; the archive is left in `archive`.
     Bytes Build(ArchiveSpool& archive) {
         ConfigRecordInput config = manifest_.config;
-        Bytes plugin = LoadPlugin(config);
-        if (!plugin.empty())
-            CheckChunkSize(plugin.size(), Where(manifest_.plugin.where) + "the plug-in library '" +
-                                              manifest_.plugin.path + "' with its check word");
+        Bytes extension = LoadExtensionLibrary(config);
+        if (!extension.empty())
+            CheckChunkSize(extension.size(),
+                           Where(manifest_.extensionLibrary.where) + "the plug-in library '" +
+                               manifest_.extensionLibrary.path + "' with its check word");
         // Either processor's library is accepted here (a package may be built
         // without its stub); a file that is no library at all never is.
-        if (!plugin.empty() &&
-            CheckPluginImage(plugin.data() + 4, static_cast<uint32_t>(plugin.size() - 4),
-                             kPeMachineI386) == kPluginImageDamaged)
-            throw PackError(Where(manifest_.plugin.where) + "the plug-in library '" +
-                            manifest_.plugin.path +
+        if (!extension.empty() &&
+            CheckExtensionImage(extension.data() + 4, static_cast<uint32_t>(extension.size() - 4),
+                                kPeMachineI386) == kExtensionImageDamaged)
+            throw PackError(Where(manifest_.extensionLibrary.where) + "the plug-in library '" +
+                            manifest_.extensionLibrary.path +
                             "' is not a complete Windows library (DLL) for i686 or x86_64");
-        Bytes pluginData;
-        if (!manifest_.pluginData.empty()) {
-            pluginData = ReadReferencedFile(manifest_.pluginData, "plug-in data");
-            CheckChunkSize(pluginData.size(), Where(manifest_.pluginData.where) +
-                                                  "the plug-in data '" + manifest_.pluginData.path +
-                                                  "'");
+        Bytes extensionData;
+        if (!manifest_.extensionData.empty()) {
+            extensionData = ReadReferencedFile(manifest_.extensionData, "plug-in data");
+            CheckChunkSize(extensionData.size(), Where(manifest_.extensionData.where) +
+                                                     "the plug-in data '" +
+                                                     manifest_.extensionData.path + "'");
         }
         Bytes uninstaller;
         if (!manifest_.uninstaller.empty()) {
@@ -261,8 +262,8 @@ class PackageAssembler {
         }
         if (!parts_.empty()) AppendRecordChunk(out, kChunkPartDigests, PartDigestTable());
         if (!uninstaller.empty()) AppendRecordChunk(out, kChunkUninstaller, uninstaller);
-        if (!plugin.empty()) AppendRecordChunk(out, kChunkPluginImage, plugin);
-        if (!pluginData.empty()) AppendRecordChunk(out, kChunkPluginData, pluginData);
+        if (!extension.empty()) AppendRecordChunk(out, kChunkExtensionImage, extension);
+        if (!extensionData.empty()) AppendRecordChunk(out, kChunkExtensionData, extensionData);
         AppendEndRecordHeader(out, archive.Size());
         if (!parts_.empty()) {
             if (!options_.parts)
@@ -379,20 +380,20 @@ class PackageAssembler {
                                                                 ", " + std::to_string(index) + ")");
     }
 
-    // The plug-in image with its check word in front; the key block comes from
+    // The extension image with its check word in front; the key block comes from
     // the product name and the image, so it is stable from build to build.
-    Bytes LoadPlugin(ConfigRecordInput& config) {
-        if (manifest_.plugin.empty()) return {};
-        Bytes image = ReadReferencedFile(manifest_.plugin, "plug-in library");
+    Bytes LoadExtensionLibrary(ConfigRecordInput& config) {
+        if (manifest_.extensionLibrary.empty()) return {};
+        Bytes image = ReadReferencedFile(manifest_.extensionLibrary, "plug-in library");
         const uint32_t imageSum = RotateSum(image.data(), image.size(), 0);
         const uint32_t nameSum = RotateSumString(manifest_.productName.c_str(), 0x4B455354u);
-        for (size_t i = 0; i < config.pluginKey.size(); ++i) {
+        for (size_t i = 0; i < config.extensionKey.size(); ++i) {
             uint32_t word = i < 5 ? imageSum : nameSum;
-            config.pluginKey[i] = static_cast<uint8_t>((word >> (8 * (i % 4))) ^ (i * 0x3B));
+            config.extensionKey[i] = static_cast<uint8_t>((word >> (8 * (i % 4))) ^ (i * 0x3B));
         }
         Bytes body(4);
-        WriteU32(body.data(),
-                 PluginCheckWord(static_cast<uint32_t>(image.size()), config.pluginKey.data()));
+        WriteU32(body.data(), ExtensionCheckWord(static_cast<uint32_t>(image.size()),
+                                                 config.extensionKey.data()));
         body.insert(body.end(), image.begin(), image.end());
         return body;
     }

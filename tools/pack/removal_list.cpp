@@ -7,8 +7,8 @@
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/record_layout.h"
+#include "package/uninstall_log_reader.h"
 #include "tools/pack/pack_error.h"
-#include "uninstaller/uninstall_log_reader.h"
 
 namespace kpack {
 

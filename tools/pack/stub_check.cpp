@@ -4,7 +4,7 @@
 
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
-#include "resources/runtime_mark.h"
+#include "package/runtime_mark.h"
 #include "tools/pack/pe_version.h"
 
 namespace kpack {

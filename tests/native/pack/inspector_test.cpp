@@ -224,9 +224,9 @@ TEST_F(Inspector, AnyTruncationIsReportedAsNotComplete) {
     }
 }
 
-// The plug-in library as the runtime will judge it, with the hooks it exports
+// The extension library as the runtime will judge it, with the hooks it exports
 // named, and the size of its data block.
-TEST_F(Inspector, ShowsThePluginLibrarysProcessorHooksAndData) {
+TEST_F(Inspector, ShowsTheExtensionLibrarysProcessorHooksAndData) {
     struct Case {
         const char* name;
         bool library, pe64;

@@ -8,7 +8,7 @@
 
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
-#include "package/plugin_check.h"
+#include "package/extension_check.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
 #include "package/uninstall_details.h"
@@ -260,7 +260,7 @@ file-times = false
     EXPECT_EQ(list[1].strings[0], "plain.txt");
 }
 
-TEST_F(PackageBuild, UninstallerAndPluginChunks) {
+TEST_F(PackageBuild, UninstallerAndExtensionChunks) {
     PeFixture uninstallerFixture;
     uninstallerFixture.withResource = false;
     const Bytes uninstallerImage = MinimalPe(uninstallerFixture);
@@ -300,14 +300,14 @@ source = "f.txt"
         EXPECT_EQ(list[0].dataIndex, 0);
         EXPECT_EQ(list[1].kind, kKindFile);
     }
-    const ReadChunk* plugin = p.Find(kChunkPluginImage);
-    ASSERT_NE(plugin, nullptr);
-    ASSERT_EQ(plugin->body.size(), libraryImage.size() + 4);
-    EXPECT_EQ(Bytes(plugin->body.begin() + 4, plugin->body.end()), libraryImage);
-    const uint8_t* key = &p.chunks[0].body[config_layout::pluginKey];
-    EXPECT_EQ(ReadU32(plugin->body.data()),
-              PluginCheckWord(static_cast<uint32_t>(libraryImage.size()), key));
-    const ReadChunk* data = p.Find(kChunkPluginData);
+    const ReadChunk* extension = p.Find(kChunkExtensionImage);
+    ASSERT_NE(extension, nullptr);
+    ASSERT_EQ(extension->body.size(), libraryImage.size() + 4);
+    EXPECT_EQ(Bytes(extension->body.begin() + 4, extension->body.end()), libraryImage);
+    const uint8_t* key = &p.chunks[0].body[config_layout::extensionKey];
+    EXPECT_EQ(ReadU32(extension->body.data()),
+              ExtensionCheckWord(static_cast<uint32_t>(libraryImage.size()), key));
+    const ReadChunk* data = p.Find(kChunkExtensionData);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(data->body.begin(), data->body.end()), "log C:\\hooks.log");
 }
@@ -331,7 +331,7 @@ TEST_F(PackageBuild, AnUninstallerThatIsNoProgramIsRefused) {
 
 // The runtime would refuse it at every start: a file that is no library, or a
 // program instead of a library, is refused when the package is built.
-TEST_F(PackageBuild, APluginThatIsNoLibraryIsRefused) {
+TEST_F(PackageBuild, AnExtensionThatIsNoLibraryIsRefused) {
     PeFixture program;
     program.withResource = false;
     folder_.WriteBytes("program.dll", MinimalPe(program));
@@ -711,8 +711,8 @@ TEST_F(PackageBuild, ChunksJustAtTheSizeLimitAreWritten) {
 TEST_F(PackageBuild, ChunksOverTheSizeLimitAreRefusedByName) {
     folder_.Write("a.txt", "a file to compress");
     const std::string uninstaller = SparseFile(folder_, "uninst.exe", kMaxChunkBody + 1);
-    // The plug-in chunk holds a 4-byte check word before the library.
-    const std::string plugin = SparseFile(folder_, "hooks.dll", kMaxChunkBody - 3);
+    // The extension chunk holds a 4-byte check word before the library.
+    const std::string extension = SparseFile(folder_, "hooks.dll", kMaxChunkBody - 3);
     const kpack::SourcePos setupPlace{"kestrel.toml", 9, 15};
     struct Case {
         const char* what;
@@ -733,11 +733,11 @@ TEST_F(PackageBuild, ChunksOverTheSizeLimitAreRefusedByName) {
              m.uninstaller = kpack::FileRef{uninstaller, setupPlace};
          },
          "kestrel.toml:9:15: the uninstaller '" + uninstaller + "' is 67108865 bytes"},
-        {"plug-in",
+        {"extension library",
          [&](kpack::Manifest& m) {
-             m.plugin = kpack::FileRef{plugin, setupPlace};
+             m.extensionLibrary = kpack::FileRef{extension, setupPlace};
          },
-         "kestrel.toml:9:15: the plug-in library '" + plugin +
+         "kestrel.toml:9:15: the plug-in library '" + extension +
              "' with its check word is 67108865 bytes"},
     };
     for (const Case& c : cases) {

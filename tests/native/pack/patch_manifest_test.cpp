@@ -3,8 +3,12 @@
 // when the entry it names cannot be a patch's source.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
+#include "base/byte_order.h"
+#include "package/chunk_ids.h"
+#include "package/patch_format.h"
 #include "package/record_layout.h"
 #include "package/rotate_sum.h"
 #include "tests/native/pack/package_reader.h"
@@ -96,6 +100,55 @@ TEST_F(PatchManifest, TheEntryIsAPatchAgainstTheNamedEntryAndInspectShowsIt) {
     EXPECT_NE(text.find("command block "), std::string::npos) << text;
     EXPECT_NE(text.find(", literal block "), std::string::npos) << text;
     EXPECT_NE(text.find("0 entries with bad data"), std::string::npos) << text;
+}
+
+// Inspect reads a patch's blocks and rebuilds its file as the installer
+// would, so damage to any part of the stored patch is reported, never shown
+// as a good entry.
+TEST_F(PatchManifest, InspectReportsADamagedPatch) {
+    WriteSources();
+    const Bytes built = Build(kTwoVariants);
+    const std::string path = folder_.Path("out.pkg");
+    kpack::WritePackageFile(path, built);
+    const Bytes file = ReadBytes(path);
+    const ReadPackage p = ReadPackageFile(path);
+    const std::vector<ListEntry> update = DecodeFileList(p.Find(kChunkFileList, 1)->body);
+    ASSERT_EQ(update.size(), 1u);
+    const ListEntry& patch = update[0];
+    // The archive is the end of the file.
+    const size_t at = file.size() - p.archive.size() + patch.archiveOffset;
+    ASSERT_TRUE(Bytes(file.begin() + at, file.begin() + at + patch.storedSize) ==
+                kpack::BuildPatchData(old_, now_));
+    struct Case {
+        const char* name;
+        std::function<void(uint8_t* stored)> damage;
+        const char* says;
+    } cases[] = {
+        {"command block longer than the file could use",
+         [](uint8_t* d) {
+             d[0] = static_cast<uint8_t>((d[0] & ~kPatchBlockCompressed) | kPatchBlockLength32);
+             WriteU32(d + 1, 0x7FFFFFF0u);
+         },
+         "command block: its header is cut off, or claims more"},
+        {"command block longer than the stored data",
+         [&](uint8_t* d) {
+             d[0] = 0;  // stored as it is, u16 length
+             WriteU16(d + 1, static_cast<uint16_t>(patch.storedSize));
+         },
+         "command block: its header is cut off, or claims more"},
+        {"last stored byte changed", [&](uint8_t* d) { d[patch.storedSize - 1] ^= 0x01; },
+         "1 entries with bad data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = file;
+        c.damage(&damaged[at]);
+        const std::string damagedPath = folder_.WriteBytes("damaged.pkg", damaged);
+        std::ostringstream out;
+        EXPECT_EQ(kpack::InspectPackage(damagedPath, out), 1) << out.str();
+        EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("0 entries with bad data"), std::string::npos) << out.str();
+    }
 }
 
 TEST_F(PatchManifest, ASourceThatCannotStartAPatchIsRefused) {

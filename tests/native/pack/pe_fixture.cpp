@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "base/byte_order.h"
-#include "resources/runtime_mark.h"
+#include "package/runtime_mark.h"
 
 namespace {
 

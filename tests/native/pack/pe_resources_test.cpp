@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
-#include "resources/runtime_mark.h"
+#include "package/runtime_mark.h"
 #include "tests/native/pack/pe_fixture.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/pe_resources.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "package/chunk_ids.h"
+#include "package/runtime_mark.h"
 #include "package/uninstall_details.h"
-#include "resources/runtime_mark.h"
 #include "tests/native/pack/package_reader.h"
 #include "tests/native/pack/pe_fixture.h"
 #include "tests/native/pack/test_folder.h"

@@ -28,7 +28,7 @@ TEST(ConfigRecord, WritesFieldsStringsAndOnlyTheGivenPages) {
     in.installedKeyRoot = 0x80000002u;
     in.installedKey = "Software\\Kestrel";
     in.downloadUrl = "http://127.0.0.1/parts/";
-    in.pluginKey[9] = 0x5A;
+    in.extensionKey[9] = 0x5A;
     in.pages[kPageFolder] = kpack::StandardPage(kPageFolder, 640, 360, 46, 1);
     in.pages[kPageEnd] = kpack::StandardPage(kPageEnd, 640, 360, 46, 1);
     const Bytes r = kpack::BuildConfigRecord(in);
@@ -44,7 +44,7 @@ TEST(ConfigRecord, WritesFieldsStringsAndOnlyTheGivenPages) {
     EXPECT_EQ(StringAt(r, ReadU32(&r[L::installedKeyOffset])), "Software\\Kestrel");
     EXPECT_EQ(ReadU32(&r[L::requiredFileOffset]), 0u) << "no required file: absent";
     EXPECT_EQ(StringAt(r, ReadU32(&r[L::downloadUrlOffset])), "http://127.0.0.1/parts/");
-    EXPECT_EQ(r[L::pluginKey + 9], 0x5A);
+    EXPECT_EQ(r[L::extensionKey + 9], 0x5A);
 
     // The button bar: Back, Next, Cancel.
     ASSERT_EQ(ReadI32(&r[L::barControlCount]), 3);

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "package/chunk_ids.h"
+#include "package/uninstall_log_reader.h"
 #include "tests/native/pack/test_folder.h"
 #include "tests/support/uninstall_log_bytes.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/removal_list.h"
-#include "uninstaller/uninstall_log_reader.h"
 
 namespace {
 

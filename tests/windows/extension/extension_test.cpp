@@ -15,7 +15,7 @@
 #include "base/byte_order.h"
 #include "integration/extension_hooks.h"
 #include "package/chunk_ids.h"
-#include "package/plugin_check.h"
+#include "package/extension_check.h"
 #include "sdk/kestrel_extension.h"
 #include "tests/windows/engine/engine_fixture.h"
 #include "tests/windows/test_support.h"
@@ -303,10 +303,11 @@ TEST(Extension, ADamagedOrForeignLibraryIsRefusedAndNothingIsInstalled) {
             product.Add("file.txt", Content("never installed"));
             fixture::PackageBuilder b = product.Package();
             Bytes body(4);
-            const uint8_t zeroKey[kPluginKeyLength] = {};
-            WriteU32(body.data(), PluginCheckWord(static_cast<uint32_t>(c.image->size()), zeroKey));
+            const uint8_t zeroKey[kExtensionKeyLength] = {};
+            WriteU32(body.data(),
+                     ExtensionCheckWord(static_cast<uint32_t>(c.image->size()), zeroKey));
             body.insert(body.end(), c.image->begin(), c.image->end());
-            b.Chunk(kChunkPluginImage, body);
+            b.Chunk(kChunkExtensionImage, body);
             const std::string setup =
                 wintest::WriteSetup("refused-" + std::to_string(index) + ".exe", b);
             wintest::Process p;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "package/runtime_mark.h"
 #include "resources/resource_ids.h"
-#include "resources/runtime_mark.h"
 #include "system/uninstall_exit_codes.h"
 #include "system/uninstall_key.h"
 #include "tests/windows/test_support.h"

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-#include "engine/change_lists.h"
+#include "engine/file_edits.h"
 #include "integration/extension_hooks.h"
 #include "package/change_list_records.h"
 #include "tests/windows/integration/list_fixture.h"

@@ -1,6 +1,6 @@
 // The INI list: values with path variables, keep-existing, the file named by a
 // package file in another letter case, and the hook that may rewrite a value.
-#include "engine/change_lists.h"
+#include "engine/ini_list.h"
 #include "integration/extension_hooks.h"
 #include "tests/windows/integration/list_fixture.h"
 

@@ -6,9 +6,10 @@
 
 #include "base/memory.h"
 #include "base/run_state.h"
-#include "engine/change_lists.h"
 #include "engine/default_folder.h"
 #include "engine/folder_checks.h"
+#include "engine/registry_list.h"
+#include "engine/remember_folder.h"
 #include "integration/extension_hooks.h"
 #include "integration/registry_tree.h"
 #include "package/change_list_records.h"

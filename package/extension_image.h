@@ -8,13 +8,13 @@
 // The PE machine values of the two processors the runtime is built for.
 enum PeMachine : uint16_t { kPeMachineI386 = 0x014C, kPeMachineAmd64 = 0x8664 };
 
-enum PluginImageCheck : int {
-    kPluginImageValid = 0,
-    kPluginImageDamaged = 1,       // not a complete Windows library (DLL)
-    kPluginImageOtherMachine = 2,  // a library, but for the other processor
+enum ExtensionImageCheck : int {
+    kExtensionImageValid = 0,
+    kExtensionImageDamaged = 1,       // not a complete Windows library (DLL)
+    kExtensionImageOtherMachine = 2,  // a library, but for the other processor
 };
 
 // Checks the DOS and PE headers, that the image is a DLL for `machine` with
 // the matching optional header, and that every section's stored data lies
 // inside the `length` bytes. Reads nothing outside them.
-PluginImageCheck CheckPluginImage(const uint8_t* image, uint32_t length, uint16_t machine);
+ExtensionImageCheck CheckExtensionImage(const uint8_t* image, uint32_t length, uint16_t machine);

@@ -1,4 +1,4 @@
-#include "engine/patch_commands.h"
+#include "package/patch_commands.h"
 
 #include "package/patch_format.h"
 

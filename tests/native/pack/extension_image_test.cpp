@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "base/byte_order.h"
-#include "package/plugin_image.h"
+#include "package/extension_image.h"
 #include "tests/native/pack/pe_fixture.h"
 #include "tools/pack/pe_version.h"
 
@@ -21,38 +21,39 @@ Bytes Library(bool pe64) {
     return MinimalPe(f);
 }
 
-PluginImageCheck Check(const Bytes& image, uint16_t machine) {
-    return CheckPluginImage(image.data(), static_cast<uint32_t>(image.size()), machine);
+ExtensionImageCheck Check(const Bytes& image, uint16_t machine) {
+    return CheckExtensionImage(image.data(), static_cast<uint32_t>(image.size()), machine);
 }
 
-TEST(PluginImage, OnlyACompleteLibraryForTheRuntimesProcessorPasses) {
+TEST(ExtensionImage, OnlyACompleteLibraryForTheRuntimesProcessorPasses) {
     const uint32_t coff = 0x44;
     struct Case {
         const char* name;
         bool pe64;
         std::function<void(Bytes&)> change;
-        PluginImageCheck onI386, onAmd64;
+        ExtensionImageCheck onI386, onAmd64;
     } cases[] = {
-        {"i686 library", false, [](Bytes&) {}, kPluginImageValid, kPluginImageOtherMachine},
-        {"x86_64 library", true, [](Bytes&) {}, kPluginImageOtherMachine, kPluginImageValid},
+        {"i686 library", false, [](Bytes&) {}, kExtensionImageValid, kExtensionImageOtherMachine},
+        {"x86_64 library", true, [](Bytes&) {}, kExtensionImageOtherMachine, kExtensionImageValid},
         {"a program", false, [&](Bytes& b) { WriteU16(&b[coff + 18], 0x0002); },
-         kPluginImageDamaged, kPluginImageDamaged},
-        {"no MZ", false, [](Bytes& b) { b[0] = 'Z'; }, kPluginImageDamaged, kPluginImageDamaged},
+         kExtensionImageDamaged, kExtensionImageDamaged},
+        {"no MZ", false, [](Bytes& b) { b[0] = 'Z'; }, kExtensionImageDamaged,
+         kExtensionImageDamaged},
         {"PE header beyond the end", false, [](Bytes& b) { WriteU32(&b[0x3C], 0xFFFFFFF0u); },
-         kPluginImageDamaged, kPluginImageDamaged},
-        {"no PE signature", false, [](Bytes& b) { b[0x41] = 'X'; }, kPluginImageDamaged,
-         kPluginImageDamaged},
-        {"ARM machine", false, [&](Bytes& b) { WriteU16(&b[coff], 0x01C4); }, kPluginImageDamaged,
-         kPluginImageDamaged},
+         kExtensionImageDamaged, kExtensionImageDamaged},
+        {"no PE signature", false, [](Bytes& b) { b[0x41] = 'X'; }, kExtensionImageDamaged,
+         kExtensionImageDamaged},
+        {"ARM machine", false, [&](Bytes& b) { WriteU16(&b[coff], 0x01C4); },
+         kExtensionImageDamaged, kExtensionImageDamaged},
         {"64-bit header on i386", false, [&](Bytes& b) { WriteU16(&b[coff + 20], 0x20B); },
-         kPluginImageDamaged, kPluginImageDamaged},
+         kExtensionImageDamaged, kExtensionImageDamaged},
         {"section table beyond the end", false, [&](Bytes& b) { WriteU16(&b[coff + 2], 0xFFFF); },
-         kPluginImageDamaged, kPluginImageDamaged},
+         kExtensionImageDamaged, kExtensionImageDamaged},
         {"section data cut off", false, [](Bytes& b) { b.resize(b.size() - 1); },
-         kPluginImageDamaged, kPluginImageDamaged},
+         kExtensionImageDamaged, kExtensionImageDamaged},
         {"section data beyond 4 GB", false,
-         [&](Bytes& b) { WriteU32(&b[coff + 20 + 224 + 20], 0xFFFFFF00u); }, kPluginImageDamaged,
-         kPluginImageDamaged},
+         [&](Bytes& b) { WriteU32(&b[coff + 20 + 224 + 20], 0xFFFFFF00u); }, kExtensionImageDamaged,
+         kExtensionImageDamaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,16 +66,16 @@ TEST(PluginImage, OnlyACompleteLibraryForTheRuntimesProcessorPasses) {
 
 // Every cut of a valid image is refused, reading only inside what is left (the
 // copy has exactly that size, so a read beyond shows under the sanitizers).
-TEST(PluginImage, EveryTruncationIsRefused) {
+TEST(ExtensionImage, EveryTruncationIsRefused) {
     const Bytes image = Library(false);
     for (size_t n = 0; n < image.size(); ++n) {
         Bytes cut(image.begin(), image.begin() + static_cast<long>(n));
-        EXPECT_EQ(Check(cut, kPeMachineI386), kPluginImageDamaged) << n << " bytes";
+        EXPECT_EQ(Check(cut, kPeMachineI386), kExtensionImageDamaged) << n << " bytes";
     }
-    EXPECT_EQ(CheckPluginImage(nullptr, 0, kPeMachineI386), kPluginImageDamaged);
+    EXPECT_EQ(CheckExtensionImage(nullptr, 0, kPeMachineI386), kExtensionImageDamaged);
 }
 
-TEST(PluginImage, ExportedOrdinalsAreReadFromTheExportTable) {
+TEST(ExtensionImage, ExportedOrdinalsAreReadFromTheExportTable) {
     PeFixture f;
     f.library = true;
     f.exportOrdinals = {1, 5, 9};

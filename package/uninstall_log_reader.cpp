@@ -1,12 +1,12 @@
-#include "uninstaller/uninstall_log_reader.h"
+#include "package/uninstall_log_reader.h"
 
 #include <stdint.h>
 
 #include "base/byte_order.h"
 #include "base/memory.h"
 #include "package/chunk_ids.h"
+#include "package/program_image.h"
 #include "package/uninstall_log_layout.h"
-#include "uninstaller/program_image.h"
 
 namespace {
 

@@ -6,4 +6,4 @@
 
 // Loads the library (when the package carries one). False after a refusal,
 // which has been shown unless the run is unattended.
-bool StartPlugin();
+bool StartExtensionLibrary();

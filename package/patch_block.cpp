@@ -1,4 +1,4 @@
-#include "engine/patch_block.h"
+#include "package/patch_block.h"
 
 #include "base/byte_order.h"
 #include "base/memory.h"

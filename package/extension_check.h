@@ -6,6 +6,6 @@
 #pragma once
 #include <stdint.h>
 
-enum : uint32_t { kPluginKeyLength = 10 };
+enum : uint32_t { kExtensionKeyLength = 10 };
 
-uint32_t PluginCheckWord(uint32_t imageLength, const uint8_t key[kPluginKeyLength]);
+uint32_t ExtensionCheckWord(uint32_t imageLength, const uint8_t key[kExtensionKeyLength]);

@@ -53,7 +53,7 @@ struct UninstallPlan {
     // last installation wrote it with this uninstaller's layout, and nothing
     // changed it since. A log without one (written before logs had digests,
     // or extended by such an installer) is still read, but the removal keeps
-    // to the places an installation surely owns (see removal.h).
+    // to the places an installation surely owns (see uninstaller/removal.h).
     bool digested;
 };
 

@@ -1,0 +1,5 @@
+// The variant's registry values and keys, written or deleted after a
+// successful installation.
+#pragma once
+
+void ApplyRegistryList();
