@@ -12,7 +12,8 @@
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 // The command line as WinMain sees it: the program's name (quoted or not)
-// and the blanks after it skipped.
+// and the blanks after it skipped. The characters compare as signed, as they
+// did in the C runtime, so that every command line splits where it split before.
 static LPSTR ArgumentsOfCommandLine() {
     char* text = GetCommandLineA();
     bool quoted = false;
