@@ -8,7 +8,7 @@ target_link_libraries(kestrel_wizard PUBLIC comctl32)
 target_compile_definitions(kestrel_shell INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
 
 # The setup runtime: the stub program to which kestrel-pack appends a package.
-add_executable(kestrel-setup WIN32 shell/win_main.cpp resources/runtime.rc)
+add_executable(kestrel-setup WIN32 shell/win_main.cpp base/process_start.cpp resources/runtime.rc)
 # The version resource carries the project version; kestrel-pack reads it to
 # know the runtime.
 set_source_files_properties(resources/runtime.rc PROPERTIES COMPILE_DEFINITIONS
@@ -16,8 +16,12 @@ set_source_files_properties(resources/runtime.rc PROPERTIES COMPILE_DEFINITIONS
 target_compile_options(kestrel-setup PRIVATE ${KESTREL_LEAN_FLAGS})
 target_link_libraries(kestrel-setup PRIVATE kestrel_shell)
 set(KESTREL_SETUP_MAP ${CMAKE_CURRENT_BINARY_DIR}/kestrel-setup.map)
-target_link_options(kestrel-setup PRIVATE -s -Wl,--gc-sections -Wl,-O1
+# base/process_start.cpp replaces the C runtime's start-up (-nostartfiles).
+target_link_options(kestrel-setup PRIVATE -s -nostartfiles
+  -Wl,-T,${CMAKE_CURRENT_SOURCE_DIR}/cmake/no-unwind-tables.ld -Wl,--gc-sections -Wl,-O1
   -Wl,--no-insert-timestamp -Wl,-Map=${KESTREL_SETUP_MAP})
+set_property(TARGET kestrel-setup APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/cmake/no-unwind-tables.ld)
 set_target_properties(kestrel-setup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # A stub that reaches the package's marker window can never find its package:

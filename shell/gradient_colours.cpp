@@ -13,12 +13,15 @@ const uint8_t kDitherMatrix[kDitherSide * kDitherSide] = {
 
 uint32_t GradientRowColour(uint32_t top, uint32_t bottom, int32_t y, int32_t height) {
     // y*y*255 overflows 32 bits from a height of about 2,900 rows on.
-    const int64_t yy = static_cast<int64_t>(y) * y;
-    const int64_t hh = static_cast<int64_t>(height) * height;
+    const uint64_t yy = static_cast<uint64_t>(static_cast<int64_t>(y) * y);
+    const uint64_t hh = static_cast<uint64_t>(static_cast<int64_t>(height) * height);
     uint32_t colour = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-        int64_t c0 = (top >> shift) & 0xFF, c1 = (bottom >> shift) & 0xFF;
-        int64_t c = c0 + yy * (c1 - c0) / hh;
+        uint32_t c0 = (top >> shift) & 0xFF, c1 = (bottom >> shift) & 0xFF;
+        // The step is divided as a distance and then added or taken away:
+        // the same truncation toward zero as a signed division, without the
+        // signed 64-bit division helper that the 32-bit program would need.
+        uint64_t c = c1 >= c0 ? c0 + yy * (c1 - c0) / hh : c0 - yy * (c0 - c1) / hh;
         colour |= static_cast<uint32_t>(c & 0xFF) << shift;
     }
     return colour;

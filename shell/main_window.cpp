@@ -72,7 +72,7 @@ bool CreateMainWindow() {
     if (!(ConfigFlags(config) & kFullScreen)) {
         style = 0x00CA0000;  // WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
         r = {0, 0, width, height};
-        AdjustWindowRect(&r, style, FALSE);
+        AdjustWindowRectEx(&r, style, FALSE, 0);  // the import the frame uses too
         int outerW = r.right - r.left, outerH = r.bottom - r.top;
         int dx = (run.screenWidth - outerW) / 2, dy = (run.screenHeight - outerH) / 2;
         if (dx < 0) dx = 0;

@@ -55,8 +55,10 @@ int NtPathOf(const char* path, WCHAR* out) {
     } else {
         return 0;
     }
-    const int prefixLength = lstrlenW(prefix);
-    lstrcpyW(out, prefix);
+    // Copied by hand: the wide string calls would be two imports for eight characters.
+    int prefixLength = 0;
+    for (; prefix[prefixLength]; ++prefixLength) out[prefixLength] = prefix[prefixLength];
+    out[prefixLength] = 0;
     const int converted =
         MultiByteToWideChar(CP_ACP, 0, rest, -1, out + prefixLength, kNameCapacity - prefixLength);
     return converted > 0 ? prefixLength + converted - 1 : 0;

@@ -6,8 +6,8 @@ namespace {
 void DecimalDigits(char* digits, int32_t value) {
     char reversed[12];
     int n = 0;
-    // Negated in 64 bits: the smallest value has no 32-bit opposite.
-    int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+    // Negated unsigned: the smallest value has no 32-bit signed opposite.
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
     do {
         reversed[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

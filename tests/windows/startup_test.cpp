@@ -164,6 +164,48 @@ TEST(Startup, APackageFileNamedWithSIsLoadedInsteadOfTheProgramItself) {
     EXPECT_EQ(RunToEnd(stub, "/S\"" + TestFolder() + "missing.bin\""), kLoadFailed);
 }
 
+// The switches are what follows the program's own name, however the starting
+// program wrote that name: quoted or not, followed by blanks or tabs.
+TEST(Startup, TheSwitchesFollowTheProgramNameHoweverItIsWritten) {
+    std::string folder = TestFolder();
+    std::string stub = folder + "stub with blank.exe";
+    fixture::WriteFile(stub, StubBytes());
+    std::string plainStub = folder + "plainstub.exe";
+    fixture::WriteFile(plainStub, StubBytes());
+    std::string package = folder + "named.bin";
+    fixture::WriteFile(package, UnattendedPackage().Build());
+    const std::string load = "/S\"" + package + "\"";
+    struct Case {
+        std::string exe, commandLine;
+        DWORD exitCode;
+    };
+    const Case cases[] = {
+        {stub, "\"" + stub + "\" " + load, 0},
+        {stub, "\"" + stub + "\" \t  " + load + "  ", 0},
+        {plainStub, plainStub + " " + load, 0},
+        {plainStub, plainStub + "\t" + load, 0},
+        // A quote inside the name: the name goes on to the next blank.
+        {stub, "\"" + folder + "stub with\"\" blank.exe\" " + load, 0},
+        // No switch at all: the program looks for its own package, and has none.
+        {stub, "\"" + stub + "\"   ", kLoadFailed},
+        {plainStub, plainStub, kLoadFailed},
+    };
+    for (const Case& c : cases) {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        std::vector<char> line(c.commandLine.begin(), c.commandLine.end());
+        line.push_back(0);
+        ASSERT_TRUE(CreateProcessA(c.exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &si, &pi))
+            << c.commandLine;
+        CloseHandle(pi.hThread);
+        Process p;
+        p.handle = pi.hProcess;
+        EXPECT_EQ(p.Wait(), c.exitCode) << c.commandLine;
+    }
+}
+
 TEST(Startup, CheckInstalledLeavesAtOnceWhenTheProductKeyExists) {
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KestrelTests\\Installed", 0, nullptr, 0,
