@@ -8,6 +8,7 @@
 
 #include "tools/pack/code_page.h"
 #include "tools/pack/default_uninstaller.h"
+#include "tools/pack/file_times.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/output_file.h"
 #include "tools/pack/page_preview.h"
@@ -144,6 +145,7 @@ int Build(const BuildArguments& args) {
     BuildOptions options;
     options.progress = [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); };
     options.parts = &parts;
+    options.latestFileTime = SourceDateEpochFileTime();
     SpooledPackage package = BuildSpooledPackage(manifest, options, output);
     progress.Clear();
     // The parts first: a setup program whose parts could not be written is

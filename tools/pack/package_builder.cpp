@@ -458,6 +458,8 @@ class PackageAssembler {
                 if ((r.flags & kHasFileTimes) && !ReadFileTimes(file.source.path, &r.times))
                     throw PackError(Where(file.source.where) + "cannot read the times of '" +
                                     file.source.path + "'");
+                if ((r.flags & kHasFileTimes) && options_.latestFileTime)
+                    ClampFileTimes(&r.times, *options_.latestFileTime);
                 if (file.patchFrom) {
                     r.kind = kKindPatch;
                     patches_.push_back(PendingPatch{v, lists_[v].size(), &file});

@@ -3,6 +3,7 @@
 // chunks), the end record and the archive.
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "tools/pack/archive_spool.h"
 #include "tools/pack/manifest.h"
@@ -27,6 +28,10 @@ struct BuildOptions {
     // Receives the part files of downloaded entries; a package that has any
     // is refused while this is null.
     std::vector<DownloadPart>* parts = nullptr;
+    // SOURCE_DATE_EPOCH as a FILETIME value: the members' stored times are
+    // clamped to it, so that the package does not depend on when the sources
+    // were checked out (see ClampFileTimes).
+    std::optional<uint64_t> latestFileTime;
 };
 
 // Reads every file the manifest names. Throws PackError naming the manifest
