@@ -10,6 +10,12 @@
 // does not start with "MZ" or its PE header is missing or cut.
 uint32_t PeHeaderOffset(const uint8_t* image, uint32_t length);
 
+// The file offset, within `image`'s first `length` bytes, of the security
+// data directory entry in its optional header: the certificate table's file
+// offset and size, which a signed program's file ends with. 0 when the
+// headers have no such entry.
+uint32_t SecurityDirectoryAt(const uint8_t* image, uint32_t length);
+
 // Why a package is refused whose uninstaller chunk, as its flags make it
 // (stored or decompressed), is not a program image.
 extern const char kUninstallerNotAProgram[];

@@ -172,6 +172,7 @@ class PackageAssembler {
                                 "' is not a Windows program (no MZ and PE header); name the "
                                 "uninstaller's .exe itself");
             uninstaller = VendorUninstaller(program, manifest_);
+            if (options_.signUninstaller) uninstaller = options_.signUninstaller(uninstaller);
             CheckChunkSize(uninstaller.size(), Where(manifest_.uninstaller.where) +
                                                    "the uninstaller '" +
                                                    manifest_.uninstaller.path + "'");

@@ -2,6 +2,7 @@
 // (configuration, then each variant's texts and file list, then the shared
 // chunks), the end record and the archive.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,9 @@ struct BuildOptions {
     // clamped to it, so that the package does not depend on when the sources
     // were checked out (see ClampFileTimes).
     std::optional<uint64_t> latestFileTime;
+    // Turns the uninstaller program, once it carries the vendor's identity,
+    // into the one the package holds (signed); unset: as it is.
+    std::function<Bytes(const Bytes&)> signUninstaller;
 };
 
 // Reads every file the manifest names. Throws PackError naming the manifest
