@@ -39,8 +39,9 @@ void ListSections(const uint8_t* sections, uint32_t length, std::ostream& out) {
         const uint32_t size = ReadU32(sections + at + 4);
         out << "  section at " << at << ": 0x" << std::hex << tag << std::dec << " "
             << (tag == kSectionMadeFolders ? "made folders"
-                : tag == kSectionLogDigest ? "digest"
-                                           : SectionName(tag))
+                : tag == kSectionLogDigest  ? "digest"
+                : tag == kSectionLogPadding ? "padding (the signature table's end)"
+                                            : SectionName(tag))
             << ", flags " << flags << ", " << size << " bytes";
         if (tag == kChunkEnd)
             out << ((flags & kEndRecordLogComplete) ? " (log complete)" : " (log not complete)");
