@@ -111,7 +111,12 @@ bool OpenUninstallerFile(UninstallerFile* file) {
     file->log.failed = false;
     file->log.shortcutFoldersFrom = g_madeFolders.length;
     if (file->handle.IsValid()) FindSignatureTable(file);
-    if (file->handle.IsValid() && FindEndRecord(file)) return true;
+    if (file->handle.IsValid() && FindEndRecord(file)) {
+        // Headers that put the table after the log's end are no signed
+        // uninstaller's; growing such a "table" would write past the file.
+        if (file->signatureTable >= file->endRecordAt) file->signatureTable = 0;
+        return true;
+    }
     file->handle.Close();
     return false;
 }

@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,10 +96,15 @@ int RunSigner(const std::vector<std::string>& arguments, const char* password, s
     if (password) {
         Pipe::CloseEnd(secret.ends[0]);
         // A password fits in the pipe's buffer, so this cannot wait for the
-        // child; a child that never reads it gets EPIPE, which says nothing.
-        const size_t length = std::strlen(password);
-        const ssize_t ignored = write(secret.ends[1], password, length);
+        // child. A child that already ended unread makes it fail with EPIPE
+        // (its exit status tells why), rather than end kestrel-pack with
+        // SIGPIPE.
+        struct sigaction ignore = {}, before = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &before);
+        const ssize_t ignored = write(secret.ends[1], password, std::strlen(password));
         (void)ignored;
+        sigaction(SIGPIPE, &before, nullptr);
         Pipe::CloseEnd(secret.ends[1]);
     }
     char buffer[4096];
