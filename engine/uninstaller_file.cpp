@@ -125,7 +125,8 @@ void FinishUninstallerFile(UninstallerFile* file) {
     UninstallLog* log = &file->log;
     if (!log->failed) LogMadeFolders(log);
     if (!log->failed && file->signatureTable) GrowSignatureTable(file);
-    if (!log->failed) WriteDigest(log, file->signatureTable ? file->signatureTable + kCertificateEntryHeader : 0);
+    if (!log->failed)
+        WriteDigest(log, file->signatureTable ? file->signatureTable + kCertificateEntryHeader : 0);
     if (!log->failed) WriteEndRecord(log, kEndRecordLogComplete);
     if (!log->failed) return;
     // Putting the old end record back rewrites bytes the file already has,

@@ -40,7 +40,8 @@ uint32_t SecurityDirectoryAt(const uint8_t* image, uint32_t length) {
     const uint32_t directories =
         ReadU16(image + optional) == kPe32PlusMagic ? kDirectoriesPe32Plus : kDirectoriesPe32;
     const uint32_t entry = directories + kSecurityDirectory * kDirectoryEntrySize;
-    if (optionalSize < entry + kDirectoryEntrySize || length - optional < entry + kDirectoryEntrySize ||
+    if (optionalSize < entry + kDirectoryEntrySize ||
+        length - optional < entry + kDirectoryEntrySize ||
         ReadU32(image + optional + directories - 4) <= kSecurityDirectory)
         return 0;
     return optional + entry;

@@ -422,13 +422,14 @@ TEST(ProgramImage, ASignedUninstallersLogIsReadWithItsPaddingAndDigest) {
         memcpy(&file[0x44 + 20 + 112 + 4 * 8 + 4], &tableSize, 4);
         memcpy(&file[0x400], &tableSize, 4);
         UninstallPlan plan;
-        ASSERT_EQ(ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan,
-                                      nullptr),
-                  kLogSound)
+        ASSERT_EQ(
+            ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, nullptr),
+            kLogSound)
             << tableSize;
         EXPECT_TRUE(plan.digested);
         EXPECT_EQ(plan.count, 8u);
-        EXPECT_EQ(plan.otherSections, 1u) << "the variant's data; the padding is no section to report";
+        EXPECT_EQ(plan.otherSections, 1u)
+            << "the variant's data; the padding is no section to report";
         FreeUninstallPlan(&plan);
     }
     // The program before the table is the signature's to vouch for, but a

@@ -117,8 +117,7 @@ int RunSigner(const std::vector<std::string>& arguments, const char* password, s
         }
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -141,8 +140,9 @@ void SignProgramFile(const std::string& in, const std::string& out, const Signin
     (void)in;
     (void)out;
     (void)options;
-    throw PackError("signing runs osslsigncode, which this Windows build of kestrel-pack does not "
-                    "use: sign with the Linux build");
+    throw PackError(
+        "signing runs osslsigncode, which this Windows build of kestrel-pack does not "
+        "use: sign with the Linux build");
 #else
     std::vector<std::string> arguments = {"sign"};
     if (!options.pkcs12.empty()) {
@@ -155,7 +155,8 @@ void SignProgramFile(const std::string& in, const std::string& out, const Signin
     if (password)
         arguments.insert(arguments.end(),
                          {"-readpass", "/dev/fd/" + std::to_string(kPasswordDescriptor)});
-    if (!options.timestampUrl.empty()) arguments.insert(arguments.end(), {"-ts", options.timestampUrl});
+    if (!options.timestampUrl.empty())
+        arguments.insert(arguments.end(), {"-ts", options.timestampUrl});
     arguments.insert(arguments.end(), {"-h", "sha256", "-in", in, "-out", out});
     std::string said;
     int status = -1;

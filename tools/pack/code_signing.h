@@ -13,7 +13,7 @@ namespace kpack {
 const char kSignPasswordVariable[] = "KESTREL_SIGN_PASSWORD";
 
 struct SigningOptions {
-    std::string certificate;   // with `key`: PEM or DER files
+    std::string certificate;  // with `key`: PEM or DER files
     std::string key;
     std::string pkcs12;        // or one PKCS#12 file holding both
     std::string timestampUrl;  // an RFC 3161 time-stamp server; empty for none
@@ -29,8 +29,7 @@ std::string SigningOptionsProblem(const SigningOptions& options);
 // the output, which this creates). On failure `out` is removed and PackError
 // says why: osslsigncode missing, or its own words (a wrong password, an
 // unreadable key).
-void SignProgramFile(const std::string& in, const std::string& out,
-                     const SigningOptions& options);
+void SignProgramFile(const std::string& in, const std::string& out, const SigningOptions& options);
 
 // The signed form of `program`, signed through temp files beside `besidePath`
 // that are gone afterwards, whatever happens. `what` names the program in

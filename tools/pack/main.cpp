@@ -182,8 +182,9 @@ int Build(const BuildArguments& args) {
         // The signature would sit at the end of the first volume, in the
         // middle of the archive the installer reads across the volumes.
         if (signing.Requested())
-            throw PackError("a setup program cut into volumes cannot be signed: build it "
-                            "without a volume size, or unsigned");
+            throw PackError(
+                "a setup program cut into volumes cannot be signed: build it without a volume "
+                "size, or unsigned");
         Bytes file = prefix;
         const Bytes bytes = SpooledPackageBytes(package);
         file.insert(file.end(), bytes.begin(), bytes.end());
@@ -320,8 +321,9 @@ int main(int argc, char** argv) {
             if (std::string problem = kpack::SigningOptionsProblem(build.signing); !problem.empty())
                 return UsageError(problem);
             if (build.signing.Requested() && build.packageOnly)
-                return UsageError("--package-only writes no program to sign; the signing "
-                                  "options are for a setup program");
+                return UsageError(
+                    "--package-only writes no program to sign; the signing options are for a "
+                    "setup program");
             return Build(build);
         }
         return UsageError("unknown command '" + command + "'");

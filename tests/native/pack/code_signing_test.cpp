@@ -54,10 +54,10 @@ class Signing : public ::testing::Test {
     static void SetUpTestSuite() {
         keys_ = new TestFolder;
         const std::string k = keys_->Path("key.pem"), c = keys_->Path("cert.pem");
-        ASSERT_EQ(Shell("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '" +
-                        std::string(kSigner) + "' -keyout '" + k + "' -out '" + c +
-                        "' 2>/dev/null"),
-                  0)
+        ASSERT_EQ(
+            Shell("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '" +
+                  std::string(kSigner) + "' -keyout '" + k + "' -out '" + c + "' 2>/dev/null"),
+            0)
             << "openssl is needed to make the test certificate";
         ASSERT_EQ(Shell("openssl pkcs12 -export -in '" + c + "' -inkey '" + k + "' -out '" +
                         keys_->Path("signer.p12") + "' -passout 'pass:" + kPassword + "'"),
@@ -159,16 +159,19 @@ TEST_F(Signing, AFailedSigningLeavesNoOutput) {
          "is KESTREL_SIGN_PASSWORD the key's password?"},
         {"no password", Pkcs12Options(), "env -u KESTREL_SIGN_PASSWORD", 1,
          "takes its password from KESTREL_SIGN_PASSWORD"},
-        {"missing key", "--sign-cert '" + keys_->Path("cert.pem") + "' --sign-key '" +
-                            keys_->Path("nothing.pem") + "'",
+        {"missing key",
+         "--sign-cert '" + keys_->Path("cert.pem") + "' --sign-key '" + keys_->Path("nothing.pem") +
+             "'",
          "", 1, "cannot sign the uninstaller"},
         {"no osslsigncode", KeyOptions(), "PATH=/nonexistent", 1,
          "install it (the Debian package osslsigncode)"},
         {"certificate without key", "--sign-cert '" + keys_->Path("cert.pem") + "'", "", 2,
          "--sign-cert and --sign-key go together"},
         {"both forms", KeyOptions() + " " + Pkcs12Options(), "", 2, "give one form"},
-        {"package only", KeyOptions() + " --package-only", "", 2, "--package-only writes no program"},
-        {"volumes", KeyOptions() + " --volume-size 1500", "", 1, "cut into volumes cannot be signed"},
+        {"package only", KeyOptions() + " --package-only", "", 2,
+         "--package-only writes no program"},
+        {"volumes", KeyOptions() + " --volume-size 1500", "", 1,
+         "cut into volumes cannot be signed"},
     };
     std::filesystem::create_directories(folder_.Path("out"));
     for (const Case& c : cases) {

@@ -73,17 +73,16 @@ void Checkout(const TestFolder& folder, const std::vector<size_t>& order, time_t
 int Build(const TestFolder& folder, const std::string& environment) {
     const std::string command = environment + " '" + KPACK_TOOL + "' build '" +
                                 folder.Path("kestrel.toml") + "' --stub '" +
-                                folder.Path("bin/stub.exe") + "' -o '" +
-                                folder.Path("setup.exe") + "' >/dev/null 2>'" +
-                                folder.Path("err.txt") + "'";
+                                folder.Path("bin/stub.exe") + "' -o '" + folder.Path("setup.exe") +
+                                "' >/dev/null 2>'" + folder.Path("err.txt") + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string Inspect(const TestFolder& folder) {
     const std::string out = folder.Path("inspect.txt");
-    const std::string command =
-        std::string("'") + KPACK_TOOL + "' inspect '" + folder.Path("setup.exe") + "' >'" + out + "'";
+    const std::string command = std::string("'") + KPACK_TOOL + "' inspect '" +
+                                folder.Path("setup.exe") + "' >'" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     const Bytes text = ReadBytes(out);
     return std::string(text.begin(), text.end());
