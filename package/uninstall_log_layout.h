@@ -27,6 +27,10 @@
 enum UninstallLogAdditions : uint16_t {
     kSectionMadeFolders = 0x1237,
     kSectionLogDigest = 0x1238,
+    // Zero bytes in front of an installation's digest section, only in a
+    // signed uninstaller: there the log lies inside the signature's table,
+    // whose end falls on 8 bytes.
+    kSectionLogPadding = 0x1239,
 };
 
 enum : uint32_t { kLogDigestBodySize = 4 };

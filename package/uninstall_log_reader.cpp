@@ -222,6 +222,8 @@ LogProblem WalkSections(Walk* w) {
                    tag == kSectionRemovalList || tag == kSectionMadeFolders) {
             const LogProblem p = ReadRecords(w, tag, body, end);
             if (p != kLogSound) return p;
+        } else if (tag == kSectionLogPadding) {
+            // Only there to end the signature's table on 8 bytes.
         } else if (tag == kSectionUninstallTexts && !w->plan->texts) {
             w->plan->texts = w->data + body;
             w->plan->textsLength = size;
@@ -270,6 +272,17 @@ LogProblem ReadUninstallLog(const uint8_t* sections, uint32_t length, UninstallP
     return ReadLog(sections, length, 0, plan, problemAt);
 }
 
+namespace {
+
+// LogDigest of the bytes before the sections, from where the installer starts
+// counting (`start` lies after it: a signature blob precedes the sections).
+uint32_t DigestBefore(const uint8_t* file, uint32_t length, uint32_t start) {
+    const uint32_t from = LogDigestStart(file, length);
+    return LogDigest(0, file + from, start - from);
+}
+
+}  // namespace
+
 LogProblem ReadUninstallerFile(const uint8_t* file, uint32_t length, UninstallPlan* plan,
                                uint32_t* problemAt) {
     *plan = UninstallPlan();
@@ -279,7 +292,7 @@ LogProblem ReadUninstallerFile(const uint8_t* file, uint32_t length, UninstallPl
         return kLogNotAProgram;
     }
     const LogProblem problem =
-        ReadLog(file + start, length - start, LogDigest(0, file, start), plan, problemAt);
+        ReadLog(file + start, length - start, DigestBefore(file, length, start), plan, problemAt);
     if (problem != kLogSound && problemAt) *problemAt += start;
     return problem;
 }

@@ -17,6 +17,7 @@ packages=(
   wine64 xvfb
   fonts-dejavu-core  # a real TrueType font for the font tests
   dpkg-dev
+  osslsigncode openssl  # kestrel-pack signs with osslsigncode; the signing tests make a certificate with openssl
 )
 
 missing=()

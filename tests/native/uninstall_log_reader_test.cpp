@@ -13,6 +13,7 @@
 #include "base/memory.h"
 #include "package/chunk_ids.h"
 #include "package/program_image.h"
+#include "package/uninstall_log_layout.h"
 #include "package/uninstall_log_reader.h"
 #include "tests/support/uninstall_log_bytes.h"
 #include "uninstaller/logged_paths.h"
@@ -340,6 +341,104 @@ TEST(ProgramImage, AnUninstallerFileIsReadFromItsProgramsEnd) {
     EXPECT_EQ(ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, &at),
               kLogNoEndRecord);
     EXPECT_EQ(at, file.size());
+}
+
+Bytes SealedLogParts();
+
+// A signed program: a PE32+ optional header whose security directory names
+// a certificate table at `table`, holding one entry whose blob is a DER
+// SEQUENCE of `der` content bytes (written with a two-byte length), padded to
+// 8 bytes; the program's one section ends at 0x400.
+Bytes SignedProgramImage(uint32_t table, uint32_t der) {
+    Bytes b = ProgramImage({}, 0x400);
+    const uint32_t optional = 0x44 + 20, optionalSize = 0xF0;
+    b[0x44 + 2] = 1;
+    b[0x44 + 16] = optionalSize;
+    b[optional] = 0x0B;  // PE32+
+    b[optional + 1] = 0x02;
+    b[optional + 108] = 16;  // data directories
+    uint8_t* section = &b[optional + optionalSize];
+    section[17] = 0x02;  // 0x200 bytes at 0x200
+    section[21] = 0x02;
+    const uint32_t entry = 8 + 4 + der, tableSize = (entry + 7) & ~7u;
+    b.resize(table + tableSize, 0);
+    uint8_t* security = &b[optional + 112 + 4 * 8];
+    memcpy(security, &table, 4);
+    memcpy(security + 4, &tableSize, 4);
+    memcpy(&b[table], &entry, 4);
+    b[table + 5] = 0x02;  // revision 2.0
+    b[table + 6] = 0x02;  // PKCS#7 signed data
+    b[table + 8] = 0x30;
+    b[table + 9] = 0x82;
+    b[table + 10] = static_cast<uint8_t>(der >> 8);
+    b[table + 11] = static_cast<uint8_t>(der);
+    return b;
+}
+
+// Where the sections of a signed uninstaller begin: after the signature blob
+// at the start of its certificate table, rounded to 8 bytes; headers that
+// name a table elsewhere, or a blob that is no DER SEQUENCE inside the file,
+// leave no known start.
+TEST(ProgramImage, ASignedProgramsSectionsStartAfterItsSignature) {
+    Bytes notDer = SignedProgramImage(0x400, 0x101);
+    notDer[0x408] = 0x31;
+    Bytes blobPastFile = SignedProgramImage(0x400, 0x101);
+    blobPastFile[0x40A] = 0x7F;
+    const struct {
+        const char* name;
+        Bytes file;
+        bool found;
+        uint32_t end;
+    } cases[] = {
+        {"table right after the section", SignedProgramImage(0x400, 0x101), true, 0x510},
+        {"blob that ends on 8 bytes", SignedProgramImage(0x400, 0x104), true, 0x510},
+        {"table past the 8-byte boundary", SignedProgramImage(0x408, 0x101), false, 0},
+        {"table inside the section", SignedProgramImage(0x3F8, 0x101), false, 0},
+        {"blob that is no SEQUENCE", notDer, false, 0},
+        {"blob longer than the file", blobPastFile, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t end = 0;
+        EXPECT_EQ(FindProgramImageEnd(c.file.data(), static_cast<uint32_t>(c.file.size()), &end),
+                  c.found);
+        if (c.found) EXPECT_EQ(end, c.end);
+    }
+}
+
+// The installer seals a signed uninstaller's log with a digest from the
+// table's blob on, padding it to 8 bytes; a later installation rewrites the
+// table's size and its entry's length, which must not break that digest.
+TEST(ProgramImage, ASignedUninstallersLogIsReadWithItsPaddingAndDigest) {
+    Bytes file = SignedProgramImage(0x400, 0x101);
+    const Bytes log = Join({SealedLogParts(), Section(kSectionLogPadding, 0, Bytes(3, 0))});
+    file.insert(file.end(), log.begin(), log.end());
+    const Bytes counted(file.begin() + 0x408, file.end());
+    const Bytes sealed = Sealed(counted);
+    file.resize(0x408);
+    file.insert(file.end(), sealed.begin(), sealed.end());
+    const uint32_t grown = static_cast<uint32_t>(file.size() - 0x400);
+    for (uint32_t tableSize : {0x110u, grown}) {
+        memcpy(&file[0x44 + 20 + 112 + 4 * 8 + 4], &tableSize, 4);
+        memcpy(&file[0x400], &tableSize, 4);
+        UninstallPlan plan;
+        ASSERT_EQ(
+            ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, nullptr),
+            kLogSound)
+            << tableSize;
+        EXPECT_TRUE(plan.digested);
+        EXPECT_EQ(plan.count, 8u);
+        EXPECT_EQ(plan.otherSections, 1u)
+            << "the variant's data; the padding is no section to report";
+        FreeUninstallPlan(&plan);
+    }
+    // The program before the table is the signature's to vouch for, but a
+    // changed byte in the counted part is refused as before.
+    file[0x420] ^= 1;
+    UninstallPlan plan;
+    EXPECT_NE(ReadUninstallerFile(file.data(), static_cast<uint32_t>(file.size()), &plan, nullptr),
+              kLogSound);
+    FreeUninstallPlan(&plan);
 }
 
 // ---- Digests and what a sealed log adds ----

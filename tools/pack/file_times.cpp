@@ -8,6 +8,9 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "tools/pack/pack_error.h"
 
 namespace kpack {
 
@@ -36,6 +39,22 @@ bool ReadFileTimes(const std::string& path, FileTimes* times) {
 #endif
     times->creation = times->lastAccess = times->lastWrite = t;
     return true;
+}
+
+std::optional<uint64_t> SourceDateEpochFileTime() {
+    const char* value = std::getenv("SOURCE_DATE_EPOCH");
+    if (!value || !*value) return std::nullopt;
+    const std::string text = value;
+    // 12 digits reach the year 33658, far beyond what FILETIME counts in u64.
+    if (text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw PackError("SOURCE_DATE_EPOCH must be a number of seconds since 1970, not '" + text +
+                        "'");
+    return UnixTimeToFileTime(std::stoll(text), 0);
+}
+
+void ClampFileTimes(FileTimes* times, uint64_t latest) {
+    for (uint64_t* t : {&times->creation, &times->lastAccess, &times->lastWrite})
+        if (*t > latest) *t = latest;
 }
 
 std::string FormatFileTime(uint64_t fileTime) {

@@ -39,6 +39,7 @@
 #include "tools/pack/pe_version.h"
 #include "tools/pack/sha256.h"
 #include "tools/pack/shortcut_names.h"
+#include "tools/pack/signature_reader.h"
 #include "tools/pack/volume_set.h"
 
 namespace kpack {
@@ -381,6 +382,10 @@ class Inspector {
         path_ = path;
         const uint32_t fileSize = PackageFileSize(file);
         out_ << "file " << path << " (" << fileSize << " bytes)\n";
+        if (const SignatureSummary signature = ReadSignatureSummary(path); signature.isSigned)
+            out_ << (signature.problem.empty() ? "signed by " + signature.signer
+                                               : "signature unreadable: " + signature.problem)
+                 << "\n";
         ChunkWalk walk;
         if (!StartChunkWalk(&walk, file)) {
             // Not a setup program: perhaps an installed uninstaller with its log.

@@ -38,9 +38,10 @@ void ListSections(const uint8_t* sections, uint32_t length, std::ostream& out) {
         const uint16_t tag = ReadU16(sections + at), flags = ReadU16(sections + at + 2);
         const uint32_t size = ReadU32(sections + at + 4);
         out << "  section at " << at << ": 0x" << std::hex << tag << std::dec << " "
-            << (tag == kSectionMadeFolders ? "made folders"
-                : tag == kSectionLogDigest ? "digest"
-                                           : SectionName(tag))
+            << (tag == kSectionMadeFolders  ? "made folders"
+                : tag == kSectionLogDigest  ? "digest"
+                : tag == kSectionLogPadding ? "padding (the signature table's end)"
+                                            : SectionName(tag))
             << ", flags " << flags << ", " << size << " bytes";
         if (tag == kChunkEnd)
             out << ((flags & kEndRecordLogComplete) ? " (log complete)" : " (log not complete)");

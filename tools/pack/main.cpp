@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tools/pack/code_page.h"
+#include "tools/pack/code_signing.h"
 #include "tools/pack/default_uninstaller.h"
+#include "tools/pack/file_times.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/output_file.h"
 #include "tools/pack/page_preview.h"
@@ -28,6 +30,8 @@ enum ExitCode { kOk = 0, kInputError = 1, kUsageError = 2 };
 const char kUsage[] =
     "usage: kestrel-pack build MANIFEST [-o OUT] [--stub STUB] [--package-only]\n"
     "                          [--volume-size N] [--parts DIR] [--list]\n"
+    "                          [--sign-cert CERT --sign-key KEY | --sign-pkcs12 P12]\n"
+    "                          [--sign-timestamp URL]\n"
     "       kestrel-pack inspect FILE [--parts DIR] [--code-page N]\n"
     "       kestrel-pack preview SETUP --out DIR\n"
     "       kestrel-pack --help | --version\n"
@@ -45,6 +49,13 @@ const char kUsage[] =
     "         part files NUMBER.bin, for the location named by download-url.\n"
     "         --list prints every file entry's source and destination first,\n"
     "         with the files each folder or pattern source matched.\n"
+    "         --sign-cert and --sign-key (PEM or DER files), or --sign-pkcs12,\n"
+    "         sign the uninstaller and the setup program (Authenticode, by\n"
+    "         osslsigncode); a password is read from the environment variable\n"
+    "         KESTREL_SIGN_PASSWORD, never from the command line or the\n"
+    "         manifest. --sign-timestamp URL adds an RFC 3161 time stamp.\n"
+    "         With SOURCE_DATE_EPOCH set, file times later than it are stored\n"
+    "         as it, so that builds are reproducible.\n"
     "inspect  prints what a setup program, a package file or an installed\n"
     "         uninstaller's log holds and checks it, with the volume files beside\n"
     "         it; exits with 1 when it is damaged or incomplete. --parts DIR\n"
@@ -84,6 +95,7 @@ struct BuildArguments {
     std::optional<uint64_t> volumeSize;
     std::optional<std::string> parts;
     bool list = false;
+    kpack::SigningOptions signing;
 };
 
 int Build(const BuildArguments& args) {
@@ -139,11 +151,17 @@ int Build(const BuildArguments& args) {
             "STUB, set 'stub' in [build], or name one with [setup] uninstaller)";
     }
 
+    const SigningOptions& signing = args.signing;
     std::vector<DownloadPart> parts;
     ProgressLine progress;
     BuildOptions options;
     options.progress = [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); };
     options.parts = &parts;
+    options.latestFileTime = SourceDateEpochFileTime();
+    if (signing.Requested())
+        options.signUninstaller = [&signing, &output](const Bytes& program) {
+            return SignedUninstaller(program, signing, output);
+        };
     SpooledPackage package = BuildSpooledPackage(manifest, options, output);
     progress.Clear();
     // The parts first: a setup program whose parts could not be written is
@@ -161,12 +179,23 @@ int Build(const BuildArguments& args) {
     size_t pieceCount = 1;
     std::vector<std::string> removed;
     if (volumeSize && prefix.size() + packageSize > volumeSize) {
+        // The signature would sit at the end of the first volume, in the
+        // middle of the archive the installer reads across the volumes.
+        if (signing.Requested())
+            throw PackError(
+                "a setup program cut into volumes cannot be signed: build it without a volume "
+                "size, or unsigned");
         Bytes file = prefix;
         const Bytes bytes = SpooledPackageBytes(package);
         file.insert(file.end(), bytes.begin(), bytes.end());
         const std::vector<Bytes> pieces = SplitIntoVolumes(file, bytes.size(), volumeSize);
         pieceCount = pieces.size();
         removed = WriteVolumeSet(output, pieces);
+    } else if (signing.Requested()) {
+        const std::string unsignedPath = TempNameBeside(output, "unsigned");
+        WriteSpooledPackage(unsignedPath, prefix, package);
+        SignIntoPlace(unsignedPath, output, signing);
+        removed = RemoveVolumesBeyond(output, 1);
     } else {
         WriteSpooledPackage(output, prefix, package);
         removed = RemoveVolumesBeyond(output, 1);
@@ -272,6 +301,14 @@ int main(int argc, char** argv) {
                     build.packageOnly = true;
                 else if (a == "--list")
                     build.list = true;
+                else if (a == "--sign-cert")
+                    build.signing.certificate = value("--sign-cert");
+                else if (a == "--sign-key")
+                    build.signing.key = value("--sign-key");
+                else if (a == "--sign-pkcs12")
+                    build.signing.pkcs12 = value("--sign-pkcs12");
+                else if (a == "--sign-timestamp")
+                    build.signing.timestampUrl = value("--sign-timestamp");
                 else if (!a.empty() && a[0] == '-')
                     return UsageError("unknown option '" + a + "'");
                 else if (build.manifest.empty())
@@ -281,6 +318,12 @@ int main(int argc, char** argv) {
                                       "' and '" + a + "')");
             }
             if (build.manifest.empty()) return UsageError("build needs a MANIFEST");
+            if (std::string problem = kpack::SigningOptionsProblem(build.signing); !problem.empty())
+                return UsageError(problem);
+            if (build.signing.Requested() && build.packageOnly)
+                return UsageError(
+                    "--package-only writes no program to sign; the signing options are for a "
+                    "setup program");
             return Build(build);
         }
         return UsageError("unknown command '" + command + "'");

@@ -173,6 +173,7 @@ class PackageAssembler {
                                 "' is not a Windows program (no MZ and PE header); name the "
                                 "uninstaller's .exe itself");
             uninstaller = VendorUninstaller(program, manifest_);
+            if (options_.signUninstaller) uninstaller = options_.signUninstaller(uninstaller);
             CheckChunkSize(uninstaller.size(), Where(manifest_.uninstaller.where) +
                                                    "the uninstaller '" +
                                                    manifest_.uninstaller.path + "'");
@@ -459,6 +460,8 @@ class PackageAssembler {
                 if ((r.flags & kHasFileTimes) && !ReadFileTimes(file.source.path, &r.times))
                     throw PackError(Where(file.source.where) + "cannot read the times of '" +
                                     file.source.path + "'");
+                if ((r.flags & kHasFileTimes) && options_.latestFileTime)
+                    ClampFileTimes(&r.times, *options_.latestFileTime);
                 if (file.patchFrom) {
                     r.kind = kKindPatch;
                     patches_.push_back(PendingPatch{v, lists_[v].size(), &file});

@@ -2,7 +2,9 @@
 // (configuration, then each variant's texts and file list, then the shared
 // chunks), the end record and the archive.
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "tools/pack/archive_spool.h"
 #include "tools/pack/manifest.h"
@@ -27,6 +29,13 @@ struct BuildOptions {
     // Receives the part files of downloaded entries; a package that has any
     // is refused while this is null.
     std::vector<DownloadPart>* parts = nullptr;
+    // SOURCE_DATE_EPOCH as a FILETIME value: the members' stored times are
+    // clamped to it, so that the package does not depend on when the sources
+    // were checked out (see ClampFileTimes).
+    std::optional<uint64_t> latestFileTime;
+    // Turns the uninstaller program, once it carries the vendor's identity,
+    // into the one the package holds (signed); unset: as it is.
+    std::function<Bytes(const Bytes&)> signUninstaller;
 };
 
 // Reads every file the manifest names. Throws PackError naming the manifest
