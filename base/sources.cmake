@@ -2,14 +2,14 @@
 # file system, handle owners, byte order, optional system libraries, file
 # operations at restart, fonts, component registration and shared-file counts
 # (here because the uninstaller, which undoes them, may use only this layer),
-# and the table of calls through which lower layers reach the layers above
-# them.
+# and the one set of calls through which everything below the wizard reaches
+# the user.
 list(APPEND KESTREL_PORTABLE_SOURCES
   base/run_state.cpp
   base/paths.cpp
   base/ascii_case.cpp
   base/memory_library_items.cpp
-  base/shell_calls.cpp
+  base/user_interface.cpp
   base/decimal_text.cpp)
 list(APPEND KESTREL_RUNTIME_SOURCES
   base/system_library.cpp

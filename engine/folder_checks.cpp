@@ -4,7 +4,7 @@
 
 #include "base/file_system.h"
 #include "base/run_state.h"
-#include "base/shell_calls.h"
+#include "base/user_interface.h"
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
 #include "integration/extension_hooks.h"
@@ -31,7 +31,7 @@ int ValidateFolder() {
     if (!SetCurrentDirectoryA(folder)) {
         const char* question = LookupMessage(kMsgCreateFolder);
         if (question[0] && !g_runState.silent &&
-            ShowShellMessage(question, kBoxYesNo | kBoxIconQuestion) != IDYES)
+            !AskUser(question, false))
             return kErrorDeclined;
         EnsureTrailingBackslash(folder);
         if (g_runState.preview) return 0;

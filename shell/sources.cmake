@@ -2,6 +2,7 @@
 # cmake/runtime.cmake).
 list(APPEND KESTREL_RUNTIME_SOURCES
   shell/runtime_init.cpp
+  shell/unattended_interface.cpp
   shell/plugin_start.cpp
   shell/main_window.cpp
   shell/background_painter.cpp
