@@ -3,8 +3,8 @@
 // window or look at the message queue themselves. The start-up fills the
 // record once for the road it takes: the wizard's calls (message boxes, the
 // progress page, a queue looked at now and then), or the unattended road's
-// quiet ones (no window ever, every question answered as unattended). Tests
-// fill it with scripted calls. Until it is filled (the authoring tool, native
+// (no progress, no messages; what is not asked when unattended the engine
+// answers itself). Tests fill it with scripted calls. Until it is filled (the authoring tool, native
 // tests, fuzzing) nobody is there: a question counts as declined, a message
 // and progress go nowhere, a missing disk is given up, nothing is cancelled,
 // and a wait is only a wait.
@@ -18,7 +18,7 @@
 
 struct UserInterface {
     // Asks `question` with Yes and No; true for Yes. `noByDefault` makes No the
-    // answer a careless Enter gives (and the answer of the unattended road).
+    // answer a careless Enter gives.
     bool (*ask)(const char* question, bool noByDefault);
     // Shows `text` until the user has read it; `error` shows it as a failure
     // rather than for information.

@@ -4,6 +4,7 @@
 // reach their place, and no temp file stays behind. A cancel noticed inside a
 // read is only recorded there; the step that owns the installation cleans up.
 #include "tests/windows/engine/engine_fixture.h"
+#include "tests/windows/engine/extension_hook_log.h"
 
 #include <string.h>
 
@@ -143,6 +144,9 @@ TEST_F(CancelTest, ACancelDuringALongReadIsHonouredByTheStepNotInsideTheRead) {
         product.Add("after.txt", Content("never reached"));
         fixture::RunFixture run;
         ASSERT_TRUE(run.Load(product.Package().Build()));
+        CreateDirectoryA(folder_.c_str(), nullptr);  // where the hook log goes
+        ExtensionHookLog hooks(folder_ + "hooks-" + std::to_string(c.looksUntilCancel) + ".log");
+        ASSERT_TRUE(hooks.Attached());
         CancelScript script = {"big.bin", c.looksUntilCancel};
         g_cancelScript = &script;
         const UserInterface saved = g_userInterface;
@@ -160,6 +164,7 @@ TEST_F(CancelTest, ACancelDuringALongReadIsHonouredByTheStepNotInsideTheRead) {
         EXPECT_TRUE(g_runState.abandoned);
         EXPECT_FALSE(g_engine.installRunning);
         EXPECT_EQ(g_archive.volume, nullptr) << "the step closes the archive";
+        EXPECT_EQ(hooks.Count("4 end -1|"), 1) << "one clean-up";
         // The file already in place stays; the waiting component, the
         // half-read member and its temp file are gone.
         EXPECT_EQ(Names(folder), std::vector<std::string>{"placed.txt"});
@@ -170,6 +175,7 @@ TEST_F(CancelTest, ACancelDuringALongReadIsHonouredByTheStepNotInsideTheRead) {
         EXPECT_EQ(InstallStep(), 0);
         EXPECT_EQ(g_engine.errorState, kErrorCancelled);
         EXPECT_EQ(Names(folder), std::vector<std::string>{"placed.txt"});
+        EXPECT_EQ(hooks.Count("4 end"), 1);
     }
 }
 

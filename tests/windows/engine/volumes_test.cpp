@@ -3,6 +3,7 @@
 // In process for the errors, through the real program for the whole run and
 // for the disk prompt of the temp copy that runs from removable media.
 #include "tests/windows/engine/engine_fixture.h"
+#include "tests/windows/engine/extension_hook_log.h"
 
 #include <memory>
 
@@ -147,6 +148,9 @@ TEST_F(VolumesTest, GivingUpAtTheDiskPromptEndsTheInstallationAsCancelledKeeping
         volumes_.clear();
         fixture::RunFixture run;
         LoadSet(run, product);
+        CreateDirectoryA(folder_.c_str(), nullptr);  // where the hook log goes
+        ExtensionHookLog hooks(folder_ + "hooks-" + std::to_string(c.missing) + ".log");
+        ASSERT_TRUE(hooks.Attached());
         g_runState.deleteSelf = true;  // as the copy from removable media runs
         DeleteFileA(volumes_[c.missing - 1].c_str());
         DiskPromptSeen seen;
@@ -162,6 +166,7 @@ TEST_F(VolumesTest, GivingUpAtTheDiskPromptEndsTheInstallationAsCancelledKeeping
         EXPECT_TRUE(g_runState.abandoned);
         EXPECT_FALSE(g_engine.installRunning);
         EXPECT_EQ(g_archive.volume, nullptr);
+        EXPECT_EQ(hooks.Count("4 end -1|"), 1) << "one clean-up";
         // What was complete stays; nothing half-written, no temp file.
         EXPECT_EQ(Names(folder), c.installed);
         if (c.missing == 2) EXPECT_EQ(ReadBytes(folder + "big.bin"), kBig);
