@@ -50,6 +50,10 @@ struct RunState {
     bool preview;
     int restartState;
     bool abandoned;
+    // The user asked to stop the installation (Cancel confirmed, the program
+    // being closed, a disk given up); the step that owns the installation
+    // honours it at its next check.
+    bool cancelRequested;
     int currentVariant;
     HWND__* mainWindow;
     HWND__* frameDialog;

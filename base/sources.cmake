@@ -1,12 +1,12 @@
 # The bottom layer, which every folder may use: memory, the run state, handle
 # owners, byte order, ASCII letter case, decimal numbers and path text, and the
-# table of calls through which lower layers reach the layers above them.
+# one set of calls through which everything below the wizard reaches the user.
 list(APPEND KESTREL_PORTABLE_SOURCES
   base/run_state.cpp
   base/paths.cpp
   base/ascii_case.cpp
   base/memory_library_items.cpp
-  base/shell_calls.cpp
+  base/user_interface.cpp
   base/decimal_text.cpp)
 # Memory comes from the process heap on Windows, from malloc elsewhere.
 if(WIN32)

@@ -7,6 +7,7 @@
 #include "base/owned_handles.h"
 #include "base/paths.h"
 #include "base/run_state.h"
+#include "engine/cancel_installation.h"
 #include "engine/engine_state.h"
 #include "engine/entry_data.h"
 #include "engine/entry_file_times.h"
@@ -25,9 +26,9 @@ const char kOutputExtension[] = ".$AA";
 // Progress moves in steps of this many output bytes.
 const uint32_t kProgressStep = 10000;
 
-// A cancel handled while messages were processed inside a read has cleaned up
-// and cleared installRunning; the patch then stops without an error of its own.
-bool Cancelled() { return !g_engine.installRunning; }
+// Reads fail once the user asks to stop; the patch then stops without an
+// error of its own, and the step that owns the installation cleans up.
+bool Cancelled() { return InstallationStopped(); }
 
 // The rebuilt file under its own name; closed and deleted when it goes out of
 // scope unless it was kept.

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "base/run_state.h"
+#include "base/user_interface.h"
 #include "engine/deferred_files.h"
 #include "engine/downloads.h"
 #include "engine/engine_state.h"
@@ -10,10 +11,19 @@
 #include "package/archive_stream.h"
 #include "package/message_ids.h"
 
+void RequestCancel() {
+    if (g_engine.installRunning) g_runState.cancelRequested = true;
+}
+
+bool HonourCancelRequest() {
+    if (!CancelRequested()) return false;
+    AbandonInstallation();
+    return true;
+}
+
+bool InstallationStopped() { return !g_engine.installRunning || CancelRequested(); }
+
 void CancelInstallation() {
-    // Closing the archive is what stops a read that is under way: the next
-    // read of the current file fails, and the step sees the installation is
-    // no longer running and stops without an error of its own.
     CloseArchive();
     if (g_engine.installRunning)
         CallHook(kHookInstallEnd, reinterpret_cast<void*>(static_cast<intptr_t>(-1)));

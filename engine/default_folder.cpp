@@ -11,6 +11,7 @@
 #include "integration/path_variables.h"
 #include "integration/registry_keys.h"
 #include "package/path_variable_names.h"
+#include "package/setup_package.h"
 #include "package/variant_texts.h"
 
 namespace {
@@ -124,4 +125,20 @@ void ComputeDefaultFolder(const uint8_t* record) {
     }
     ExpandVariables(folder, folder, kPathCapacity);
     TrimFolder(folder);
+}
+
+void ComputeDefaultFolders() {
+    char* folder = g_runState.installFolder;
+    // A "#parent#" folder starts from what the variant before it found, as
+    // each variant's lookup leaves its result in installFolder for the next.
+    folder[0] = 0;
+    for (int i = 0; i < g_package.variantCount; ++i) {
+        VariantSlot& slot = g_package.variants[i];
+        if (!slot.folder) continue;
+        ComputeDefaultFolder(slot.texts.data);
+        CopyPath(slot.folder, folder);
+    }
+    const int current = g_runState.currentVariant;
+    if (current >= 0 && current < g_package.variantCount && g_package.variants[current].folder)
+        CopyPath(folder, g_package.variants[current].folder);
 }

@@ -1,4 +1,5 @@
-// The default installation folder of a variant, computed once at load time.
+// The default installation folder of each variant, computed once after the
+// package has loaded.
 #pragma once
 #include <stdint.h>
 
@@ -7,6 +8,10 @@
 // registry or an INI file (or its parent, when the default folder reads
 // "#parent#"), with path variables expanded. Uses g_engine.tempPath as scratch.
 void ComputeDefaultFolder(const uint8_t* record);
+// Replaces every loaded variant's folder, which the loader took as its record
+// writes it, with the variant's default folder, and gives installFolder the
+// current variant's. Called once, right after a successful load.
+void ComputeDefaultFolders();
 
 // Rewrites `path` (260 bytes) with the names stored on disk: the drive letter
 // in capitals, then every component in its long form and letter case, joined

@@ -7,6 +7,7 @@
 #include "base/memory.h"
 #include "base/owned_handles.h"
 #include "base/run_state.h"
+#include "engine/cancel_installation.h"
 #include "engine/engine_state.h"
 #include "engine/progress_report.h"
 #include "integration/download_folder.h"
@@ -47,7 +48,7 @@ bool PartName(char* out, unsigned capacity, const char* prefix, uint32_t archive
     return true;
 }
 
-bool Stopped() { return !g_engine.installRunning; }
+bool Stopped() { return InstallationStopped(); }
 
 const FetchProgress kFetchProgress = {SetProgressPercent, Stopped};
 

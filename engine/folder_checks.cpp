@@ -4,7 +4,7 @@
 
 #include "base/paths.h"
 #include "base/run_state.h"
-#include "base/shell_calls.h"
+#include "base/user_interface.h"
 #include "engine/engine_state.h"
 #include "engine/folder_checks.h"
 #include "integration/extension_hooks.h"
@@ -35,7 +35,7 @@ int ValidateFolder() {
     if (!SetCurrentDirectoryA(folder)) {
         const char* question = LookupMessage(kMsgCreateFolder);
         if (question[0] && !g_runState.silent &&
-            ShowShellMessage(question, kBoxYesNo | kBoxIconQuestion) != IDYES)
+            !AskUser(question, false))
             return kErrorDeclined;
         if (g_runState.preview) return 0;
         // CreateFolderPath makes the folders up to the last backslash.

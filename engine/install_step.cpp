@@ -9,6 +9,7 @@
 #include "base/owned_handles.h"
 #include "base/run_state.h"
 #include "engine/apply_patch.h"
+#include "engine/cancel_installation.h"
 #include "engine/component_registration.h"
 #include "engine/decompress_entry.h"
 #include "engine/deferred_files.h"
@@ -32,10 +33,6 @@
 namespace {
 
 enum : int { kStepAgain = 1, kStepEnd = 0 };
-
-// A cancel handled while messages were processed inside a read has cleaned up
-// and cleared installRunning; the step then stops without an error of its own.
-bool Cancelled() { return !g_engine.installRunning; }
 
 unsigned EntryStartPercent() {
     const uint64_t n = g_package.entryCount;
@@ -67,18 +64,18 @@ bool EndsWithLogEndRecord(const char* path) {
 
 // Decompresses the entry's member into `out`, from its part file when one is
 // given, else from the archive. False with the error set, or without one
-// after a cancellation.
+// when a cancel was requested.
 bool Extract(OutputFile* out, const FileEntry* entry, PackageFile* part, const char* name,
              uint32_t* count, uint32_t* sum) {
     if (!part && !PositionAtEntryData(EntryArchiveOffset(entry))) return false;
-    // The reader gets the archive's own handle slot, never a copy: a cancel
-    // that closes the archive while messages are processed inside a read
-    // must make the next read fail, not read through a closed handle.
+    // The reader gets the archive's own handle slot, never a copy, so that it
+    // follows the volumes it opens itself.
     int rc = DecompressEntry(OutputFor(out, EntryFileSize(entry)), part ? part : &g_archive.volume,
                              EntryStoredSize(entry), count, sum);
-    // A cancel during the last read leaves a complete file, which must not be
-    // placed all the same.
-    if (Cancelled()) return false;
+    // Reads fail once a cancel is requested, and that is no failure of the
+    // data; a request during the last read leaves a complete file, which must
+    // not be placed all the same.
+    if (InstallationStopped()) return false;
     if (rc == kEntryOk) return true;
     MapDecompressResult(rc, name, out->diskFull);
     return false;
@@ -244,8 +241,14 @@ bool AskContinueOnDataError() {
 
 int InstallStep() {
     EngineState& engine = g_engine;
+    // A cancel requested since the last step (or one this step's reads saw)
+    // is honoured here, by the step that owns the archive and the temp files.
+    if (HonourCancelRequest()) return kStepEnd;
     if (engine.downloadPending) {
-        if (!DownloadStep()) return kStepEnd;
+        if (!DownloadStep()) {
+            HonourCancelRequest();
+            return kStepEnd;
+        }
         if (engine.downloadPending) return kStepAgain;
         // Every part is here: the file loop starts in this same step.
         engine.errorState = kErrorNone;
@@ -314,5 +317,6 @@ int InstallStep() {
     // Stopped: nothing of this entry may stay behind.
     if (engine.tempPath[0]) DeleteFileA(engine.tempPath);
     engine.tempPath[0] = 0;
+    HonourCancelRequest();
     return kStepEnd;
 }

@@ -4,7 +4,7 @@
 
 #include "base/memory.h"
 #include "base/run_state.h"
-#include "base/shell_calls.h"
+#include "base/user_interface.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/message_text.h"
@@ -59,7 +59,7 @@ bool UserAgrees(const FileEntry* entry) {
     if (!LookupMessage(question)[0]) return true;
     char* text = FormatWithPath(question, LastComponent(EntryString(entry, kRelativePath)));
     if (!text) return true;
-    const bool yes = ShowShellMessage(text, kBoxYesNo | kBoxIconQuestion) == IDYES;
+    const bool yes = AskUser(text, false);
     FreeBlock(text);
     return yes;
 }

@@ -4,7 +4,7 @@
 
 #include "engine/message_text.h"
 #include "base/memory.h"
-#include "base/shell_calls.h"
+#include "base/user_interface.h"
 #include "package/variant_texts.h"
 
 char* FormatWithPath(MessageId id, const char* path) {
@@ -34,7 +34,7 @@ char* FormatWithPath(MessageId id, const char* path) {
 bool AskAboutPath(MessageId id, const char* path) {
     char* text = FormatWithPath(id, path);
     if (!text) return false;
-    bool yes = ShowShellMessage(text, kBoxYesNo | kBoxIconQuestion | kBoxDefaultButton2) == IDYES;
+    const bool yes = AskUser(text, true);
     FreeBlock(text);
     return yes;
 }

@@ -10,6 +10,7 @@
 #include "system/uninstall_exit_codes.h"
 #include "system/uninstall_key.h"
 #include "base/run_state.h"
+#include "base/user_interface.h"
 #include "engine/pre_install_checks.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
@@ -35,9 +36,8 @@ bool RunAndWait(const char* program) {
         return false;
     OwnedHandle thread(process.hThread), running(process.hProcess);
     DWORD code = 0;
-    MSG msg;
     while (GetExitCodeProcess(running.Get(), &code) && code == STILL_ACTIVE) {
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        StayResponsive();
         WaitForSingleObject(running.Get(), 50);
     }
     return code == kUninstallDone || code == kUninstallRestartNeeded;
@@ -48,10 +48,9 @@ bool RunAndWait(const char* program) {
 // folder goes with it when nothing else is left there.
 void DeleteWhenReleased(const char* program) {
     const DWORD start = GetTickCount();
-    MSG msg;
     while (!DeleteFileA(program)) {
         if (GetTickCount() - start >= kDeleteWaitMs) return;
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        StayResponsive();
         Sleep(50);
     }
     char folder[kUninstallStringCapacity + 1];

@@ -1,18 +1,7 @@
-// What the file loop tells the progress page: the percentage done and the file
-// in hand. The page lives in the wizard, above the engine, so it is reached
-// through a table that the wizard fills while the page is shown; with the
-// table empty (no page, or the unattended road) a report goes nowhere.
+// What the file loop tells the user about its progress: the percentage done
+// and the file in hand, through the user interface's calls (nowhere on the
+// unattended road, or while no progress page is shown).
 #pragma once
-
-struct ProgressDisplay {
-    void (*showPercent)(unsigned percent);  // 0 to 100
-    void (*showFile)(const char* path);
-    // The parts are fetched: the page's texts go back from the download
-    // texts to those of the installation.
-    void (*downloadsDone)();
-};
-
-extern ProgressDisplay g_progressDisplay;
 
 // Reports `percent` done; values above 100 count as 100. The last value is
 // kept in g_lastProgressPercent.

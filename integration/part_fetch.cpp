@@ -7,7 +7,6 @@
 
 #include "base/memory.h"
 #include "base/owned_handles.h"
-#include "base/shell_calls.h"
 #include "system/system_library.h"
 
 namespace {
@@ -145,7 +144,6 @@ bool Transfer(const FetchSource& source, const char* localPath, uint32_t size,
                 progress.report(percent);
             }
         }
-        PumpPendingMessages();
         if (progress.stopped()) return false;
     }
     if (digest && !FinishSha256(&running, digest)) return false;

@@ -9,10 +9,10 @@
 #include "system/file_digest.h"
 
 // What a fetch reports on the way: the percentage reached, and whether the
-// installation has been stopped in the meantime (the fetch then gives up).
-// Window messages are processed after every block read; a block grows while
-// the link delivers it at once and shrinks again when it does not, so that
-// a fast link costs few calls and a slow one still answers Cancel at once.
+// user has asked to stop (the fetch then gives up), asked after every block
+// read; a block grows while the link delivers it at once and shrinks again
+// when it does not, so that a fast link costs few calls and a slow one still
+// answers Cancel at once.
 struct FetchProgress {
     void (*report)(unsigned percent);
     bool (*stopped)();

@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include "base/owned_handles.h"
+#include "base/user_interface.h"
 
 namespace {
 
 // The command line holds at most this many characters: the quoted program, a
 // blank and the arguments.
 const int kCommandLineCapacity = 520;
+const DWORD kWaitPoll = 50;  // milliseconds
 
 bool BuildCommandLine(char* line, const char* program, const char* arguments) {
     const int programLength = lstrlenA(program);
@@ -25,15 +27,10 @@ bool BuildCommandLine(char* line, const char* program, const char* arguments) {
     return true;
 }
 
-void WaitLookingAtMessages(HANDLE process) {
-    for (;;) {
-        const DWORD woke = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
-        if (woke != WAIT_OBJECT_0 + 1) return;  // ended, or the wait itself failed
-        // Looking marks the waiting messages as seen, so the next wait sleeps
-        // until something new arrives; nothing is taken off the queue.
-        MSG message;
-        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-    }
+// Polls for the end of the process, letting the user interface show it is
+// not hung between polls; the wait returns as soon as the process ends.
+void WaitStayingResponsive(HANDLE process) {
+    while (WaitForSingleObject(process, kWaitPoll) == WAIT_TIMEOUT) StayResponsive();
 }
 
 }  // namespace
@@ -65,6 +62,6 @@ bool RunProgram(const char* program, const char* arguments, bool wait) {
     if (!created) return false;
     OwnedHandle process(started.hProcess);
     OwnedHandle thread(started.hThread);
-    if (wait) WaitLookingAtMessages(process.Get());
+    if (wait) WaitStayingResponsive(process.Get());
     return true;
 }

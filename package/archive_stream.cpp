@@ -3,15 +3,15 @@
 #include "base/byte_order.h"
 #include "base/paths.h"
 #include "base/run_state.h"
-#include "base/shell_calls.h"
+#include "base/user_interface.h"
 
 ArchiveStream g_archive = {};
-DiskPrompt g_diskPrompt = {};
 
 namespace {
-// Bytes left until the next look at the message queue.
-int32_t g_pumpCountdown = 0;
-enum : int32_t { kPumpInterval = 4096 };
+// Bytes left until the user interface is next asked whether the user
+// cancelled.
+int32_t g_cancelCountdown = 0;
+enum : int32_t { kCancelCheckInterval = 4096 };
 // A volume whose length cannot be read is opened again this many times (a
 // disk may still be spinning up) before it counts as missing.
 enum : int { kLengthAttempts = 3 };
@@ -48,14 +48,6 @@ PackageFile OpenVolumeWithLength() {
     return nullptr;
 }
 
-// The disk is missing: ask for it. True to look again; false when the user
-// gave up (the installation is then cancelled) or no one can be asked.
-bool AskForDisk() {
-    if (!g_diskPrompt.askForDisk) return false;
-    if (g_diskPrompt.askForDisk(g_archive.volumeNumber + 1)) return true;
-    return g_diskPrompt.confirmCancel && !g_diskPrompt.confirmCancel();
-}
-
 bool DiskPromptingOn() { return g_runState.deleteSelf; }
 
 bool OpenFirstVolume() {
@@ -77,7 +69,9 @@ PackageFile OpenNextVolume() {
     ReplaceExtension(g_runState.volumePath, kPathCapacity, extension);
     for (;;) {
         g_archive.volume = OpenVolumeWithLength();
-        if (g_archive.volume || !DiskPromptingOn() || !AskForDisk()) return g_archive.volume;
+        if (g_archive.volume || !DiskPromptingOn() ||
+            !AskForNextDisk(g_archive.volumeNumber + 1))
+            return g_archive.volume;
     }
 }
 
@@ -126,8 +120,8 @@ Positioning PositionArchive(uint32_t offset) {
 
 int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
     int result = 0;
-    if (!*source) {
-        result = 1;  // closed: a cancel closed the archive during this member
+    if (!*source || g_runState.cancelRequested) {
+        result = 1;  // closed, or the user asked to stop: nothing more is read
     } else if (source != &g_archive.volume) {
         if (!ReadPackageFile(*source, buffer, n)) result = 1;
     } else {
@@ -156,10 +150,11 @@ int ReadArchive(PackageFile* source, void* buffer, uint32_t n) {
             }
         }
     }
-    g_pumpCountdown -= static_cast<int32_t>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
-    if (g_pumpCountdown <= 0) {
-        g_pumpCountdown = kPumpInterval;
-        PumpPendingMessages();
+    g_cancelCountdown -= static_cast<int32_t>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
+    if (g_cancelCountdown <= 0) {
+        g_cancelCountdown = kCancelCheckInterval;
+        // What the answer records, the next read and the caller see.
+        CancelRequested();
     }
     return result;
 }

@@ -1,7 +1,10 @@
 // The reader of every compressed read: chunk bodies while the package loads, and
 // file members from the archive stream, which may continue in volume files
 // beside the package (setup.D01, setup.D02, ...). Every call also counts the
-// bytes read and keeps the window responsive.
+// bytes read and now and then gives the user a chance to cancel; once a cancel
+// is requested every read fails, and the reader's caller, which sees the
+// request, ends with a cancelled result. The archive stays open for the step
+// that owns it to close.
 #pragma once
 #include <stdint.h>
 
@@ -23,33 +26,20 @@ struct ArchiveStream {
 
 extern ArchiveStream g_archive;
 
-// Asking for the next disk needs a message box and, when the user gives up,
-// the cancellation of the installation: both live above this layer, which
-// reaches them through this table. The shell fills it; while it is empty no
-// one can be asked, and a missing disk counts as given up.
-struct DiskPrompt {
-    // Asks for disk `diskNumber` (1 is the disk of the setup program); true
-    // when the user says the disk is in place.
-    bool (*askForDisk)(int diskNumber);
-    // Asks whether to stop; on Yes stops the installation as cancelled
-    // (error 15, run abandoned, archive closed) and returns true.
-    bool (*confirmCancel)();
-};
-
-extern DiskPrompt g_diskPrompt;
-
 enum class Positioning { kOk = 0, kCancelled = 15, kVolumeMissing = 18 };
 
-// Reads exactly n bytes. Returns 0 on success, 1 on a failed or short read, or
-// when the next volume cannot be opened (the new volume replaces *source).
-// `source` is &g_archive.volume for the archive itself (it is recognised by
-// that address, so a closed archive fails at once), or any other open file.
+// Reads exactly n bytes. Returns 0 on success, 1 on a failed or short read,
+// when the next volume cannot be opened (the new volume replaces *source), or
+// once a cancel has been requested. `source` is &g_archive.volume for the
+// archive itself (it is recognised by that address, so a closed archive fails
+// at once), or any other open file.
 int ReadArchive(PackageFile* source, void* buffer, uint32_t n);
 
 // Closes the current volume and opens the one after it, positioned after its
 // length. When the file is not there and g_runState.deleteSelf says the
-// program runs from removable media, asks for the disk until it is there or
-// the user cancels. Returns the new volume (also in g_archive.volume) or 0.
+// program runs from removable media, asks for the disk (AskForNextDisk) until
+// it is there or the user gives up. Returns the new volume (also in
+// g_archive.volume) or 0.
 PackageFile OpenNextVolume();
 
 // Opens the package file (g_runState.volumePath, which the caller has set to
@@ -62,5 +52,6 @@ void CloseArchive();
 // offset in an earlier volume than the current one starts again from the
 // package file. kVolumeMissing when a needed volume cannot be opened (its
 // name is left in g_runState.volumePath), or the archive is closed;
-// kCancelled when the user gave up at the disk prompt.
+// kCancelled when the user gave up at the disk prompt (or no one could be
+// asked).
 Positioning PositionArchive(uint32_t offset);

@@ -6,7 +6,7 @@
 #include "base/memory.h"
 #include "base/paths.h"
 #include "base/run_state.h"
-#include "base/shell_calls.h"
+#include "base/user_interface.h"
 #include "package/archive_stream.h"
 #include "package/change_list_checks.h"
 #include "package/chunk_reader.h"
@@ -64,8 +64,9 @@ Block* VariantBlock(VariantSlot& slot, uint16_t id) {
     }
 }
 
-// Without the registry and INI files to look in, the variant's default folder
-// is the one its record names ("#parent#" has nothing to name the parent of).
+// The variant's default folder as its record names it ("#parent#" has nothing
+// to name the parent of yet). The engine looks in the registry and INI files
+// the record names once the package is loaded (ComputeDefaultFolders).
 void TakeFolderAsWritten(const uint8_t* record) {
     const char* folder = VariantString(record, variant_layout::defaultFolder);
     char* out = g_runState.installFolder;
@@ -83,15 +84,13 @@ bool LoadVariantTexts(LoadWalk& walk, const ChunkHeader& header) {
         return false;
     // Its messages can tell about a refusal from here on.
     walk.preparedVariants = walk.variant + 1;
-    // Checked before the default folder is looked up in the places it names.
+    // Checked while loading, so that the default folder is never looked up
+    // in places that a refused record names.
     walk.refusal = FolderSourcesProblem(record);
     if (walk.refusal) return false;
     slot.folder = static_cast<char*>(AllocateBlock(kPathCapacity));
     if (!slot.folder) return false;
-    if (g_shellCalls.computeDefaultFolder)
-        g_shellCalls.computeDefaultFolder(record);
-    else
-        TakeFolderAsWritten(record);
+    TakeFolderAsWritten(record);
     memcpy(slot.folder, g_runState.installFolder, kPathCapacity);
     return true;
 }
@@ -287,7 +286,7 @@ void ShowRefusal(const LoadWalk& walk) {
         strcat(text, ": ");
     }
     strcat(text, walk.refusal);
-    ShowShellMessage(text, kBoxIconError);
+    InformUser(text, true);
     FreeBlock(text);
 }
 
@@ -319,7 +318,7 @@ bool LoadSetupPackageFrom(PackageFile file) {
     SelectVariant(g_package.initialVariant);
     if (g_package.complete) return true;
     const char* text = LookupMessage(kMsgInvalidData);
-    if (*text && !run.silent) ShowShellMessage(text, kBoxIconInformation);
+    if (*text && !run.silent) InformUser(text, false);
     return false;
 }
 

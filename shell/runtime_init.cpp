@@ -4,22 +4,18 @@
 
 #include "base/memory.h"
 #include "base/run_state.h"
-#include "base/shell_calls.h"
-#include "engine/default_folder.h"
+#include "base/user_interface.h"
 #include "engine/deferred_files.h"
 #include "engine/engine_state.h"
 #include "integration/download_folder.h"
-#include "package/archive_stream.h"
 #include "package/rotate_sum.h"
 #include "shell/main_window.h"
 #include "shell/os_version.h"
 #include "shell/runtime_init.h"
 #include "system/file_system.h"
 #include "system/system_library.h"
-#include "wizard/disk_prompt.h"
-#include "wizard/installer_message.h"
 #include "wizard/link_registry.h"
-#include "wizard/message_pump.h"
+#include "wizard/wizard_interface.h"
 
 namespace {
 
@@ -64,16 +60,10 @@ char* NewPathBuffer(size_t size = kPathCapacity) { return static_cast<char*>(All
 
 }  // namespace
 
-void FillShellCalls() {
-    g_shellCalls.showMessage = ShowInstallerMessage;
-    g_shellCalls.pumpPendingMessages = PumpMessagesDuringRead;
-    g_shellCalls.computeDefaultFolder = ComputeDefaultFolder;
-    g_diskPrompt.askForDisk = AskForDisk;
-    g_diskPrompt.confirmCancel = StopAtDiskPrompt;
-}
-
 InitResult InitRuntime(HINSTANCE__* instance) {
-    FillShellCalls();
+    // The unattended road, known only once the package is loaded, puts its
+    // own quiet calls in place of these.
+    g_userInterface = kWizardInterface;
     RunState& run = g_runState;
     run.packagePath = NewPathBuffer();
     if (!run.packagePath) return kInitNoMemory;

@@ -9,10 +9,6 @@ enum InitResult : int {
     kInitNoMemory = 2,    // the run state's buffers could not be allocated
 };
 
-// Gives the lower layers their calls into the layers above (g_shellCalls):
-// the installer's message box, its message pump and the default-folder lookup.
-// InitRuntime does it first; tests that run the engine in-process call it.
-void FillShellCalls();
 // Fills g_runState. Unless the result is kInitReady nothing is left to release.
 InitResult InitRuntime(HINSTANCE__* instance);
 void ReleaseRuntime();

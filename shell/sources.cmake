@@ -3,6 +3,7 @@
 list(APPEND KESTREL_RUNTIME_SOURCES
   shell/runtime_init.cpp
   shell/extension_start.cpp
+  shell/unattended_interface.cpp
   shell/main_window.cpp
   shell/background_painter.cpp
   shell/background_fill.cpp

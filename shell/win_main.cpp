@@ -7,7 +7,8 @@
 #include "base/owned_handles.h"
 #include "system/restart_operations.h"
 #include "base/run_state.h"
-#include "base/shell_calls.h"
+#include "base/user_interface.h"
+#include "engine/default_folder.h"
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/launch_stage.h"
@@ -22,6 +23,7 @@
 #include "shell/extension_start.h"
 #include "shell/relaunch_copy.h"
 #include "shell/runtime_init.h"
+#include "shell/unattended_interface.h"
 #include "wizard/message_pump.h"
 #include "wizard/restart_question.h"
 #include "wizard/run_wizard.h"
@@ -30,6 +32,14 @@
 namespace {
 
 enum : int { kExitLoadFailed = -1, kExitRestart = -2 };
+
+// The package, with every variant's default folder looked up in the places
+// its record names.
+bool LoadRunPackage() {
+    if (!LoadSetupPackage()) return false;
+    ComputeDefaultFolders();
+    return true;
+}
 
 bool RunsFromRemovableMedia() {
     char root[kPathCapacity];
@@ -61,10 +71,10 @@ void RestartWindows() {
 bool InstallAndFinish(int showCommand, bool packageLoaded) {
     RunState& run = g_runState;
     EngineState& engine = g_engine;
-    if (!packageLoaded && !LoadSetupPackage()) return false;
+    if (!packageLoaded && !LoadRunPackage()) return false;
     if (run.silent) {
         if (!StartExtensionLibrary()) return false;
-        g_shellCalls.pumpPendingMessages = PumpMessagesWithoutWindow;
+        g_userInterface = kUnattendedInterface;
         RunInstallation();
     } else {
         if (!(ConfigU32(g_package.config, config_layout::barFlags) & kBarKeepVisualStyles) &&
@@ -134,7 +144,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     bool attempted = false, loaded = false;
     if (run.continuation || run.checkInstalled) {
         attempted = true;
-        loaded = LoadSetupPackage();
+        loaded = LoadRunPackage();
         if (!loaded) {
             exitCode = kExitLoadFailed;
         } else if (run.continuation) {

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include "base/run_state.h"
 #include "engine/cancel_installation.h"
-#include "engine/engine_state.h"
 #include "package/variant_texts.h"
 #include "wizard/installer_message.h"
 #include "wizard/number_format.h"
@@ -14,16 +12,11 @@ bool AskForDisk(int diskNumber) {
     char text[1024];
     FormatWithNumber(text, sizeof text, LookupMessage(kSectionGeneral, kTextInsertDisk),
                      diskNumber);
-    return ShowInstallerMessage(text, kBoxOkCancel | kBoxIconInformation) == IDOK;
-}
-
-bool StopAtDiskPrompt() {
+    if (ShowInstallerMessage(text, kBoxOkCancel | kBoxIconInformation) == IDOK) return true;
     // No follow-up notice: the user has just chosen to stop, and the end of
     // the run reports the cancellation.
-    if (!ConfirmThenInform(kTextCancelInstalling, 0)) return false;
+    if (!ConfirmThenInform(kTextCancelInstalling, 0)) return true;
     g_wizard.pageResult = kPageResultExit;
-    SetInstallError(kErrorCancelled, nullptr);
-    CancelInstallation();
-    g_runState.abandoned = true;
-    return true;
+    RequestCancel();
+    return false;
 }

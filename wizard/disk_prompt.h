@@ -1,10 +1,9 @@
-// The questions asked when the next disk of a multi-disk set is missing; the
-// archive reader (package/archive_stream.h) reaches them through its table.
+// The questions asked when the next disk of a multi-disk set is missing: the
+// disk prompt call of the user interface (base/user_interface.h).
 #pragma once
 
-// Asks for disk `diskNumber` with OK and Cancel; true for OK.
+// Asks for disk `diskNumber` with OK and Cancel. OK, or Cancel and then No to
+// whether to stop, gives true: the reader looks for the disk again. Yes to
+// stopping leaves the wizard and requests the cancel, which the step that
+// reads honours (error 15, the run abandoned); false then.
 bool AskForDisk(int diskNumber);
-// Asks whether to stop the installation; on Yes ends it as cancelled: the
-// wizard leaves, error 15 is recorded, the installation is cleaned up and
-// the run abandoned. True when it was stopped.
-bool StopAtDiskPrompt();

@@ -17,3 +17,13 @@ bool ConfirmThenInform(unsigned question, unsigned followUp) {
     if (notice[0]) ShowInstallerMessage(notice, kBoxIconInformation);
     return true;
 }
+
+bool AskInBox(const char* question, bool noByDefault) {
+    unsigned style = kBoxYesNo | kBoxIconQuestion;
+    if (noByDefault) style |= kBoxDefaultButton2;
+    return ShowInstallerMessage(question, style) == IDYES;
+}
+
+void InformInBox(const char* text, bool error) {
+    ShowInstallerMessage(text, error ? kBoxIconError : kBoxIconInformation);
+}

@@ -23,9 +23,10 @@ void PumpMessages(bool wait) {
         if (!wait && !PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return;
         if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
             // The program is being closed: the wizard leaves, and an
-            // installation under way ends as cancelled, never as a success.
+            // installation under way is asked to end as cancelled, never as
+            // a success; its step does so at its next check.
             g_wizard.pageResult = kPageResultExit;
-            AbandonInstallation();
+            RequestCancel();
             return;
         }
         Dispatch(msg);
@@ -47,10 +48,12 @@ bool QueueLookDue(unsigned long interval) {
     return true;
 }
 
-void PumpMessagesDuringRead() {
-    if (QueueLookDue()) PumpMessages(false);
+void LookAtQueue() {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-void PumpMessagesWithoutWindow() {
-    if (QueueLookDue(kWindowlessQueueLookInterval)) PumpMessages(false);
+bool CancelledWhileInstalling() {
+    if (QueueLookDue()) PumpMessages(false);
+    return g_runState.cancelRequested;
 }

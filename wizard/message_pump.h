@@ -1,5 +1,5 @@
-// The message pump of long operations: it empties the window message queue (or
-// waits for one message first) so that Cancel stays live during long reads.
+// The wizard's message pump: it empties the window message queue (or waits for
+// one message first), and keeps Cancel live during long reads.
 #pragma once
 
 void PumpMessages(bool wait);
@@ -14,15 +14,13 @@ void PumpMessagesUntilQuit();
 // second keep a progress display smooth and a close request answered at
 // once; more only slow down installations of many small files.
 const unsigned long kQueueLookInterval = 50;  // milliseconds
-// With no window on screen (the unattended road) nothing waits to be
-// repainted and there is no Cancel button: the queue only ever carries a
-// request to close, which a look once a second still answers in good time. At
-// the wizard's rate the looks would cost about one round trip in fifty per
-// small file installed.
-const unsigned long kWindowlessQueueLookInterval = 1000;  // milliseconds
 bool QueueLookDue(unsigned long interval = kQueueLookInterval);
 
-// The pump of the archive reader, called every 4096 bytes read.
-void PumpMessagesDuringRead();
-// The same for an installation without any window of its own.
-void PumpMessagesWithoutWindow();
+// The "has the user cancelled?" call of the user interface
+// (base/user_interface.h), called every 4096 bytes read: handles the pending
+// messages when a look is due (Cancel confirmed there only records the
+// request) and says whether a cancel has been requested.
+bool CancelledWhileInstalling();
+// The "stay responsive" call: looks at the queue, which marks what waits there
+// as seen, and takes nothing off it.
+void LookAtQueue();

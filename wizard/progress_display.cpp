@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include "base/run_state.h"
-#include "engine/progress_report.h"
 #include "package/message_ids.h"
 #include "package/record_layout.h"
 #include "package/variant_texts.h"
@@ -26,8 +25,11 @@ struct ProgressWindows {
 
 ProgressWindows g_progressWindows = {};
 
-void ShowPercent(unsigned percent) {
+}  // namespace
+
+void ShowProgressPercent(unsigned percent) {
     ProgressWindows& w = g_progressWindows;
+    if (!w.page) return;
     // Called once per file: an unchanged figure is not drawn again, so that
     // many small files do not cost a repaint each.
     if (percent == w.shownPercent) return;
@@ -39,7 +41,8 @@ void ShowPercent(unsigned percent) {
     if (w.bar) SendMessageA(w.bar, PBM_SETPOS, percent, 0);
 }
 
-void ShowFile(const char* path) {
+void ShowProgressFile(const char* path) {
+    if (!g_progressWindows.page) return;
     HWND control = GetDlgItem(g_progressWindows.page, kCurrentFile);
     if (!control) return;
     char shown[kPathCapacity];
@@ -48,14 +51,13 @@ void ShowFile(const char* path) {
     SetWindowTextA(control, shown);
 }
 
-void ShowInstallTexts() {
+void ShowProgressInstallTexts() {
+    if (!g_progressWindows.page) return;
     HWND subtitle = GetDlgItem(g_wizard.headerBand, kIdPageSubtitle);
     if (subtitle) SetMarkupText(subtitle, LookupMessage(kSectionProgress, kProgressSubtitle));
     HWND text = GetDlgItem(g_progressWindows.page, kIdFirstBodyText + 1);
     if (text) SetMarkupText(text, LookupMessage(kSectionProgress, kProgressText));
 }
-
-}  // namespace
 
 void ProgressInit(HWND page) {
     ProgressWindows& w = g_progressWindows;
@@ -63,12 +65,8 @@ void ProgressInit(HWND page) {
     w.bar = GetDlgItem(page, kProgressBar);
     w.shownPercent = kNothingShown;
     if (w.bar) SendMessageA(w.bar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-    g_progressDisplay.showPercent = ShowPercent;
-    g_progressDisplay.showFile = ShowFile;
-    g_progressDisplay.downloadsDone = ShowInstallTexts;
 }
 
 void ProgressEnd() {
-    g_progressDisplay = ProgressDisplay{};
     g_progressWindows = ProgressWindows{};
 }

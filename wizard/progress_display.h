@@ -4,8 +4,13 @@
 #pragma once
 #include <windows.h>
 
-// Takes `page`'s controls as the display (bar 1009 set to 0..100) and connects
-// the engine's reports to them.
+// Takes `page`'s controls as the display (bar 1009 set to 0..100).
 void ProgressInit(HWND page);
 // The page is going: the engine's reports go nowhere from now on.
 void ProgressEnd();
+
+// The wizard's progress calls of the user interface (base/user_interface.h);
+// each does nothing while no Progress page is shown.
+void ShowProgressPercent(unsigned percent);
+void ShowProgressFile(const char* path);
+void ShowProgressInstallTexts();

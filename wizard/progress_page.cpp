@@ -38,13 +38,15 @@ BOOL InitialisePage(HWND page, LPARAM lParam) {
     return TRUE;
 }
 
-// Cancel while the files are being installed asks first, then stops the
-// installation, which counts as cancelled. Once a file that locks Cancel is
-// installed, the button bar's own question applies instead.
+// Cancel while the files are being installed asks first, then asks the
+// installation to stop, which counts as cancelled; the page loop, which owns
+// it, ends it before the page goes (also when Cancel comes during a read).
+// Once a file that locks Cancel is installed, the button bar's own question
+// applies instead.
 INT_PTR Cancel(HWND page) {
     if (ConfirmThenInform(kTextCancelInstalling, kErrorCancelled)) {
         g_wizard.pageResult = kPageResultExit;
-        AbandonInstallation();
+        RequestCancel();
         g_wizard.cancelled = true;
     }
     return StayOnPage(page);

@@ -9,6 +9,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   wizard/message_pump.cpp
   wizard/installer_message.cpp
   wizard/disk_prompt.cpp
+  wizard/wizard_interface.cpp
   wizard/restart_question.cpp
   wizard/markup_text.cpp
   wizard/band_painting.cpp

@@ -7,7 +7,7 @@
 
 #include "base/byte_order.h"
 #include "base/run_state.h"
-#include "base/shell_calls.h"
+#include "base/user_interface.h"
 #include "package/archive_stream.h"
 #include "package/change_list_checks.h"
 #include "package/chunk_ids.h"
@@ -565,21 +565,18 @@ struct RecordCase {
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 std::string g_shown;
-int KeepShownText(const char* text, unsigned) {
-    g_shown = text;
-    return 1;
-}
+void KeepShownText(const char* text, bool) { g_shown = text; }
 
 class CheckedRecords : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(CheckedRecords, AreRefusedWithTheirReasonOrLoad) {
     const RecordCase& c = GetParam();
-    const ShellCalls saved = g_shellCalls;
-    g_shellCalls.showMessage = KeepShownText;
+    const UserInterface saved = g_userInterface;
+    g_userInterface.inform = KeepShownText;
     g_shown.clear();
     RunFixture run;
     const bool loaded = run.Load(c.make());
-    g_shellCalls = saved;
+    g_userInterface = saved;
     // The inspector reads with the same checks: it calls damaged exactly
     // what the installer refuses.
     std::ostringstream inspected;
@@ -828,14 +825,14 @@ TEST(PackageLoader, TheInspectorNamesTheUninstallerEntryThatHasNoProgram) {
 }
 
 TEST(PackageLoader, ARefusedListSaysNothingWhenUnattended) {
-    const ShellCalls saved = g_shellCalls;
-    g_shellCalls.showMessage = KeepShownText;
+    const UserInterface saved = g_userInterface;
+    g_userInterface.inform = KeepShownText;
     g_shown.clear();
     RunFixture run;
     PackageBuilder b = MinimalPackage(kUnattended);
     b.Chunk(kChunkRegistryList, kpack::ScrambledList(Bytes(1, 0), kRegistryListScramble));
     EXPECT_FALSE(run.Load(b.Build()));
-    g_shellCalls = saved;
+    g_userInterface = saved;
     EXPECT_EQ(g_shown, "");
 }
 

@@ -18,7 +18,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "shell/runtime_init.h"
+#include "engine/default_folder.h"
+#include "wizard/wizard_interface.h"
 #else
 #include <unistd.h>
 #endif
@@ -42,7 +43,7 @@ std::string TempFileName(const std::string& stem) {
 
 RunFixture::RunFixture() {
 #ifdef _WIN32
-    FillShellCalls();  // the real message box, pump and folder lookup
+    g_userInterface = kWizardInterface;  // the real message boxes and pump
 #endif
     g_package = SetupPackage{};
     g_archive = ArchiveStream{};
@@ -88,7 +89,11 @@ bool RunFixture::Load(const kpack::Bytes& bytes) {
 bool RunFixture::LoadFile(const std::string& file) {
     path = file;
     strncpy(g_runState.packagePath, path.c_str(), kPathCapacity - 1);
-    return LoadSetupPackage();
+    if (!LoadSetupPackage()) return false;
+#ifdef _WIN32
+    ComputeDefaultFolders();  // as the start-up does after loading
+#endif
+    return true;
 }
 
 }  // namespace fixture

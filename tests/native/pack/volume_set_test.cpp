@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/byte_order.h"
+#include "base/user_interface.h"
 #include "base/run_state.h"
 #include "engine/decompress_entry.h"
 #include "package/archive_stream.h"
@@ -224,7 +225,9 @@ struct PromptScript {
 };
 PromptScript* g_script = nullptr;
 
-bool ScriptedAsk(int disk) {
+// The disk prompt as the wizard answers it: OK looks for the disk again;
+// Cancel asks whether to stop, and only Yes gives up.
+bool ScriptedDiskPrompt(int disk) {
     PromptScript& s = *g_script;
     s.disksAsked.push_back(disk);
     const size_t turn = s.disksAsked.size() - 1;
@@ -233,13 +236,10 @@ bool ScriptedAsk(int disk) {
         fs::rename(s.putBackFrom, s.putBackTo);
         s.putBackFrom.clear();
     }
-    return ok;
-}
-
-bool ScriptedCancel() {
-    PromptScript& s = *g_script;
-    const size_t turn = static_cast<size_t>(s.cancelsAsked++);
-    return turn >= s.cancelAnswers.size() || s.cancelAnswers[turn];
+    if (ok) return true;
+    const size_t cancelTurn = static_cast<size_t>(s.cancelsAsked++);
+    const bool stop = cancelTurn >= s.cancelAnswers.size() || s.cancelAnswers[cancelTurn];
+    return !stop;
 }
 
 TEST_F(VolumeSet, FromRemovableMediaTheUserIsAskedForTheDiskUntilItIsThereOrTheyGiveUp) {
@@ -285,9 +285,10 @@ TEST_F(VolumeSet, FromRemovableMediaTheUserIsAskedForTheDiskUntilItIsThereOrThey
             script.putBackTo = volumes_[0];
         }
         g_script = &script;
-        g_diskPrompt = DiskPrompt{ScriptedAsk, ScriptedCancel};
+        const UserInterface saved = g_userInterface;
+        g_userInterface.askForDisk = ScriptedDiskPrompt;
         Read r = ReadEntry(Named(entries, "last.bin"));
-        g_diskPrompt = DiskPrompt{};
+        g_userInterface = saved;
         g_script = nullptr;
         EXPECT_EQ(r.positioned, c.result);
         if (c.result == Positioning::kOk) EXPECT_EQ(r.result, kEntryOk);

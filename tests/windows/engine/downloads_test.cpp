@@ -10,6 +10,7 @@
 
 #include "base/run_state.h"
 #include "engine/engine_state.h"
+#include "base/user_interface.h"
 #include "engine/progress_report.h"
 #include "engine/run_installation.h"
 #include "integration/download_folder.h"
@@ -173,10 +174,11 @@ TEST_F(DownloadsTest, ProgressRunsByBytesWhileFetchingAndByHalvesInTheFileLoop) 
     fixture::RunFixture run;
     ASSERT_TRUE(run.Load(p.Build()));
     g_progress.clear();
-    g_progressDisplay.showPercent = RecordPercent;
-    g_progressDisplay.downloadsDone = RecordDownloadsDone;
+    const UserInterface saved = g_userInterface;
+    g_userInterface.showPercent = RecordPercent;
+    g_userInterface.downloadsDone = RecordDownloadsDone;
     RunInstallation();
-    g_progressDisplay = ProgressDisplay{};
+    g_userInterface = saved;
     EXPECT_EQ(g_engine.errorState, 0);
     const size_t second = p.parts[0].data.size(), third = p.parts[1].data.size();
     const int afterSecond = static_cast<int>(second * 100 / (second + third));

@@ -8,6 +8,7 @@
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/output_file.h"
+#include "base/user_interface.h"
 #include "engine/progress_report.h"
 #include "engine/run_installation.h"
 #include "package/decompress_frame.h"
@@ -76,9 +77,10 @@ class PatchEntryTest : public EngineTest {
     }
     void InstallUpdateReporting(const PatchedProduct& product) {
         g_reported.clear();
-        g_progressDisplay.showPercent = RecordPercent;
+        const UserInterface saved = g_userInterface;
+        g_userInterface.showPercent = RecordPercent;
         InstallUpdate(product);
-        g_progressDisplay.showPercent = nullptr;
+        g_userInterface = saved;
     }
     // Only the installed files: no ".$$A" or ".$AA" temp file.
     void ExpectOnly(const std::vector<std::string>& names) {

@@ -3,12 +3,16 @@
 // In process for the errors, through the real program for the whole run and
 // for the disk prompt of the temp copy that runs from removable media.
 #include "tests/windows/engine/engine_fixture.h"
+#include "tests/windows/engine/extension_hook_log.h"
 
 #include <memory>
 
 #include "base/run_state.h"
+#include "base/user_interface.h"
+#include "engine/cancel_installation.h"
 #include "engine/engine_state.h"
 #include "engine/run_installation.h"
+#include "package/archive_stream.h"
 #include "tests/windows/test_support.h"
 #include "tools/pack/volume_set.h"
 
@@ -106,6 +110,64 @@ TEST_F(VolumesTest, AMissingVolumeEndsTheInstallationWithError18NamingWhatIsMiss
         EXPECT_EQ(std::string(g_engine.errorDetail),
                   c.detailIsVolume ? volumes_[c.missing - 1] : std::string("big.bin"));
         // Nothing half-written and no temp file: only what was complete.
+        EXPECT_EQ(Names(folder), c.installed);
+        if (c.missing == 2) EXPECT_EQ(ReadBytes(folder + "big.bin"), kBig);
+        for (const std::string& v : volumes_) DeleteFileA(v.c_str());
+    }
+}
+
+// The disk prompt as a user who gives up answers it: Cancel, then Yes to
+// stopping, which the prompt records as a cancel request.
+struct DiskPromptSeen {
+    std::vector<int> disks;
+    bool cleanedUpBeforeAnswer = false;
+};
+DiskPromptSeen* g_promptSeen = nullptr;
+
+bool GiveUpAtTheDiskPrompt(int disk) {
+    g_promptSeen->disks.push_back(disk);
+    if (!g_engine.installRunning) g_promptSeen->cleanedUpBeforeAnswer = true;
+    RequestCancel();
+    return false;
+}
+
+TEST_F(VolumesTest, GivingUpAtTheDiskPromptEndsTheInstallationAsCancelledKeepingWhatIsInPlace) {
+    struct Case {
+        const char* name;
+        int missing;  // volume file number
+        int disk;     // the disk asked for
+        std::vector<std::string> installed;
+    } cases[] = {
+        {".D01, asked for in the middle of reading big.bin", 1, 2, {"first.txt"}},
+        {".D02, asked for when positioning at last.bin", 2, 3, {"big.bin", "first.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = folder_ + "gave-up-" + std::to_string(c.missing) + "\\";
+        Product product = VolumeProduct(folder);
+        volumes_.clear();
+        fixture::RunFixture run;
+        LoadSet(run, product);
+        CreateDirectoryA(folder_.c_str(), nullptr);  // where the hook log goes
+        ExtensionHookLog hooks(folder_ + "hooks-" + std::to_string(c.missing) + ".log");
+        ASSERT_TRUE(hooks.Attached());
+        g_runState.deleteSelf = true;  // as the copy from removable media runs
+        DeleteFileA(volumes_[c.missing - 1].c_str());
+        DiskPromptSeen seen;
+        g_promptSeen = &seen;
+        const UserInterface saved = g_userInterface;
+        g_userInterface.askForDisk = GiveUpAtTheDiskPrompt;
+        RunInstallation();
+        g_userInterface = saved;
+        g_promptSeen = nullptr;
+        EXPECT_EQ(seen.disks, std::vector<int>{c.disk});
+        EXPECT_FALSE(seen.cleanedUpBeforeAnswer);
+        EXPECT_EQ(g_engine.errorState, kErrorCancelled);
+        EXPECT_TRUE(g_runState.abandoned);
+        EXPECT_FALSE(g_engine.installRunning);
+        EXPECT_EQ(g_archive.volume, nullptr);
+        EXPECT_EQ(hooks.Count("4 end -1|"), 1) << "one clean-up";
+        // What was complete stays; nothing half-written, no temp file.
         EXPECT_EQ(Names(folder), c.installed);
         if (c.missing == 2) EXPECT_EQ(ReadBytes(folder + "big.bin"), kBig);
         for (const std::string& v : volumes_) DeleteFileA(v.c_str());
