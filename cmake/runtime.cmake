@@ -1,7 +1,7 @@
 # The system libraries that each layer of the runtime calls, passed on to the
 # layers above it.
-target_link_libraries(kestrel_system PUBLIC user32 gdi32 advapi32 kernel32)
-target_link_libraries(kestrel_integration PUBLIC ole32 uuid shell32)
+target_link_libraries(kestrel_system PUBLIC user32 gdi32 advapi32 kernel32 shell32)
+target_link_libraries(kestrel_integration PUBLIC ole32 uuid)
 target_link_libraries(kestrel_wizard PUBLIC comctl32)
 # Whatever builds on the whole runtime (its entry point, the Windows tests)
 # sees the Windows headers as the runtime's own code does.
@@ -43,3 +43,13 @@ add_custom_command(TARGET kestrel-setup POST_BUILD
           "-DFOLDERS=${KESTREL_LAYERS};resources"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/map-summary.cmake
   VERBATIM)
+
+# The i686 programs are the ones that must start on Windows 95: every function
+# they import must be on the list of those it has.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_test(NAME programs_import_only_what_windows_95_has
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+            -DALLOWED=${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows95-imports.txt
+            "-DFILES=$<TARGET_FILE:kestrel-setup>;$<TARGET_FILE:kestrel-uninstall>"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/check-imports.cmake)
+endif()

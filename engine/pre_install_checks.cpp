@@ -88,11 +88,15 @@ int CheckDiskSpaceAndUse() {
         const int inUse = ResolveDestination(entry);
         const char* destination = g_engine.destinationPath;
         if (!destination[0]) continue;
-        WIN32_FILE_ATTRIBUTE_DATA existing;
-        if (!GetFileAttributesExA(destination, GetFileExInfoStandard, &existing)) {
+        // FindFirstFileA rather than GetFileAttributesExA, which Windows 95
+        // lacks: an import it cannot resolve would stop the program loading.
+        WIN32_FIND_DATAA existing;
+        const HANDLE found = FindFirstFileA(destination, &existing);
+        if (found == INVALID_HANDLE_VALUE) {
             need += f;
             continue;
         }
+        FindClose(found);
         const uint64_t existingSize = RoundUp(
             (static_cast<uint64_t>(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow, unit);
         if (f > existingSize) need += f - existingSize;

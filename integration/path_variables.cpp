@@ -10,6 +10,7 @@
 #include "base/paths.h"
 #include "base/run_state.h"
 #include "package/path_variable_names.h"
+#include "system/shell_folder.h"
 
 ShellFolderLookup g_shellFolderLookup = ShellFolderPath;
 
@@ -176,18 +177,6 @@ void Put(Expansion& e, const char* text, size_t n) {
 }
 
 }  // namespace
-
-bool ShellFolderPath(int csidl, char* buffer) {
-    LPITEMIDLIST list = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return false;
-    bool found = SHGetPathFromIDListA(list, buffer) && buffer[0] != 0;
-    IMalloc* shellAllocator = nullptr;
-    if (SUCCEEDED(SHGetMalloc(&shellAllocator)) && shellAllocator) {
-        shellAllocator->Free(list);
-        shellAllocator->Release();
-    }
-    return found;
-}
 
 void VariableValue(char* work) {
     for (int token = 0; token < kPathVariableCount; ++token) {

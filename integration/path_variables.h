@@ -24,10 +24,6 @@ uint32_t ExpandVariables(char* destination, const char* source, uint32_t capacit
 // characters), or left as it is when a listed token has no value here.
 void VariableValue(char* work);
 
-// The shell's special folder `csidl` in `buffer` (260 bytes); false when the
-// shell has none, and then `buffer` is left as it was.
-bool ShellFolderPath(int csidl, char* buffer);
-
 // Every shell-folder lookup of the runtime (tokens and file destinations) goes
 // through this pointer, which starts as ShellFolderPath. Tests replace it to
 // see the fallbacks of a system whose shell lacks a folder.

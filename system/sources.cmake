@@ -14,4 +14,5 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   system/fonts.cpp
   system/shared_count.cpp
   system/file_digest.cpp
-  system/registry_roots.cpp)
+  system/registry_roots.cpp
+  system/shell_folder.cpp)

@@ -49,8 +49,6 @@ void AddControl(HWND parent, const char* className, DWORD style, int id, const c
 
 }  // namespace
 
-ProgressWindow::~ProgressWindow() { CloseProgressWindow(this); }
-
 bool OpenProgressWindow(ProgressWindow* progress, const char* title, const char* heading) {
     InitCommonControls();
     const HINSTANCE instance = GetModuleHandleA(nullptr);

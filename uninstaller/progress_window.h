@@ -11,10 +11,11 @@
 const char kProgressWindowClass[] = "KestrelUninstallProgress";
 enum : int { kProgressHeadingId = 100, kProgressBarId = 101, kProgressItemId = 102 };
 
-// Owns the window, which goes with it.
+// The window while it is open. It is a plain record, closed explicitly: the
+// one instance lives for the whole process, and a destructor on it would only
+// be queued for an exit that the program's own start-up never runs.
 struct ProgressWindow {
     HWND window = nullptr;
-    ~ProgressWindow();
 };
 
 // Shows the window, captioned `title`, with `heading` over the bar at 0.

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "base/run_state.h"
+#include "system/shell_folder.h"
 #include "uninstaller/logged_paths.h"
 
 namespace {
@@ -24,7 +25,7 @@ const char kQuickLaunch[] = "\\Microsoft\\Internet Explorer\\Quick Launch";
 bool IsInShellFolder(const char* path) {
     for (int csidl : kShortcutBaseFolders) {
         char base[kPathCapacity];
-        if (SHGetSpecialFolderPathA(nullptr, base, csidl, FALSE) && IsSameOrAbove(base, path) &&
+        if (ShellFolderPath(csidl, base) && IsSameOrAbove(base, path) &&
             lstrcmpiA(base, path) != 0)
             return true;
     }
@@ -34,7 +35,7 @@ bool IsInShellFolder(const char* path) {
 bool IsShellFolderOrAbove(const char* folder) {
     for (int csidl : kShortcutBaseFolders) {
         char base[kPathCapacity];
-        if (!SHGetSpecialFolderPathA(nullptr, base, csidl, FALSE)) continue;
+        if (!ShellFolderPath(csidl, base)) continue;
         if (IsSameOrAbove(folder, base)) return true;
         if ((csidl == CSIDL_APPDATA || csidl == CSIDL_COMMON_APPDATA) &&
             lstrlenA(base) + sizeof kQuickLaunch <= kPathCapacity) {

@@ -17,6 +17,7 @@
 #include "integration/path_variables.h"
 #include "package/setup_package.h"
 #include "tests/windows/test_support.h"
+#include "system/shell_folder.h"
 
 using namespace enginetest;
 

@@ -20,6 +20,7 @@
 #include "system/uninstall_key.h"
 #include "tests/support/uninstall_log_bytes.h"
 #include "tests/windows/test_support.h"
+#include "system/shell_folder.h"
 
 using namespace enginetest;
 

@@ -1,4 +1,5 @@
 #include "tests/windows/package_model/model_fixture.h"
+#include "system/shell_folder.h"
 
 #include <shlobj.h>
 

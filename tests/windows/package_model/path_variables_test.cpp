@@ -6,6 +6,7 @@
 #include "base/paths.h"
 #include "base/run_state.h"
 #include "tests/windows/package_model/model_fixture.h"
+#include "system/shell_folder.h"
 
 using namespace model;
 
