@@ -46,6 +46,16 @@ struct RunState {
     bool launchChecked;
     bool continueOnDataError;
     bool forceWizard;
+    // /Q: the unattended road for a wizard package as well.
+    bool quiet;
+    // /D=<folder>: the installation folder in place of the package's default,
+    // as given ("" when not given; made a full path when the package is loaded).
+    char folderSwitch[kPathCapacity];
+    // /LOG=<file>: the activity log's file, as given ("" when not given).
+    char logPath[kPathCapacity];
+    // A /D= or /LOG= value that does not fit: the run is refused rather than
+    // carried out in a place that was not meant.
+    bool switchTooLong;
     bool silent;
     bool preview;
     int restartState;

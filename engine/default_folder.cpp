@@ -141,4 +141,11 @@ void ComputeDefaultFolders() {
     const int current = g_runState.currentVariant;
     if (current >= 0 && current < g_package.variantCount && g_package.variants[current].folder)
         CopyPath(folder, g_package.variants[current].folder);
+    // /D= names the place for every variant: the administrator has chosen it.
+    if (g_runState.folderSwitch[0]) {
+        CopyPath(folder, g_runState.folderSwitch);
+        TrimFolder(folder);
+        for (int i = 0; i < g_package.variantCount; ++i)
+            if (g_package.variants[i].folder) CopyPath(g_package.variants[i].folder, folder);
+    }
 }

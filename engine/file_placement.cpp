@@ -7,6 +7,7 @@
 #include "engine/file_placement.h"
 #include "engine/temp_beside.h"
 #include "package/rotate_sum.h"
+#include "system/activity_log.h"
 #include "system/file_system.h"
 #include "system/rename_open_file.h"
 #include "system/restart_operations.h"
@@ -76,15 +77,20 @@ bool HoldsSameBytes(const char* path, const char* other, uint32_t size) {
 
 namespace {
 
-// What follows every placement: a failure is recorded, and the read-only
-// attribute set where the entry asks for it.
+// What follows every placement: a failure is recorded, the outcome logged,
+// and the read-only attribute set where the entry asks for it.
 bool EndPlacement(FileEntry* entry, const char* temp) {
     const char* destination = g_engine.destinationPath;
     const uint16_t status = EntryKindStatus(entry);
     if (status == kStatusFailed) {
+        LogSystemFailure(GetLastError(), "Could not replace %s", destination);
         SetInstallError(kErrorAccessDenied, destination);
         return false;
     }
+    if (status == kStatusAtRestart)
+        LogActivity("Scheduled %s to be replaced at the next restart (it is in use)", destination);
+    else
+        LogActivity(status == kStatusUpdated ? "Replaced %s" : "Installed %s", destination);
     // A file waiting for the restart keeps its name until then: the
     // attribute goes on the temp file, which becomes the destination.
     if (EntryMoreFlags(entry) & kSetReadOnly)

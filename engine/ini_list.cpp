@@ -10,6 +10,7 @@
 #include "engine/variant_list.h"
 #include "integration/extension_hooks.h"
 #include "package/change_list_records.h"
+#include "system/activity_log.h"
 
 namespace {
 
@@ -25,15 +26,25 @@ bool KeyHoldsSomething(const IniEntryView& entry, const char* path) {
 void ApplyIniEntry(const IniEntryView& entry) {
     if (!ResolveListFile(entry.file)) return;
     const char* path = g_engine.destinationPath;
-    if ((entry.flags & kIniKeepExisting) && KeyHoldsSomething(entry, path)) return;
+    if ((entry.flags & kIniKeepExisting) && KeyHoldsSomething(entry, path)) {
+        LogActivity("INI: kept [%s] %s in %s, which is already set", entry.section, entry.key,
+                    path);
+        return;
+    }
     uint32_t length = 0, capacity = 0;
     OwnedBlock value(ExpandListText(entry.value, 0, &length, &capacity));
     if (!value.As<char>()) return;
     IniHookBlock block = {path, entry.section, entry.key, value.As<char>()};
     CallHook(kHookIniWrite, &block);
     value.As<char>()[capacity - 1] = 0;  // whatever the hook left, the value ends in its buffer
-    if (WritePrivateProfileStringA(entry.section, entry.key, value.As<char>(), path))
+    // The key only: the value may be what the user typed on a page.
+    if (WritePrivateProfileStringA(entry.section, entry.key, value.As<char>(), path)) {
         WritePrivateProfileStringA(nullptr, nullptr, nullptr, path);  // flush
+        LogActivity("INI: set [%s] %s in %s", entry.section, entry.key, path);
+    } else {
+        LogSystemFailure(GetLastError(), "INI: could not set [%s] %s in %s", entry.section,
+                         entry.key, path);
+    }
 }
 
 }  // namespace

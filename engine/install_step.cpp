@@ -24,6 +24,7 @@
 #include "engine/progress_report.h"
 #include "engine/temp_beside.h"
 #include "engine/temp_files.h"
+#include "system/activity_log.h"
 #include "system/fonts.h"
 #include "package/archive_stream.h"
 #include "package/chunk_ids.h"
@@ -178,6 +179,7 @@ bool Install(FileEntry* entry, uint16_t kind, int inUse) {
     CreateFolderPath(destination);
     OwnedHandle file(CreateTempBeside(destination, g_engine.tempPath));
     if (!file.IsValid()) {
+        LogSystemFailure(GetLastError(), "Could not create a file beside %s", destination);
         // tempPath is empty: nothing of ours to delete.
         SetInstallError(kErrorCannotCreate, destination);
         return false;
@@ -218,6 +220,9 @@ int Complete(FileEntry* entry, uint16_t kind) {
 }  // namespace
 
 int MapDecompressResult(int code, const char* name, bool diskFull) {
+    if (code == kEntryWriteError || code == kEntryReadError)
+        LogSystemFailure(GetLastError(), "Could not %s %s",
+                         code == kEntryWriteError ? "write" : "read the data of", name);
     int error = kErrorInvalidData;
     if (code == kEntryNoMemory)
         error = kErrorOutOfMemory;
@@ -310,6 +315,9 @@ int InstallStep() {
                           : inUse && FileMatches(engine.destinationPath, EntryFileSize(entry),
                                                  EntryFileSum(entry));
     if (keep) {
+        LogActivity((flags & kOnlyIfAbsent) ? "Kept %s, which exists already"
+                                            : "Kept %s, which is in use and the same file",
+                    engine.destinationPath);
         SetEntryStatus(entry, kStatusKept);
         return Complete(entry, kind);
     }

@@ -14,6 +14,7 @@
 #include "package/archive_stream.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "system/activity_log.h"
 #include "system/file_system.h"
 
 namespace {
@@ -117,6 +118,8 @@ int CheckDiskSpaceAndUse() {
 }
 
 bool BeginInstallation() {
+    LogActivity("Installing into %s", g_runState.installFolder[0] ? g_runState.installFolder
+                                                                  : "(no installation folder)");
     g_engine.currentEntry = g_package.firstEntry;
     g_engine.currentIndex = -1;
     g_engine.errorState = kErrorNone;

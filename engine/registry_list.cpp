@@ -14,6 +14,8 @@
 #include "integration/registry_keys.h"
 #include "integration/registry_tree.h"
 #include "package/change_list_records.h"
+#include "package/registry_root_name.h"
+#include "system/activity_log.h"
 
 namespace {
 
@@ -21,11 +23,17 @@ namespace {
 // tells an empty or missing value from one that holds something.
 const DWORD kPresenceProbeSize = 20;
 
+// The value's name as the log shows it: the unnamed one as Windows' own tools do.
+const char* ValueNameForLog(const RegistryEntryView& entry) {
+    return entry.valueName[0] ? entry.valueName : "(Default)";
+}
+
 void DeleteEntry(HKEY root, const RegistryEntryView& entry) {
     if (!entry.valueName[0]) {
         // The whole key. Windows 9x deletes a key with its sub-keys itself; the
         // NT family deletes only an empty key, so the tree goes level by level.
         if (!entry.key[0]) return;  // never the root itself
+        LogActivity("Registry: deleted key %s\\%s", RegistryRootName(entry.root), entry.key);
         if (g_runState.isNt)
             DeleteKeyTree(root, entry.key);
         else
@@ -33,8 +41,10 @@ void DeleteEntry(HKEY root, const RegistryEntryView& entry) {
         return;
     }
     OwnedKey key;
-    if (RegOpenKeyExA(root, entry.key, 0, KEY_SET_VALUE, key.Receive()) == ERROR_SUCCESS)
-        RegDeleteValueA(key.Get(), entry.valueName);
+    if (RegOpenKeyExA(root, entry.key, 0, KEY_SET_VALUE, key.Receive()) == ERROR_SUCCESS &&
+        RegDeleteValueA(key.Get(), entry.valueName) == ERROR_SUCCESS)
+        LogActivity("Registry: deleted %s\\%s, value \"%s\"", RegistryRootName(entry.root), entry.key,
+                    entry.valueName);
 }
 
 // True when the value is set: a non-empty string, a number other than 0, or
@@ -74,8 +84,13 @@ void WriteEntry(HKEY root, const RegistryEntryView& entry) {
         size = capacity;
     }
     OwnedKey key;
-    if (RegCreateKeyA(root, entry.key, key.Receive()) != ERROR_SUCCESS) return;
-    RegSetValueExA(key.Get(), entry.valueName, 0, block.type, data, size);
+    LONG result = RegCreateKeyA(root, entry.key, key.Receive());
+    if (result == ERROR_SUCCESS)
+        result = RegSetValueExA(key.Get(), entry.valueName, 0, block.type, data, size);
+    // The name only: the data may be what the user typed on a page.
+    LogSystemFailure(static_cast<uint32_t>(result), "Registry: %s %s\\%s, value \"%s\"",
+                     result == ERROR_SUCCESS ? "set" : "could not set",
+                     RegistryRootName(entry.root), entry.key, ValueNameForLog(entry));
 }
 
 void ApplyRegistryEntry(const RegistryEntryView& entry) {
@@ -84,7 +99,11 @@ void ApplyRegistryEntry(const RegistryEntryView& entry) {
         DeleteEntry(root, entry);
         return;
     }
-    if ((entry.flags & kRegKeepExisting) && ValueHoldsSomething(root, entry)) return;
+    if ((entry.flags & kRegKeepExisting) && ValueHoldsSomething(root, entry)) {
+        LogActivity("Registry: kept %s\\%s, value \"%s\", which is already set",
+                    RegistryRootName(entry.root), entry.key, ValueNameForLog(entry));
+        return;
+    }
     WriteEntry(root, entry);
 }
 

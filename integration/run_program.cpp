@@ -4,6 +4,7 @@
 
 #include "base/owned_handles.h"
 #include "base/user_interface.h"
+#include "system/activity_log.h"
 
 namespace {
 
@@ -59,9 +60,22 @@ bool RunProgram(const char* program, const char* arguments, bool wait) {
         CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
                        nullptr, &startup, &started);
     if (previousLength && previousLength < MAX_PATH) SetCurrentDirectoryA(previousFolder);
-    if (!created) return false;
+    // The log names the program, never its arguments: those may carry what
+    // the user typed on a page.
+    if (!created) {
+        LogSystemFailure(GetLastError(), "Could not start %s", program);
+        return false;
+    }
     OwnedHandle process(started.hProcess);
     OwnedHandle thread(started.hThread);
-    if (wait) WaitStayingResponsive(process.Get());
+    if (!wait) {
+        LogActivity("Started %s", program);
+        return true;
+    }
+    LogActivity("Started %s and waiting for it", program);
+    WaitStayingResponsive(process.Get());
+    DWORD exitCode = 0;
+    if (GetExitCodeProcess(process.Get(), &exitCode))
+        LogActivity("%s ended with exit code %lu", program, exitCode);
     return true;
 }

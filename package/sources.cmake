@@ -5,6 +5,7 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/record_checks.cpp
   package/relative_path.cpp
   package/rotate_sum.cpp
+  package/registry_root_name.cpp
   package/extension_check.cpp
   package/extension_image.cpp
   package/chunk_reader.cpp

@@ -15,6 +15,7 @@
 #include "engine/temp_files.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_walk.h"
+#include "system/activity_log.h"
 #include "system/run_once.h"
 
 namespace {
@@ -30,7 +31,8 @@ enum : uint32_t {
 const UINT kWinExecLastError = 31;
 
 // Two quoted paths, "/S", "/DEL" or "/B<n>", the switches and the blanks between.
-enum : size_t { kCommandCapacity = 2 * kPathCapacity + 64 };
+// The copy's path, the package's, and a folder and a log file quoted.
+enum : size_t { kCommandCapacity = 4 * kPathCapacity + 64 };
 
 // Where a package lies in a file: from its marker up to the first archive byte.
 struct PackageSpan {
@@ -105,6 +107,17 @@ bool WriteCopy(const char* program, bool afterRestart, HANDLE to) {
                          : AppendRange(self.Get(), 0, own.archiveStart, to, block));
 }
 
+// A path switch, quoted: both paths are full and at most 259 characters.
+void AppendPathSwitch(char* command, const char* start, const char* path) {
+    if (!path[0]) return;
+    lstrcatA(command, start);
+    lstrcatA(command, path);
+    lstrcatA(command, "\"");
+}
+
+// The copy carries on the same run, and the same log.
+void AppendLogSwitch(char* command) { AppendPathSwitch(command, " /LOG=\"", g_runState.logPath); }
+
 // The switches of this run that change how the copy installs.
 void AppendSwitches(char* command) {
     const RunState& run = g_runState;
@@ -114,6 +127,9 @@ void AppendSwitches(char* command) {
     if (run.registerKeptFiles) lstrcatA(command, " /F");
     if (!run.launchChecked) lstrcatA(command, " /N");
     if (run.checkInstalled) lstrcatA(command, " /A");
+    if (run.quiet) lstrcatA(command, " /Q");
+    AppendPathSwitch(command, " /D=\"", run.folderSwitch);
+    AppendLogSwitch(command);
 }
 
 bool StartWithWinExec(const char* commandLine, int showCommand) {
@@ -136,12 +152,17 @@ bool RelaunchCopy(const char* program, int showCommand, bool afterRestart, Start
     if (written && afterRestart) {
         wsprintfA(command, "\"%s\" /B%d /DEL%s", copy, g_runState.currentVariant + 1,
                   g_runState.launchChecked ? "" : " /N");
+        AppendLogSwitch(command);
         handedOver = RegisterRunOnce(command);
     } else if (written) {
         wsprintfA(command, "\"%s\" /S\"%s\" /DEL", copy, g_runState.packagePath);
         AppendSwitches(command);
         handedOver = start(command, showCommand);
     }
+    if (handedOver)
+        LogActivity(afterRestart ? "Registered %s to finish after the restart"
+                                 : "Handed over to the copy %s, which runs from the temp folder",
+                    copy);
     // A copy that nobody runs would stay in the temp folder for ever; and the
     // caller goes on from the medium itself.
     if (!handedOver) {

@@ -8,7 +8,8 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   shell/background_painter.cpp
   shell/background_fill.cpp
   shell/after_restart.cpp
-  shell/relaunch_copy.cpp)
+  shell/relaunch_copy.cpp
+  shell/run_log.cpp)
 # The background's gradient colours and picture placement: plain arithmetic,
 # checked natively.
 list(APPEND KESTREL_PORTABLE_SOURCES

@@ -22,6 +22,7 @@
 #include "shell/main_window.h"
 #include "shell/extension_start.h"
 #include "shell/relaunch_copy.h"
+#include "shell/run_log.h"
 #include "shell/runtime_init.h"
 #include "shell/unattended_interface.h"
 #include "wizard/message_pump.h"
@@ -48,6 +49,35 @@ bool RunsFromRemovableMedia() {
     root[3] = 0;
     UINT type = GetDriveTypeA(root);
     return type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
+}
+
+// /D= and /LOG= as full paths, taken against the folder the program was
+// started in, before anything changes it (a copy of this program started to
+// carry on runs elsewhere). False when a path does not fit.
+bool MakeSwitchPathsFull(RunState* run) {
+    char* const paths[] = {run->folderSwitch, run->logPath};
+    for (char* path : paths) {
+        if (!path[0]) continue;
+        char full[kPathCapacity];
+        const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+        if (length == 0 || length >= sizeof full) return false;
+        lstrcpyA(path, full);
+    }
+    return true;
+}
+
+// The switches an administrator gives can be wrong in ways the installer
+// cannot carry out: say so (unless quiet) rather than install elsewhere or
+// without the log that was asked for.
+bool AcceptAdministratorSwitches(RunState* run) {
+    const char* problem = nullptr;
+    if (run->switchTooLong || !MakeSwitchPathsFull(run))
+        problem = "The folder given with /D= or the file given with /LOG= is too long.";
+    else if (!StartRunLog())
+        problem = "The log file given with /LOG= cannot be written.";
+    if (!problem) return true;
+    if (!run->silent) InformUser(problem, true);
+    return false;
 }
 
 void RestartWindows() {
@@ -135,6 +165,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     run.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     run.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     ParseCommandLine(commandLine, &run);
+    if (run.quiet) run.silent = true;
+    if (!AcceptAdministratorSwitches(&run)) {
+        ReleaseRuntime();
+        return kExitLoadFailed;
+    }
     if (run.deleteSelf) {
         char self[kPathCapacity];
         if (GetModuleFileNameA(nullptr, self, sizeof self)) ScheduleAtRestart(nullptr, self);
@@ -181,13 +216,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         if (!InstallAndFinish(showCommand, loaded)) exitCode = kExitLoadFailed;
     }
 
+    if (exitCode == 0) exitCode = g_engine.errorState;
+    if (run.restartState != kNoRestart) exitCode = kExitRestart;
+    // While the package's texts are still there to name the failure.
+    EndRunLog(exitCode);
     if (attempted) {
         UnloadExtensionLibrary();
         ReleasePackage();
     }
     ReleaseRuntime();
     if (run.restartState == kRestartNow) RestartWindows();
-    if (exitCode == 0) exitCode = g_engine.errorState;
-    if (run.restartState != kNoRestart) exitCode = kExitRestart;
     return exitCode;
 }

@@ -15,4 +15,6 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   system/shared_count.cpp
   system/file_digest.cpp
   system/registry_roots.cpp
-  system/shell_folder.cpp)
+  system/shell_folder.cpp
+  system/system_error_text.cpp
+  system/activity_log.cpp)

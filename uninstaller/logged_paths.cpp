@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "package/registry_root_name.h"
+
 namespace {
 
 // Appends `length` bytes of `text` to the terminated `out`; false when the
@@ -48,11 +50,10 @@ bool DescribeRemovalItem(char* out, uint32_t capacity, const char* ownFolder,
                Append(out, capacity, "] ", 2) &&
                Append(out, capacity, item.extra.text, item.extra.length);
     } else {
-        // The roots by their index in the removal list.
-        static const char* const kRoots[] = {"HKCR\\", "HKCU\\", "HKLM\\", "HKU\\"};
-        const char* root = item.detail < 4 ? kRoots[item.detail] : kRoots[1];
+        const char* root = RegistryRootName(item.detail);
         out[0] = 0;
         fits = Append(out, capacity, root, static_cast<uint32_t>(strlen(root))) &&
+               Append(out, capacity, "\\", 1) &&
                Append(out, capacity, item.folder.text, item.folder.length) &&
                (item.kind != kRemoveRegistryValue ||
                 (Append(out, capacity, "\\", 1) &&

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "system/activity_log.h"
 #include "system/dll_registration.h"
 #include "system/fonts.h"
 #include "system/restart_operations.h"
@@ -143,6 +144,24 @@ void RemoveEmptiedFolders(const UninstallPlan& plan, const OwnFile& own) {
     }
 }
 
+// What became of one item, told by the counts it moved.
+void LogItemOutcome(const char* item, const RemovalOutcome& before, const RemovalOutcome& after) {
+    if (!ActivityLogIsOpen()) return;
+    if (after.removed != before.removed)
+        LogActivity("Removed %s", item);
+    else if (after.atRestart != before.atRestart)
+        LogActivity("%s is in use: it is removed at the next restart", item);
+    else if (after.failed != before.failed || after.entriesLeft != before.entriesLeft)
+        LogSystemFailure(GetLastError(), "Could not remove %s", item);
+    else if (after.sharedKept != before.sharedKept)
+        LogActivity("Kept %s: a shared file that other programs still use, or kept when asked",
+                    item);
+    else if (after.notOurs != before.notOurs)
+        LogActivity("Left %s: outside the places an installation writes", item);
+    else
+        LogActivity("Nothing to do for %s: gone already, or there before the installation", item);
+}
+
 }  // namespace
 
 bool RemoveEmptyFolder(const char* folder) {
@@ -165,11 +184,12 @@ void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
     for (uint32_t i = 0; i < plan.count; ++i) {
         const RemovalItem& item = plan.items[i];
         if (item.kind == kRemoveMadeFolder) continue;  // once everything in them is gone
-        if (hooks.progress) {
-            char shown[4 * kPathCapacity];  // an INI entry or registry value may be longer
+        char shown[4 * kPathCapacity];  // an INI entry or registry value may be longer
+        shown[0] = 0;
+        if (hooks.progress || ActivityLogIsOpen())
             DescribeRemovalItem(shown, sizeof shown, own.folder, item);
-            hooks.progress(i, steps, shown);
-        }
+        if (hooks.progress) hooks.progress(i, steps, shown);
+        const RemovalOutcome before = *outcome;
         if (item.kind == kRemoveShortcut)
             RemoveShortcut(item, outcome);
         else if (item.kind == kRemoveFile)
@@ -180,6 +200,7 @@ void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
             ++outcome->removed;
         else
             ++outcome->entriesLeft;
+        LogItemOutcome(shown, before, *outcome);
     }
     if (hooks.progress) hooks.progress(plan.count, steps, own.folder);
     RemoveMadeFolders(plan, own, outcome);
@@ -191,5 +212,10 @@ void RemoveInstalledProduct(const UninstallPlan& plan, const OwnFile& own,
     // restart would delete. The copy in the temp folder deletes the original
     // once it has ended; an installer that ran it with /X deletes it itself.
     outcome->registrationsLeft = RemoveRegistration(own.path);
+    if (outcome->registrationsLeft)
+        LogActivity("Could not remove %lu entries of the product's registration",
+                    static_cast<unsigned long>(outcome->registrationsLeft));
+    else
+        LogActivity("Removed the product's registration");
     if (hooks.progress) hooks.progress(steps, steps, "");
 }

@@ -16,7 +16,7 @@ enum : DWORD {
     kOriginalExitWaitMs = 10000,
     kDeleteAttempts = 30,
     kDeleteRetryMs = 100,
-    kCommandCapacity = 2 * kPathCapacity + 40,
+    kCommandCapacity = 3 * kPathCapacity + 48,
 };
 
 HANDLE AsHandle(uint32_t value) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)); }
@@ -54,10 +54,10 @@ bool WriteTempCopy(const OwnFile& own, char* copyPath, char* tempFolder) {
 // could not be started. It runs in the temp folder, so that a current folder
 // inherited from the caller does not keep the product's folder in use.
 bool StartCopy(const char* copyPath, const char* tempFolder, const OwnFile& own, bool silent,
-               HANDLE process, HANDLE pipeWrite, OwnedHandle* copy) {
+               const char* logPath, HANDLE process, HANDLE pipeWrite, OwnedHandle* copy) {
     char command[kCommandCapacity];
     if (!FormatCopyCommandLine(command, sizeof command, copyPath, silent, HandleValue(process),
-                               HandleValue(pipeWrite), own.path))
+                               HandleValue(pipeWrite), own.path, logPath))
         return false;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -108,7 +108,7 @@ bool DeleteWhenReleased(const char* path) {
 
 }  // namespace
 
-bool RunFromTempCopy(const OwnFile& own, bool silent, int* exitCode) {
+bool RunFromTempCopy(const OwnFile& own, bool silent, const char* logPath, int* exitCode) {
     char copyPath[kPathCapacity], tempFolder[kPathCapacity];
     if (!WriteTempCopy(own, copyPath, tempFolder)) return false;
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
@@ -121,7 +121,7 @@ bool RunFromTempCopy(const OwnFile& own, bool silent, int* exitCode) {
         DuplicateHandle(self, pipeRead.Get(), self, pipeRead.Receive(), 0, FALSE,
                         DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE) &&
         DuplicateHandle(self, self, self, process.Receive(), SYNCHRONIZE, TRUE, 0) &&
-        StartCopy(copyPath, tempFolder, own, silent, process.Get(), pipeWrite.Get(), &copy);
+        StartCopy(copyPath, tempFolder, own, silent, logPath, process.Get(), pipeWrite.Get(), &copy);
     if (!started) {
         DeleteFileA(copyPath);
         return false;

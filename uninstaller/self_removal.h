@@ -9,11 +9,12 @@
 #include "uninstaller/own_file.h"
 #include "uninstaller/uninstall_switches.h"
 
-// In the original: writes the copy, runs it with `silent`, and waits for its
+// In the original: writes the copy, runs it with `silent` and adding to the
+// log at `logPath` ("" for none), and waits for its
 // exit code, into `*exitCode` (kUninstallCopyFailed when the copy ended
 // without one). False when no copy could be written or started; nothing was
 // removed then, and the caller removes in place instead.
-bool RunFromTempCopy(const OwnFile& own, bool silent, int* exitCode);
+bool RunFromTempCopy(const OwnFile& own, bool silent, const char* logPath, int* exitCode);
 
 // In the copy: gives `exitCode` to the original, which then ends.
 void ReportToOriginal(const UninstallSwitches& switches, int exitCode);

@@ -56,6 +56,24 @@ const char* ReadOriginal(const char* at, UninstallSwitches* s) {
     return at;
 }
 
+// "/LOG=" followed by a file: quoted, or up to the end of the word; it must
+// fit. Null otherwise.
+const char* ReadLogPath(const char* at, char* out) {
+    if (*at == '"') return ReadQuotedPath(at, out, kPathCapacity);
+    const char* end = at;
+    while (!IsWordEnd(*end)) ++end;
+    const size_t length = static_cast<size_t>(end - at);
+    if (length == 0 || length >= kPathCapacity) return nullptr;
+    memcpy(out, at, length);
+    out[length] = 0;
+    return end;
+}
+
+bool IsLogSwitch(const char* at) {
+    return at[0] == '/' && (at[1] | 0x20) == 'l' && (at[2] | 0x20) == 'o' &&
+           (at[3] | 0x20) == 'g' && at[4] == '=';
+}
+
 // Appends `text`; false when it and the terminator would not fit.
 bool Append(char* out, uint32_t capacity, const char* text) {
     const size_t used = strlen(out), length = strlen(text);
@@ -82,9 +100,18 @@ void ParseUninstallSwitches(const char* commandLine, UninstallSwitches* s) {
     s->known = true;
     const char* at = SkipSpaces(SkipProgramName(commandLine));
     while (*at) {
+        if (IsLogSwitch(at)) {
+            at = ReadLogPath(at + 5, s->logPath);
+            if (!at) {
+                s->known = false;
+                return;
+            }
+            at = SkipSpaces(at);
+            continue;
+        }
         const char letter = static_cast<char>(at[1] | 0x20);
         if (at[0] != '/' || !IsWordEnd(at[2]) ||
-            (letter != 's' && letter != 'x' && letter != 'o')) {
+            (letter != 's' && letter != 'q' && letter != 'x' && letter != 'o')) {
             s->known = false;
             return;
         }
@@ -107,14 +134,17 @@ void ParseUninstallSwitches(const char* commandLine, UninstallSwitches* s) {
 
 bool FormatCopyCommandLine(char* out, uint32_t capacity, const char* copyPath, bool silent,
                            uint32_t originalProcess, uint32_t resultPipe,
-                           const char* originalPath) {
+                           const char* originalPath, const char* logPath) {
     if (capacity == 0) return false;
     out[0] = 0;
     const bool fits = Append(out, capacity, "\"") && Append(out, capacity, copyPath) &&
                       Append(out, capacity, silent ? "\" /S /O " : "\" /O ") &&
                       AppendNumber(out, capacity, originalProcess) && Append(out, capacity, " ") &&
                       AppendNumber(out, capacity, resultPipe) && Append(out, capacity, " \"") &&
-                      Append(out, capacity, originalPath) && Append(out, capacity, "\"");
+                      Append(out, capacity, originalPath) && Append(out, capacity, "\"") &&
+                      (!logPath[0] || (Append(out, capacity, " /LOG=\"") &&
+                                       Append(out, capacity, logPath) &&
+                                       Append(out, capacity, "\"")));
     if (!fits) out[0] = 0;
     return fits;
 }

@@ -9,6 +9,7 @@ const char kUnnamedProduct[] = "this program";
 const char kCannotReadSelf[] = "The uninstaller cannot read its own file. Nothing was removed.";
 const char kNothingRemoved[] = " Nothing was removed.";
 const char kBadSwitch[] = "Unknown command-line switch. Use /S to uninstall silently.";
+const char kLogNotWritten[] = "The log file given with /LOG= cannot be written.";
 const char kCopyStopped[] =
     "The uninstaller stopped before it had finished, so part of the program may be left. Run it "
     "again to remove the rest.";

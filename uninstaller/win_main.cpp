@@ -6,6 +6,7 @@
 
 #include "base/run_state.h"
 #include "package/uninstall_log_reader.h"
+#include "system/activity_log.h"
 #include "system/uninstall_exit_codes.h"
 #include "uninstaller/own_file.h"
 #include "uninstaller/progress_window.h"
@@ -111,7 +112,7 @@ Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* remov
         // Checked first, so that a damaged log is told without a copy.
         FreeUninstallPlan(&plan);
         int code = 0;
-        if (RunFromTempCopy(own, switches.silent, &code)) {
+        if (RunFromTempCopy(own, switches.silent, switches.logPath, &code)) {
             // The copy told its own outcome, unless it was stopped first.
             if (code == kUninstallCopyFailed)
                 return {code, uninstall_text::kCopyStopped, MB_ICONERROR};
@@ -137,16 +138,39 @@ Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* remov
     return Outcome(outcome);
 }
 
-int Uninstall(const UninstallSwitches& switches) {
-    if (!switches.known) {
+// The log /LOG= asks for, as a full path that the copy in the temp folder
+// (started elsewhere) adds to. False when it cannot be written: an
+// administrator who asked for a log gets one, or the removal does not happen.
+bool StartLog(UninstallSwitches* switches) {
+    char* path = switches->logPath;
+    if (!path[0]) return true;
+    char full[kPathCapacity];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) return false;
+    lstrcpyA(path, full);
+    if (!OpenActivityLog(path, switches->isCopy)) return false;
+    LogProgramStart(switches->isCopy ? "Uninstaller's copy in the temp folder" : "Uninstaller");
+    return true;
+}
+
+int Uninstall(UninstallSwitches* changeable) {
+    if (!changeable->known) {
         Tell(false, uninstall_text::kBadSwitch, MB_ICONERROR);
         return kUninstallBadSwitch;
     }
+    if (!StartLog(changeable)) {
+        Tell(changeable->silent, uninstall_text::kLogNotWritten, MB_ICONERROR);
+        return kUninstallBadSwitch;
+    }
+    const UninstallSwitches& switches = *changeable;
     OwnFile own;
     bool removalRan = false, ownFolderMade = false;
     Ending ending = {kUninstallNoOwnFile, uninstall_text::kCannotReadSelf, MB_ICONERROR};
     if (ReadOwnFile(&own, switches.isCopy ? switches.originalPath : nullptr))
         ending = Remove(switches, own, &removalRan, &ownFolderMade);
+    if (ending.text) LogActivity("%s", ending.text);
+    LogActivity("Exit code %d", ending.code);
+    CloseActivityLog();
     if (switches.isCopy) FinishCopy(switches, own, ending.code, ownFolderMade);
     if (!ending.text) return ending.code;
     char text[1024];
@@ -169,6 +193,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ReadUninstallTexts(nullptr, 0, &g_texts);
     UninstallSwitches switches;
     ParseUninstallSwitches(GetCommandLineA(), &switches);
-    const int code = Uninstall(switches);
+    const int code = Uninstall(&switches);
     ExitProcess(static_cast<UINT>(code));
 }

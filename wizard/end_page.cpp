@@ -9,6 +9,7 @@
 #include "package/decompress_frame.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "system/system_error_text.h"
 #include "wizard/failure_text.h"
 #include "wizard/markup_text.h"
 #include "wizard/navigation.h"

@@ -5,7 +5,3 @@
 // Writes message (7, index) into `buffer` (`capacity` bytes, cut to fit),
 // with the current file name in place of its "%s" when it has one.
 void FormatWithFileName(char* buffer, uint32_t capacity, uint32_t index);
-
-// Appends the system's own description of error `code` (at most 500
-// characters, without its closing line break) to `buffer`.
-void AppendSystemErrorText(char* buffer, uint32_t capacity, uint32_t code);

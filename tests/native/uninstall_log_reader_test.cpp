@@ -670,6 +670,13 @@ TEST(UninstallSwitches, SilentSwitchesAndUnknownWords) {
         {"Uninstall.exe /S extra", true, false, false},
         {"\"C:\\odd /S\\Uninstall.exe\"", false, false, true},
         {"Uninstall.exe /", false, false, false},
+        {"Uninstall.exe /q", true, false, true},
+        {"Uninstall.exe /Q /LOG=C:\\u.log", true, false, true},
+        {"Uninstall.exe /log=\"C:\\My Logs\\u.log\" /S", true, false, true},
+        {"Uninstall.exe /LOG=", false, false, false},
+        {"Uninstall.exe /LOG=\"\"", false, false, false},
+        {"Uninstall.exe /LOG", false, false, false},
+        {"Uninstall.exe /LOGX=a", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -687,7 +694,7 @@ TEST(UninstallSwitches, SilentSwitchesAndUnknownWords) {
 TEST(UninstallSwitches, TheCopysSwitchCarriesTheOriginalAndItsHandles) {
     char line[512];
     ASSERT_TRUE(FormatCopyCommandLine(line, sizeof line, "C:\\Temp\\ku1.exe", true, 4294967295u, 12,
-                                      "C:\\Program Files\\P Q\\Uninstall.exe"));
+                                      "C:\\Program Files\\P Q\\Uninstall.exe", ""));
     UninstallSwitches s;
     ParseUninstallSwitches(line, &s);
     EXPECT_TRUE(s.known);
@@ -698,16 +705,16 @@ TEST(UninstallSwitches, TheCopysSwitchCarriesTheOriginalAndItsHandles) {
     EXPECT_STREQ(s.originalPath, "C:\\Program Files\\P Q\\Uninstall.exe");
 
     ASSERT_TRUE(
-        FormatCopyCommandLine(line, sizeof line, "C:\\T\\ku.exe", false, 1, 2, "C:\\U.exe"));
+        FormatCopyCommandLine(line, sizeof line, "C:\\T\\ku.exe", false, 1, 2, "C:\\U.exe", ""));
     ParseUninstallSwitches(line, &s);
     EXPECT_TRUE(s.known && s.isCopy && !s.silent);
 
     // An exact fit, and one byte short: refused, never cut.
     const size_t length = strlen(line);
     EXPECT_TRUE(FormatCopyCommandLine(line, static_cast<uint32_t>(length + 1), "C:\\T\\ku.exe",
-                                      false, 1, 2, "C:\\U.exe"));
+                                      false, 1, 2, "C:\\U.exe", ""));
     EXPECT_FALSE(FormatCopyCommandLine(line, static_cast<uint32_t>(length), "C:\\T\\ku.exe", false,
-                                       1, 2, "C:\\U.exe"));
+                                       1, 2, "C:\\U.exe", ""));
     EXPECT_STREQ(line, "");
     const std::string longPath(300, 'a');
 
@@ -728,6 +735,27 @@ TEST(UninstallSwitches, TheCopysSwitchCarriesTheOriginalAndItsHandles) {
         EXPECT_FALSE(s.known);
     }
     const std::string tooLong = "u.exe /O 1 2 \"" + longPath + "\"";
+    ParseUninstallSwitches(tooLong.c_str(), &s);
+    EXPECT_FALSE(s.known);
+}
+
+// The log named on the original's command line reaches its copy, which adds
+// to it; one that does not fit is refused, never cut.
+TEST(UninstallSwitches, TheLogFileReachesTheCopy) {
+    UninstallSwitches s;
+    ParseUninstallSwitches("u.exe /Q /LOG=C:\\Logs\\remove.log", &s);
+    ASSERT_TRUE(s.known);
+    EXPECT_STREQ(s.logPath, "C:\\Logs\\remove.log");
+
+    char line[1024];
+    ASSERT_TRUE(FormatCopyCommandLine(line, sizeof line, "C:\\T\\ku.exe", true, 1, 2, "C:\\U.exe",
+                                      "C:\\My Logs\\remove.log"));
+    ParseUninstallSwitches(line, &s);
+    EXPECT_TRUE(s.known && s.isCopy && s.silent);
+    EXPECT_STREQ(s.originalPath, "C:\\U.exe");
+    EXPECT_STREQ(s.logPath, "C:\\My Logs\\remove.log");
+
+    const std::string tooLong = "u.exe /LOG=C:\\" + std::string(300, 'a');
     ParseUninstallSwitches(tooLong.c_str(), &s);
     EXPECT_FALSE(s.known);
 }

@@ -361,6 +361,27 @@ TEST(Relaunch, TheStartedCopyKeepsTheSwitchesOfThisRun) {
         EXPECT_EQ(seen.checkInstalled, s.checkInstalled);
         EXPECT_EQ(seen.continuation, 0);
     }
+
+    // An administrator's quiet, folder and log switches reach the copy whole,
+    // blanks and all, and the copy adds to the same log.
+    RunState& run = g_runState;
+    run.quiet = true;
+    lstrcpyA(run.folderSwitch, "C:\\Program Files\\Osprey - Studio");
+    lstrcpyA(run.logPath, "C:\\My Logs\\setup.log");
+    ASSERT_TRUE(RelaunchCopy(installer.path.c_str(), SW_HIDE, false, RecordOnly));
+    DeleteFileA(g_engine.tempPath);
+    run.quiet = false;
+    run.folderSwitch[0] = run.logPath[0] = 0;
+    const size_t tail = g_started.find(" /S");
+    ASSERT_NE(tail, std::string::npos) << g_started;
+    char path[kPathCapacity] = "";
+    RunState seen = {};
+    seen.packagePath = path;
+    ParseCommandLine(g_started.c_str() + tail, &seen);
+    EXPECT_TRUE(seen.quiet) << g_started;
+    EXPECT_STREQ(seen.folderSwitch, "C:\\Program Files\\Osprey - Studio") << g_started;
+    EXPECT_STREQ(seen.logPath, "C:\\My Logs\\setup.log") << g_started;
+    EXPECT_TRUE(seen.deleteSelf);
 }
 
 TEST(Relaunch, NothingIsLeftWhenThePackageCannotBeRead) {

@@ -20,6 +20,9 @@ std::string BesideTest(const char* name);
 // Removes `folder` (ending in a backslash) with everything in it, read-only
 // files included.
 void RemoveTree(const std::string& folder);
+bool FileExists(const std::string& path);
+// The whole file as text; empty when it cannot be read.
+std::string ReadTextFile(const std::string& path);
 // Writes stub + package to `name` in the test folder and returns its full path.
 std::string WriteSetup(const std::string& name, fixture::PackageBuilder builder);
 

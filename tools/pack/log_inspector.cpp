@@ -6,6 +6,7 @@
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
 #include "package/program_image.h"
+#include "package/registry_root_name.h"
 #include "package/uninstall_log_layout.h"
 #include "package/uninstall_log_reader.h"
 #include "tools/pack/names.h"
@@ -78,12 +79,11 @@ int InspectUninstallerLog(const uint8_t* file, uint32_t length, std::ostream& ou
     out << "removal, last installed first (" << plan.count << " items):\n";
     for (uint32_t i = 0; i < plan.count; ++i) {
         const RemovalItem& item = plan.items[i];
-        static const char* const kRoots[] = {"HKCR", "HKCU", "HKLM", "HKU"};
         if (item.kind == kRemoveRegistryValue)
-            out << "  registry value " << kRoots[item.detail] << "\\" << Text(item.folder) << " "
+            out << "  registry value " << RegistryRootName(item.detail) << "\\" << Text(item.folder) << " "
                 << (item.name.length ? "'" + Text(item.name) + "'" : "(default)") << "\n";
         else if (item.kind == kRemoveEmptyKey)
-            out << "  registry key " << kRoots[item.detail] << "\\" << Text(item.folder)
+            out << "  registry key " << RegistryRootName(item.detail) << "\\" << Text(item.folder)
                 << " when empty\n";
         else if (item.kind == kRemoveIniEntry)
             out << "  INI entry [" << Text(item.name) << "] " << Text(item.extra) << " of "

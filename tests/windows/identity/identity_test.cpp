@@ -15,9 +15,8 @@
 #include "resources/resource_ids.h"
 #include "system/uninstall_exit_codes.h"
 #include "system/uninstall_key.h"
+#include "tests/windows/manifest_setup.h"
 #include "tests/windows/test_support.h"
-#include "tools/pack/default_uninstaller.h"
-#include "tools/pack/pack.h"
 
 namespace {
 
@@ -130,34 +129,13 @@ std::string ValueOf(const std::string& key, const char* name, DWORD* type = null
     return reinterpret_cast<char*>(data);
 }
 
-// Builds the setup program for `manifest` as `kestrel-pack build` does (the
-// built-in uninstaller chosen beside the stub, the vendor's identity given
-// to both programs) and returns its path.
-std::string BuildSetup(const std::string& sources, const std::string& manifestText) {
-    kpack::Manifest manifest = kpack::ParseManifest(manifestText, sources);
-    const std::string stubPath = wintest::BesideTest(KESTREL_SETUP_EXE);
-    const Bytes& stub = wintest::StubBytes();
-    EXPECT_EQ(kpack::ChooseDefaultUninstaller(manifest, stubPath, stub), "");
-    const Bytes package = kpack::BuildPackage(manifest);
-    const std::string setup = sources + "setup.exe";
-    fixture::WriteFile(setup, kpack::SetupExeBytes(kpack::VendorStub(stub, manifest), package));
-    return setup;
-}
-
-std::string Sources(const char* name) {
-    const std::string sources = wintest::TestFolder() + name + "\\";
-    CreateDirectoryA(sources.c_str(), nullptr);
-    fixture::WriteFile(sources + "app.txt", Bytes(100, 'a'));
-    return sources;
-}
-
 TEST(Identity, TheSetupProgramAndItsUninstallerCarryTheVendorsNameAndIcon) {
-    const std::string sources = Sources("identity");
+    const std::string sources = wintest::ManifestSources("identity");
     fixture::WriteFile(sources + "acme.ico", IconFile(0xFF0000FF));
     fixture::WriteFile(sources + "remove.ico", IconFile(0xFF00FF00));
     const std::string product = Unique("Acme Writer");
     const std::string folder = wintest::TestFolder() + "acme writer";
-    const std::string setup = BuildSetup(sources, R"(
+    const std::string setup = wintest::BuildManifestSetup(sources, R"(
 [product]
 name = ")" + product + R"("
 version = "4.2.1"
@@ -206,10 +184,10 @@ source = "app.txt"
 }
 
 TEST(Identity, TheListOfProgramsGetsTheLinksCommentsAndButtonsGiven) {
-    const std::string sources = Sources("extras");
+    const std::string sources = wintest::ManifestSources("extras");
     const std::string product = Unique("Acme Extras");
     const std::string folder = wintest::TestFolder() + "acme extras";
-    const std::string setup = BuildSetup(sources, R"(
+    const std::string setup = wintest::BuildManifestSetup(sources, R"(
 [product]
 name = ")" + product + R"("
 help-link = "https://acme.example/help"
@@ -249,7 +227,7 @@ source = "app.txt"
     // A product that gives none of them writes none of them.
     const std::string plainProduct = Unique("Acme Plain");
     const std::string plainFolder = wintest::TestFolder() + "acme plain";
-    const std::string plain = BuildSetup(Sources("plain"), R"(
+    const std::string plain = wintest::BuildManifestSetup(wintest::ManifestSources("plain"), R"(
 [product]
 name = ")" + plainProduct + R"("
 [setup]
