@@ -43,6 +43,9 @@ enum ConfigFlag : uint32_t {
     kAlignPictureBottom = 0x2000,
     kUnattended = 0x4000,
     kRestartPromptWhenUnattended = 0x8000,
+    // Installed for the user who runs it, without administrator rights: the
+    // user's own programs folder, uninstall list, Start menu and RunOnce.
+    kPerUserInstall = 0x10000,
 };
 
 enum BarFlag : uint32_t { kBarEtchedLine = 0x1, kBarKeepVisualStyles = 0x2 };
