@@ -299,7 +299,7 @@ TEST(Uninstaller, AnUnknownSwitchIsRefusedBeforeAnythingIsRead) {
     HandMadeProduct p("bad-switch", log, {"a.txt"});
     // A message box says so; answer it so the program can end.
     wintest::Process process;
-    ASSERT_TRUE(wintest::Start(process, p.uninstaller, "/Q"));
+    ASSERT_TRUE(wintest::Start(process, p.uninstaller, "/Z"));
     HWND box = wintest::WaitForWindow(process.id, "#32770");
     ASSERT_NE(box, nullptr);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
