@@ -599,7 +599,10 @@ class Inspector {
     void Config(const RecordView& r) {
         namespace L = config_layout;
         out_ << "  configuration\n";
-        out_ << "    flags: " << FlagNames(ConfigFlagNames(), r.U32(L::configFlags)) << "\n";
+        const uint32_t flags = r.U32(L::configFlags);
+        out_ << "    flags: " << FlagNames(ConfigFlagNames(), flags & ~uint32_t{kPerUserInstall})
+             << "\n";
+        out_ << "    scope: " << NameOf(ScopeNames(), flags & kPerUserInstall) << "\n";
         out_ << "    gradient: " << Colour(r.I32(L::gradientStart) & 0xFFFFFF) << " to "
              << Colour(r.I32(L::gradientEnd) & 0xFFFFFF) << "\n";
         out_ << "    client size: " << r.I32(L::clientWidth) << " x " << r.I32(L::clientHeight)

@@ -14,6 +14,7 @@
 #include "tools/pack/code_page.h"
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
+#include "tools/pack/path_tokens.h"
 
 namespace kpack {
 
@@ -25,9 +26,12 @@ const std::string kLongestUser(20, 'u');
 
 // The longest value each path variable usually takes, in the installer's
 // order. The profile folders of Windows XP are longer than those of later
-// systems, so they are the ones counted.
-std::string LongestValue(int variable) {
+// systems, so they are the ones counted. A package installed for one user
+// has its programs folder in the user's local application data.
+std::string LongestValue(int variable, bool forUser) {
     const std::string profiles = "C:\\Documents and Settings\\";
+    if (variable == kVariableProgramFiles && forUser)
+        return LongestValue(kVariableLocalAppData, forUser) + "\\Programs";
     switch (variable) {
     case kVariableWindows: return "C:\\WINDOWS";
     case kVariableSystem: return "C:\\WINDOWS\\SysWOW64";
@@ -52,27 +56,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The listed variable `token` names, or -1 (the installer compares without
-// regard to letter case).
-int VariableIndex(const std::string& token) {
-    for (int i = 0; i < kPathVariableCount; ++i)
-        if (Lower(token) == Lower(kPathVariableNames[i])) return i;
-    return -1;
-}
-
-// Each "#...#" token of `text`, as the installer pairs them: a '#' opens a
-// token that the next '#' closes.
-std::vector<std::string> Tokens(const std::string& text) {
-    std::vector<std::string> tokens;
-    for (size_t open = text.find('#'); open != std::string::npos;) {
-        const size_t close = text.find('#', open + 1);
-        if (close == std::string::npos) break;
-        tokens.push_back(text.substr(open, close - open + 1));
-        open = text.find('#', close + 1);
-    }
-    return tokens;
-}
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 [[noreturn]] void Refuse(const SourcePos& where, const std::string& message) {
@@ -80,8 +63,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 }
 
 void CheckPathVariables(const std::string& text, const std::string& key, const SourcePos& where) {
-    for (const std::string& token : Tokens(text)) {
-        if (VariableIndex(token) >= 0) continue;
+    for (const std::string& token : PathTokens(text)) {
+        if (PathVariableOf(token) >= 0) continue;
         std::vector<std::string> names;
         for (const char* name : kPathVariableNames) names.push_back(Lower(name));
         std::string message = "'" + key + "' names the path variable " + Quoted(token) +
@@ -132,9 +115,9 @@ void CheckListFile(const std::string& text, const std::string& key, const Source
 // variable, a drive ("C:\") or a network share ("\\server\share").
 void CheckFolder(const std::string& text, const std::string& key, const SourcePos& where) {
     if (text.empty()) Refuse(where, "'" + key + "' must not be empty");
-    const std::vector<std::string> tokens = Tokens(text);
+    const std::vector<std::string> tokens = PathTokens(text);
     const bool variable =
-        !tokens.empty() && text.rfind(tokens[0], 0) == 0 && VariableIndex(tokens[0]) >= 0;
+        !tokens.empty() && text.rfind(tokens[0], 0) == 0 && PathVariableOf(tokens[0]) >= 0;
     const bool drive = text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) &&
                        text[1] == ':' && (text[2] == '\\' || text[2] == '/');
     const bool share = text.size() > 2 && text.rfind("\\\\", 0) == 0;
@@ -148,7 +131,7 @@ void CheckFolder(const std::string& text, const std::string& key, const SourcePo
 // A number value: decimal, as the installer reads it, within a DWORD, or the
 // one variable whose value is a number.
 void CheckNumber(const std::string& text, const std::string& key, const SourcePos& where) {
-    if (VariableIndex(text) == kVariableDate) return;
+    if (PathVariableOf(text) == kVariableDate) return;
     const size_t digits = text[0] == '-' || text[0] == '+' ? 1 : 0;
     const bool decimal = text.size() > digits && text.size() - digits <= 10 &&
                          text.find_first_not_of("0123456789", digits) == std::string::npos;
@@ -356,19 +339,19 @@ bool HasUninstaller(const Manifest& manifest) {
 // The length `text` has at most on the machines the product is installed on,
 // once its path variables are expanded: each counted as its longest usual
 // value, and "#InstallDir#" as `installFolder` measured the same way.
-size_t LongestExpansion(const std::string& text, const std::string& installFolder) {
+size_t LongestExpansion(const std::string& text, const std::string& installFolder, bool forUser) {
     size_t length = 0;
     size_t read = 0;
     for (size_t open = text.find('#'); open != std::string::npos;) {
         const size_t close = text.find('#', open + 1);
         if (close == std::string::npos) break;
         length += open - read;
-        const int variable = VariableIndex(text.substr(open, close - open + 1));
+        const int variable = PathVariableOf(text.substr(open, close - open + 1));
         if (variable == kVariableInstallDir)
-            length += installFolder.empty() ? LongestValue(kVariableProgramFiles).size()
-                                            : LongestExpansion(installFolder, "");
+            length += installFolder.empty() ? LongestValue(kVariableProgramFiles, forUser).size()
+                                            : LongestExpansion(installFolder, "", forUser);
         else if (variable >= 0)
-            length += LongestValue(variable).size();
+            length += LongestValue(variable, forUser).size();
         read = close + 1;
         open = text.find('#', read);
     }
@@ -384,7 +367,8 @@ void CheckEntries(const Manifest& manifest, const VariantSpec& v, bool uninstall
             ? std::string(kPathVariableNames[kVariableProgramFiles]) + "\\" + manifest.productName
             : v.record.defaultFolder;
     const size_t longest = kPathCapacity - 1;  // the installer's paths, less the terminator
-    if (const size_t length = LongestExpansion(installFolder, ""); length > longest)
+    const bool forUser = (manifest.config.configFlags & kPerUserInstall) != 0;
+    if (const size_t length = LongestExpansion(installFolder, "", forUser); length > longest)
         Refuse(v.where, "'variant.folder' " + Quoted(v.record.defaultFolder) + " can be " +
                             std::to_string(length) +
                             " characters long once expanded; the installer's paths hold " +
@@ -407,7 +391,7 @@ void CheckEntries(const Manifest& manifest, const VariantSpec& v, bool uninstall
         CheckCodePage(destination, manifest.codePage, "variant.file.destination", where);
         const Landing landing = LandingOf(f);
         const size_t length =
-            LongestExpansion(landing.folder, installFolder) + 1 + landing.path.size();
+            LongestExpansion(landing.folder, installFolder, forUser) + 1 + landing.path.size();
         if (length > longest)
             Refuse(where,
                    "the destination " + Quoted(destination) + " can be " + std::to_string(length) +

@@ -20,6 +20,7 @@
 #include "tools/pack/manifest_checks.h"
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
+#include "tools/pack/per_user_checks.h"
 #include "tools/pack/shortcut_names.h"
 #include "tools/pack/source_patterns.h"
 #include "tools/pack/volume_set.h"
@@ -256,6 +257,7 @@ class ManifestParser {
         FillDefaultPageSequences();
         CheckPagesShown();
         CheckManifestValues(root, manifest_);
+        if (manifest_.config.configFlags & kPerUserInstall) CheckUserPlaces(root, manifest_);
         return std::move(manifest_);
     }
 
@@ -351,6 +353,7 @@ class ManifestParser {
         if (t.Bool("unattended", false)) c.configFlags |= kUnattended;
         if (t.Bool("restart-prompt", false)) c.configFlags |= kRestartPromptWhenUnattended;
         if (t.Bool("remove-other-variants", false)) c.configFlags |= kRemoveOtherVariants;
+        c.configFlags |= t.Name("scope", ScopeNames(), 0);
         if (const toml::node* node = t.Take("installed-key")) {
             t.Expect(*node, "installed-key", toml::node_type::string,
                      "a registry key such as \"HKLM\\\\Software\\\\Product\"");

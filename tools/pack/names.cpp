@@ -28,6 +28,11 @@ const NameTable& ConfigFlagNames() {
     return t;
 }
 
+const NameTable& ScopeNames() {
+    static const NameTable t = {{"machine", 0}, {"user", kPerUserInstall}};
+    return t;
+}
+
 const NameTable& VariantFlagNames() {
     static const NameTable t = {
         {"count-full-sizes", kCountFullSizes},

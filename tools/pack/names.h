@@ -17,6 +17,8 @@ struct NamedValue {
 using NameTable = std::vector<NamedValue>;
 
 const NameTable& ConfigFlagNames();
+// [setup] scope: whom the package installs for, as its configuration flag.
+const NameTable& ScopeNames();
 const NameTable& VariantFlagNames();
 const NameTable& WizardFlagNames();
 const NameTable& PageTypeNames();

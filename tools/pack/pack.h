@@ -21,10 +21,13 @@ namespace kpack {
 // ([product] copyright, description, icon or uninstaller-icon).
 bool GivesProgramIdentity(const Manifest& manifest);
 // `stub` with the vendor's version texts and icon when the manifest gives
-// them, else unchanged; the runtime's mark stays. Throws PackError.
+// them, and, for a package with scope = "user", its manifest's level made
+// the invoker's (execution_level.h); else unchanged. The runtime's mark
+// stays. Throws PackError.
 Bytes VendorStub(const Bytes& stub, const Manifest& manifest);
 // The same for the uninstaller program, when it is the built-in one; a
-// vendor's own uninstaller keeps what it has.
+// vendor's own uninstaller keeps what it has, and with scope = "user" is
+// refused when its manifest demands administrator rights.
 Bytes VendorUninstaller(const Bytes& uninstaller, const Manifest& manifest);
 
 // Stub + padding + package: a setup program. Throws PackError when the stub is

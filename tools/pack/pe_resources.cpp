@@ -176,6 +176,7 @@ class ResourceReader {
         if (rva < section_.virtualAddress) Damaged("resource data lies outside its section");
         const uint8_t* data = At(rva - section_.virtualAddress, size);
         r.data.assign(data, data + size);
+        r.fileOffset = static_cast<uint64_t>(data - image_.data());
         return r;
     }
 
@@ -538,6 +539,13 @@ Bytes BuildVersion(VersionContents v, const ProgramIdentity& identity) {
     return VersionNode(u"VS_VERSION_INFO", v.fixed, false, 0, {stringInfo, varInfo});
 }
 
+void RefuseSigned(const Bytes& image, const PeLayout& l) {
+    if (l.directoryCount > kSecurityDirectory && DirectoryRva(image, l, kSecurityDirectory))
+        throw std::invalid_argument(
+            "the program is signed, and its signature would not match a changed program; "
+            "sign it after kestrel-pack has written it");
+}
+
 }  // namespace
 
 std::vector<Resource> ReadResources(const Bytes& image) {
@@ -561,10 +569,7 @@ std::vector<Resource> ReadResources(const Bytes& image) {
 
 Bytes WithResources(const Bytes& image, const std::vector<Resource>& resources) {
     const PeLayout l = ReadLayout(image);
-    if (l.directoryCount > kSecurityDirectory && DirectoryRva(image, l, kSecurityDirectory))
-        throw std::invalid_argument(
-            "the program is signed, and its signature would not match a changed program; "
-            "sign it after kestrel-pack has written it");
+    RefuseSigned(image, l);
     const uint32_t resourceRva = DirectoryRva(image, l, kResourceDirectory);
     uint32_t index;
     bool added = false;
@@ -674,6 +679,23 @@ Bytes WithResources(const Bytes& image, const std::vector<Resource>& resources) 
     if (ReadU32(&rebuilt[l.checksumField]))
         WriteU32(&rebuilt[l.checksumField], PeChecksum(rebuilt, l.checksumField));
     return rebuilt;
+}
+
+Bytes WithResourceDataInPlace(const Bytes& image, const Resource& resource, const Bytes& data) {
+    const PeLayout l = ReadLayout(image);
+    RefuseSigned(image, l);
+    if (data.size() != resource.data.size())
+        throw std::invalid_argument("a resource changed in place must keep its length");
+    const uint64_t at = resource.fileOffset;
+    if (at == 0 || at > image.size() || image.size() - at < data.size() ||
+        !std::equal(resource.data.begin(), resource.data.end(),
+                    image.begin() + static_cast<long>(at)))
+        throw std::invalid_argument("the resource to change is not in the program's file");
+    Bytes out = image;
+    std::copy(data.begin(), data.end(), out.begin() + static_cast<long>(at));
+    if (ReadU32(&out[l.checksumField]))
+        WriteU32(&out[l.checksumField], PeChecksum(out, l.checksumField));
+    return out;
 }
 
 std::vector<IconImage> ReadIconFile(const Bytes& file) {

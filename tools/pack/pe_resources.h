@@ -21,6 +21,9 @@ namespace kpack {
 constexpr uint32_t kResourceTypeIcon = 3;
 constexpr uint32_t kResourceTypeIconGroup = 14;
 constexpr uint32_t kResourceTypeVersion = 16;
+constexpr uint32_t kResourceTypeManifest = 24;
+// The manifest Windows reads when it starts a program.
+constexpr uint32_t kProgramManifestId = 1;
 
 // A type or name of a resource: a number, or (when `text` is not empty) a name.
 struct ResourceKey {
@@ -37,6 +40,10 @@ struct Resource {
     uint32_t language = 0;
     uint32_t codePage = 0;
     Bytes data;
+    // Where `data` lies in the file ReadResources read it from; 0 for a
+    // resource made anew. WithResources lays resources out afresh and does
+    // not read it.
+    uint64_t fileOffset = 0;
 };
 
 // Every resource of `image`, in the order of its directory. Throws
@@ -49,6 +56,13 @@ std::vector<Resource> ReadResources(const Bytes& image);
 // damaged headers, a signature (it would no longer match), a section after
 // the resources that anything but the relocation directory points into.
 Bytes WithResources(const Bytes& image, const std::vector<Resource>& resources);
+
+// `image` with the data of `resource` (as ReadResources read it from
+// `image`) replaced by `data` of the same length, in place: nothing else
+// moves, and only the checksum (when the program has one) changes besides.
+// Throws std::invalid_argument for a signed image (its signature would no
+// longer match), another length, or a resource that is not in the file.
+Bytes WithResourceDataInPlace(const Bytes& image, const Resource& resource, const Bytes& data);
 
 // An icon file (.ico): each image's 12 bytes of size, colours, planes, bit
 // count and byte count as both the file and an icon group name them, and its

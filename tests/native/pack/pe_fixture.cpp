@@ -143,3 +143,22 @@ kpack::Bytes RuntimeLikeStub(size_t size, bool pe64) {
     if (stub.size() < size) stub.resize(size, 0xCC);
     return stub;
 }
+
+kpack::Bytes Aligned(kpack::Bytes image) {
+    const uint32_t optional = ReadU32(&image[0x3C]) + 24;
+    WriteU32(&image[optional + 32], 0x1000);  // section alignment
+    WriteU32(&image[optional + 36], 0x200);   // file alignment
+    WriteU32(&image[optional + 56], 0x2000);  // size of image
+    WriteU32(&image[optional + 60], 0x200);   // size of headers
+    return image;
+}
+
+uint32_t ImageChecksum(const kpack::Bytes& image, uint32_t field) {
+    uint32_t sum = 0;
+    for (size_t at = 0; at + 1 < image.size(); at += 2) {
+        if (at == field || at == field + 2) continue;
+        sum += ReadU16(&image[at]);
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    return sum + static_cast<uint32_t>(image.size());
+}

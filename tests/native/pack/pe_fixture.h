@@ -32,3 +32,12 @@ kpack::Bytes MinimalPe(const PeFixture& fixture);
 // resource carries the runtime's mark: 880 bytes (small enough to need padding
 // before the marker), or filled up to `size` bytes.
 kpack::Bytes RuntimeLikeStub(size_t size = 0, bool pe64 = false);
+
+// `image` with the alignments and sizes that the resource rewriter reads set
+// as a linker would set them (the fixtures above leave them at zero).
+kpack::Bytes Aligned(kpack::Bytes image);
+
+// The image checksum of the PE format: the file's 16-bit words summed with
+// end-around carry, its own field (at `field`) left out, plus the file's
+// length.
+uint32_t ImageChecksum(const kpack::Bytes& image, uint32_t field);

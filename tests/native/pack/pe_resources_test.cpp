@@ -19,17 +19,6 @@ namespace {
 
 using kpack::Bytes;
 
-// The fixture leaves the alignments and sizes that the rewriter reads at
-// zero; a linker would have set them.
-Bytes Aligned(Bytes image) {
-    const uint32_t optional = ReadU32(&image[0x3C]) + 24;
-    WriteU32(&image[optional + 32], 0x1000);  // section alignment
-    WriteU32(&image[optional + 36], 0x200);   // file alignment
-    WriteU32(&image[optional + 56], 0x2000);  // size of image
-    WriteU32(&image[optional + 60], 0x200);   // size of headers
-    return image;
-}
-
 // A one-image icon file: its 16x16 bitmap is only a header and a marker byte,
 // enough for the rewriter, which copies images as they are.
 Bytes IconFile(uint8_t marker, uint8_t width = 16) {
@@ -72,18 +61,6 @@ void ExpectVendorTexts(const Bytes& image) {
     const kpack::VersionBlock fixed = kpack::ReadPeVersion(image);
     EXPECT_EQ(fixed.versionMs, 0x00020005u);
     EXPECT_EQ(fixed.versionLs, 0x00010000u);
-}
-
-// The image checksum of the PE format: the file's 16-bit words summed with
-// end-around carry, its own field left out, plus the file's length.
-uint32_t ImageChecksum(const Bytes& image, uint32_t field) {
-    uint32_t sum = 0;
-    for (size_t at = 0; at + 1 < image.size(); at += 2) {
-        if (at == field || at == field + 2) continue;
-        sum += ReadU16(&image[at]);
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    return sum + static_cast<uint32_t>(image.size());
 }
 
 const kpack::Resource* Find(const std::vector<kpack::Resource>& resources, uint32_t type) {
