@@ -34,7 +34,9 @@ verify() {  # verify NAME FILE
 }
 
 product="Kestrel Signed Test"
-folder="$WINEPREFIX/drive_c/Program Files/$product"
+# A folder named in full: where "#Program Files#" leads differs between the
+# 64-bit and the 32-bit program in the same kind of prefix.
+folder="$WINEPREFIX/drive_c/$product"
 rm -rf "$folder"
 echo "signed" >"$work/product/readme.txt"
 echo "add-on" >"$work/product/addon.txt"
@@ -45,7 +47,7 @@ echo "add-on" >"$work/product/addon.txt"
 build() {
     printf '[product]\nname = "%s"\nversion = "1.0"\n[setup]\nunattended = true\n' "$product" \
         >"$work/product/$1.toml"
-    printf '[[variant]]\nfolder = "#Program Files#\\\\%s"\nflags = [%s]\n' "$product" "$3" \
+    printf '[[variant]]\nfolder = "C:\\\\%s"\nflags = [%s]\n' "$product" "$3" \
         >>"$work/product/$1.toml"
     printf '[[variant.file]]\nsource = "%s"\n' "$2" >>"$work/product/$1.toml"
     "$pack" build "$work/product/$1.toml" --stub "$stub" -o "$work/$1.exe" \
