@@ -8,6 +8,7 @@
 #include "system/dll_registration.h"
 #include "system/fonts.h"
 #include "integration/run_program.h"
+#include "integration/install_scope.h"
 #include "system/shared_count.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool RegisterAtNextStart(const char* command, bool unregistersOldVersion) {
     const char* destination = g_engine.destinationPath;
     char line[kDestinationCapacity + 32];
     wsprintfA(line, "%s \"%s\"", command, destination);
-    if (!RegisterRunOnce(line)) return false;
+    if (!RegisterRunOnce(ScopeRoot(), line)) return false;
     // The old version's registration goes now; the new one's comes with the
     // file at the restart.
     if (unregistersOldVersion) CallDllRegistration(destination, false);

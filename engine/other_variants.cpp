@@ -12,6 +12,7 @@
 #include "base/run_state.h"
 #include "base/user_interface.h"
 #include "engine/pre_install_checks.h"
+#include "integration/install_scope.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
 
@@ -76,7 +77,7 @@ void UninstallVariant(const char* productName) {
     DWORD type = 0, size = kUninstallStringCapacity;
     {
         OwnedKey opened;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, opened.Receive()) !=
+        if (RegOpenKeyExA(ScopeRoot(), key, 0, KEY_READ, opened.Receive()) !=
                 ERROR_SUCCESS ||
             RegQueryValueExA(opened.Get(), "UninstallString", nullptr, &type,
                              reinterpret_cast<BYTE*>(program), &size) != ERROR_SUCCESS ||

@@ -7,6 +7,7 @@
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/uninstall_registration.h"
+#include "integration/install_scope.h"
 #include "package/setup_package.h"
 #include "package/uninstall_details.h"
 #include "package/variant_texts.h"
@@ -82,7 +83,7 @@ void RegisterUninstaller() {
     strcpy(path, kUninstallKey);
     strcat(path, product);
     OwnedKey key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExA(ScopeRoot(), path, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
         return;
     SetText(key.Get(), "DisplayName", product);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "integration/path_variables.h"
+#include "integration/install_scope.h"
 #include "base/ascii_case.h"
 #include "base/memory.h"
 #include "base/owned_handles.h"
@@ -108,6 +109,16 @@ bool AllUsersDir(char* out) {
     return true;
 }
 
+// A per-user package's programs go where Windows keeps those installed for
+// one user only: the local application data's Programs folder.
+bool ProgramFiles(char* out) {
+    bool opened;
+    if (!IsPerUserInstall()) return ReadVersionValue("ProgramFilesDir", out, &opened);
+    if (!LocalAppData(out)) return false;
+    AppendPath(out, "\\Programs");
+    return true;
+}
+
 bool CommonFiles(char* out) {
     bool opened;
     if (ReadVersionValue("CommonFilesDir", out, &opened)) return true;
@@ -135,12 +146,11 @@ bool Today(char* out) {
 
 // The value of a listed token in `out` (260 bytes); false when it has none here.
 bool TokenValue(int token, char* out) {
-    bool opened;
     switch (token) {
     case kVariableWindows: return WindowsFolder(out);
     case kVariableSystem: return SystemFolder(out);
     case kVariableTempDir: return TempFolder(out);
-    case kVariableProgramFiles: return ReadVersionValue("ProgramFilesDir", out, &opened);
+    case kVariableProgramFiles: return ProgramFiles(out);
     case kVariableCommonFiles: return CommonFiles(out);
     case kVariableMyDocuments: return Shell(CSIDL_PERSONAL, out);
     case kVariableAppData:

@@ -2,6 +2,7 @@
 # shell links, programs to run, the extension library's hooks, the download
 # folder and fetching parts, the version library. Windows-only.
 list(APPEND KESTREL_RUNTIME_SOURCES
+  integration/install_scope.cpp
   integration/path_variables.cpp
   integration/extension_hooks.cpp
   integration/registry_keys.cpp

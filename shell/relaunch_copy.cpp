@@ -15,6 +15,7 @@
 #include "engine/temp_files.h"
 #include "package/chunk_ids.h"
 #include "package/chunk_walk.h"
+#include "integration/install_scope.h"
 #include "system/activity_log.h"
 #include "system/run_once.h"
 
@@ -153,7 +154,7 @@ bool RelaunchCopy(const char* program, int showCommand, bool afterRestart, Start
         wsprintfA(command, "\"%s\" /B%d /DEL%s", copy, g_runState.currentVariant + 1,
                   g_runState.launchChecked ? "" : " /N");
         AppendLogSwitch(command);
-        handedOver = RegisterRunOnce(command);
+        handedOver = RegisterRunOnce(ScopeRoot(), command);
     } else if (written) {
         wsprintfA(command, "\"%s\" /S\"%s\" /DEL", copy, g_runState.packagePath);
         AppendSwitches(command);

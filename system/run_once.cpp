@@ -10,9 +10,9 @@ int g_runOnceCounter = 0;
 enum : int { kRunOnceNames = 100 };
 }  // namespace
 
-bool RegisterRunOnce(const char* command) {
+bool RegisterRunOnce(HKEY root, const char* command) {
     OwnedKey key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+    if (RegCreateKeyExA(root, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
                         0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(),
                         nullptr) != ERROR_SUCCESS)
         return false;

@@ -1,4 +1,5 @@
-// Commands that Windows runs once at its next start, registered under HKLM
+// Commands that Windows runs once at its next start (HKLM) or the user's next
+// logon (HKCU), registered under the root's
 // "Software\Microsoft\Windows\CurrentVersion\RunOnce" as "VellLaunch000" to
 // "VellLaunch099". The counter is shared by every registration of the process:
 // the installer's own continuation and the components registered at that
@@ -7,4 +8,5 @@
 
 // Stores `command` under the next free name; false when the key cannot be
 // opened, the value cannot be written or the names are used up.
-bool RegisterRunOnce(const char* command);
+struct HKEY__;
+bool RegisterRunOnce(HKEY__* root, const char* command);

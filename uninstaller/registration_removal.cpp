@@ -45,19 +45,22 @@ bool EntryNamesPath(HKEY list, const char* name, const char* ownPath) {
            NamesPath(command, ownPath);
 }
 
-LONG OpenList(OwnedKey* list, REGSAM access) {
+// The machine's list, and the user's, where a product installed for one
+// user only is registered.
+const HKEY kListRoots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
+
+LONG OpenList(HKEY root, OwnedKey* list, REGSAM access) {
     char path[sizeof kUninstallKey];
     lstrcpyA(path, kUninstallKey);
     path[sizeof kUninstallKey - 2] = 0;  // without its trailing backslash
-    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, access, list->Receive());
+    return RegOpenKeyExA(root, path, 0, access, list->Receive());
 }
 
-}  // namespace
-
-bool FindRegisteredName(const char* ownPath, char* name, uint32_t capacity) {
+bool FindRegisteredNameBelow(HKEY root, const char* ownPath, char* name, uint32_t capacity) {
     name[0] = 0;
     OwnedKey list;
-    if (OpenList(&list, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) != ERROR_SUCCESS) return false;
+    if (OpenList(root, &list, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) != ERROR_SUCCESS)
+        return false;
     char keyName[kKeyNameCapacity];
     for (DWORD i = 0;; ++i) {
         DWORD length = sizeof keyName;
@@ -73,18 +76,9 @@ bool FindRegisteredName(const char* ownPath, char* name, uint32_t capacity) {
     }
 }
 
-bool IsRegisteredName(const char* ownPath, const char* name, uint32_t length) {
-    char wanted[kKeyNameCapacity];
-    if (length == 0 || length >= sizeof wanted) return false;
-    lstrcpynA(wanted, name, static_cast<int>(length) + 1);
+uint32_t RemoveRegistrationBelow(HKEY root, const char* ownPath) {
     OwnedKey list;
-    return OpenList(&list, KEY_QUERY_VALUE) == ERROR_SUCCESS &&
-           EntryNamesPath(list.Get(), wanted, ownPath);
-}
-
-uint32_t RemoveRegistration(const char* ownPath) {
-    OwnedKey list;
-    const LONG opened = OpenList(&list, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE);
+    const LONG opened = OpenList(root, &list, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE);
     // No list at all holds no entry; a list that cannot be read may hold one.
     if (opened == ERROR_FILE_NOT_FOUND) return 0;
     DWORD count = 0;
@@ -104,5 +98,32 @@ uint32_t RemoveRegistration(const char* ownPath) {
             continue;
         if (RegDeleteKeyA(list.Get(), keyName) != ERROR_SUCCESS) ++left;
     }
+    return left;
+}
+
+}  // namespace
+
+bool FindRegisteredName(const char* ownPath, char* name, uint32_t capacity) {
+    for (HKEY root : kListRoots)
+        if (FindRegisteredNameBelow(root, ownPath, name, capacity)) return true;
+    return false;
+}
+
+bool IsRegisteredName(const char* ownPath, const char* name, uint32_t length) {
+    char wanted[kKeyNameCapacity];
+    if (length == 0 || length >= sizeof wanted) return false;
+    lstrcpynA(wanted, name, static_cast<int>(length) + 1);
+    for (HKEY root : kListRoots) {
+        OwnedKey list;
+        if (OpenList(root, &list, KEY_QUERY_VALUE) == ERROR_SUCCESS &&
+            EntryNamesPath(list.Get(), wanted, ownPath))
+            return true;
+    }
+    return false;
+}
+
+uint32_t RemoveRegistration(const char* ownPath) {
+    uint32_t left = 0;
+    for (HKEY root : kListRoots) left += RemoveRegistrationBelow(root, ownPath);
     return left;
 }

@@ -2,7 +2,8 @@
 // uninstaller does not need the product's name to find it: the entry to remove
 // is the one whose "UninstallString" starts this very file, so that another
 // product's entry is never touched, and an add-on that extended this
-// uninstaller goes with it.
+// uninstaller goes with it. Both lists are searched: the machine's, and the
+// user's, where a product installed for one user only is registered.
 #pragma once
 #include <stdint.h>
 

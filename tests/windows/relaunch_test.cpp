@@ -421,7 +421,7 @@ TEST(RelaunchDeathTest, NothingIsLeftWhenTheRestartRegistrationFails) {
             {
                 LoadedInstaller installer("relaunch-no-names.exe");
                 TakeFreeRunOnceNames();
-                while (RegisterRunOnce(kSomeoneElse)) {}
+                while (RegisterRunOnce(HKEY_LOCAL_MACHINE, kSomeoneElse)) {}
                 const int before = CopiesInTemp();
                 bool made = RelaunchCopy(installer.path.c_str(), SW_HIDE, true, FailToStart);
                 cleanEnd = !made && CopiesInTemp() == before;
