@@ -307,7 +307,13 @@ bool LoadSetupPackageFrom(PackageFile file) {
     LoadWalk walk = {file, PackageFileSize(file), -1, -1, nullptr, nullptr, 0};
     bool walked = WalkChunks(walk);
     g_package.variantCount = walk.variant + 1;
+    g_package.refusal[0] = 0;
     if (!walked && walk.refusal) {
+        if (walk.refusedName) {
+            strncat(g_package.refusal, walk.refusedName, kPathCapacity - 3);
+            strcat(g_package.refusal, ": ");
+        }
+        strncat(g_package.refusal, walk.refusal, kPathCapacity - 1 - strlen(g_package.refusal));
         ShowRefusal(walk);
         return false;
     }

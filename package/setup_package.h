@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/run_state.h"
 #include "package/chunk_ids.h"
 #include "package/package_file.h"
 #include "package/setup_config.h"
@@ -42,6 +43,9 @@ struct SetupPackage {
     int variantCount;
     int initialVariant;
     bool complete;
+    // Why the loader refused the package ("name: reason", cut to fit), for
+    // the activity log; empty when it was not refused.
+    char refusal[kPathCapacity];
     VariantSlot variants[kMaxVariants];
 
     // The current variant's file list (count and first record), set by SelectVariant.

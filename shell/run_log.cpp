@@ -6,6 +6,7 @@
 #include "base/run_state.h"
 #include "engine/engine_state.h"
 #include "engine/message_text.h"
+#include "package/setup_package.h"
 #include "system/activity_log.h"
 
 bool StartRunLog() {
@@ -32,6 +33,8 @@ void EndRunLog(int exitCode) {
         if (text) FreeBlock(text);
     } else if (error == kErrorDeclined) {
         LogActivity("Stopped: a question was answered No");
+    } else if (exitCode == -1 && g_package.refusal[0]) {
+        LogActivity("Failed: the setup package is refused: %s", g_package.refusal);
     } else if (exitCode == -1) {
         LogActivity("Failed: the setup package could not be read, or the run was refused");
     } else if (run.restartState != kNoRestart) {

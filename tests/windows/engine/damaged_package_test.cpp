@@ -328,7 +328,13 @@ TEST_F(DamagedPackageTest, EachDamagedRecordIsRefusedBeforeAnythingIsWritten) {
         if (d.damage) d.damage(r);
         const std::string setup =
             wintest::WriteSetup("damaged-record-" + std::to_string(n++) + ".exe", r.Package());
-        const DWORD code = wintest::RunToEnd(setup);
+        const std::string log = sandbox + "..\\damaged-record.log";
+        const DWORD code = wintest::RunToEnd(setup, "/LOG=\"" + log + "\"");
+        // The administrator's log says why, in the loader's words.
+        const std::string logged = wintest::ReadTextFile(log);
+        EXPECT_EQ(logged.find("Failed: the setup package is refused: ") != std::string::npos,
+                  d.damage != nullptr)
+            << logged;
         if (!d.damage) {
             // The same package undamaged does write everything the rows look for.
             EXPECT_EQ(code, 0u);
