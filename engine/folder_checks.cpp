@@ -24,19 +24,12 @@ int ValidateFolder() {
     char* folder = g_runState.installFolder;
     TrimFolder(folder);
     if (!folder[0]) return kErrorInvalidFolder;
-    char full[kPathCapacity];
-    DWORD n = GetFullPathNameA(folder, sizeof full, full, nullptr);
-    if (n && n < sizeof full) {
-        lstrcpyA(folder, full);
-        TrimFolder(folder);
-    }
+    if (MakeFullPath(folder)) TrimFolder(folder);
     int veto = CallHook(kHookFolderCheck, nullptr);
     if (veto != 0) return veto;
     if (!SetCurrentDirectoryA(folder)) {
         const char* question = LookupMessage(kMsgCreateFolder);
-        if (question[0] && !g_runState.silent &&
-            !AskUser(question, false))
-            return kErrorDeclined;
+        if (question[0] && !g_runState.silent && !AskUser(question, false)) return kErrorDeclined;
         if (g_runState.preview) return 0;
         // CreateFolderPath makes the folders up to the last backslash.
         char path[kPathCapacity];

@@ -77,8 +77,7 @@ void UninstallVariant(const char* productName) {
     DWORD type = 0, size = kUninstallStringCapacity;
     {
         OwnedKey opened;
-        if (RegOpenKeyExA(ScopeRoot(), key, 0, KEY_READ, opened.Receive()) !=
-                ERROR_SUCCESS ||
+        if (RegOpenKeyExA(ScopeRoot(), key, 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS ||
             RegQueryValueExA(opened.Get(), "UninstallString", nullptr, &type,
                              reinterpret_cast<BYTE*>(program), &size) != ERROR_SUCCESS ||
             type != REG_SZ)

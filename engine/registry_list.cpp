@@ -43,8 +43,8 @@ void DeleteEntry(HKEY root, const RegistryEntryView& entry) {
     OwnedKey key;
     if (RegOpenKeyExA(root, entry.key, 0, KEY_SET_VALUE, key.Receive()) == ERROR_SUCCESS &&
         RegDeleteValueA(key.Get(), entry.valueName) == ERROR_SUCCESS)
-        LogActivity("Registry: deleted %s\\%s, value \"%s\"", RegistryRootName(entry.root), entry.key,
-                    entry.valueName);
+        LogActivity("Registry: deleted %s\\%s, value \"%s\"", RegistryRootName(entry.root),
+                    entry.key, entry.valueName);
 }
 
 // True when the value is set: a non-empty string, a number other than 0, or

@@ -83,8 +83,8 @@ void RegisterUninstaller() {
     strcpy(path, kUninstallKey);
     strcat(path, product);
     OwnedKey key;
-    if (RegCreateKeyExA(ScopeRoot(), path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(ScopeRoot(), path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
         return;
     SetText(key.Get(), "DisplayName", product);
     // Quoted, so that a path with blanks ("C:\Program Files\...") is never read

@@ -159,8 +159,7 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
     case kChunkExtensionData: return Keep(walk, header, &g_package.extensionData);
     case kChunkPartDigests:
         if (!Keep(walk, header, &g_package.partDigests)) return false;
-        if (PartDigestsValid(g_package.partDigests.data, g_package.partDigests.length))
-            return true;
+        if (PartDigestsValid(g_package.partDigests.data, g_package.partDigests.length)) return true;
         walk.refusal = "the digests of the downloaded parts are damaged";
         return false;
     case kChunkBackgroundPicture:

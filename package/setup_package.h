@@ -35,8 +35,8 @@ struct SetupPackage {
     Block titleStyle;
     Block uninstaller;
     Block extensionData;
-    Block partDigests;     // 0x1448, checked whole; empty when the package has none
-    Block extensionBlock;  // the chunk as read; the image starts after the check word
+    Block partDigests;        // 0x1448, checked whole; empty when the package has none
+    Block extensionBlock;     // the chunk as read; the image starts after the check word
     uint8_t* extensionImage;  // extensionBlock.data + 4 when the check word matched
     uint32_t extensionImageLength;
     uint16_t previewPageType;

@@ -10,8 +10,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Where an unquoted value ends.
 enum ValueEnd {
-    kAtBlank,        // /S, /LOG=: file names, as /S has always taken them
-    kAtNextSwitch,   // /D=: folder names hold blanks, so only " /" ends one
+    kAtBlank,       // /S, /LOG=: file names, as /S has always taken them
+    kAtNextSwitch,  // /D=: folder names hold blanks, so only " /" ends one
 };
 
 bool EndsValue(const char* p, ValueEnd end) {
@@ -31,14 +31,18 @@ const char* TakePath(const char* p, char* out, ValueEnd end, bool* tooLong) {
     if (*p == '"') {
         ++p;
         for (; *p && *p != '"'; ++p) {
-            if (kept < kPathCapacity - 1) out[kept++] = *p;
-            else cut = true;
+            if (kept < kPathCapacity - 1)
+                out[kept++] = *p;
+            else
+                cut = true;
         }
         if (*p == '"') ++p;
     } else {
         for (; *p && !EndsValue(p, end); ++p) {
-            if (kept < kPathCapacity - 1) out[kept++] = *p;
-            else cut = true;
+            if (kept < kPathCapacity - 1)
+                out[kept++] = *p;
+            else
+                cut = true;
         }
     }
     out[kept] = 0;
@@ -88,8 +92,7 @@ void ParseCommandLine(const char* commandLine, RunState* run) {
             break;
         case 'F': run->registerKeptFiles = true; break;
         case 'L':
-            if (StartsWithWord(p, "OG="))
-                p = TakeSwitchPath(p + 3, run->logPath, kAtBlank, run);
+            if (StartsWithWord(p, "OG=")) p = TakeSwitchPath(p + 3, run->logPath, kAtBlank, run);
             break;
         case 'N': run->launchChecked = false; break;
         case 'Q': run->quiet = true; break;

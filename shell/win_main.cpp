@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "base/owned_handles.h"
+#include "system/file_system.h"
 #include "system/restart_operations.h"
 #include "base/run_state.h"
 #include "base/user_interface.h"
@@ -34,6 +35,12 @@ namespace {
 
 enum : int { kExitLoadFailed = -1, kExitRestart = -2 };
 
+// Said before the package and its texts are read, so in English, as the
+// switches themselves are.
+const char kSwitchPathTooLong[] =
+    "The folder given with /D= or the file given with /LOG= is too long.";
+const char kLogNotWritten[] = "The log file given with /LOG= cannot be written.";
+
 // The package, with every variant's default folder looked up in the places
 // its record names.
 bool LoadRunPackage() {
@@ -56,13 +63,8 @@ bool RunsFromRemovableMedia() {
 // carry on runs elsewhere). False when a path does not fit.
 bool MakeSwitchPathsFull(RunState* run) {
     char* const paths[] = {run->folderSwitch, run->logPath};
-    for (char* path : paths) {
-        if (!path[0]) continue;
-        char full[kPathCapacity];
-        const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
-        if (length == 0 || length >= sizeof full) return false;
-        lstrcpyA(path, full);
-    }
+    for (char* path : paths)
+        if (path[0] && !MakeFullPath(path)) return false;
     return true;
 }
 
@@ -72,9 +74,9 @@ bool MakeSwitchPathsFull(RunState* run) {
 bool AcceptAdministratorSwitches(RunState* run) {
     const char* problem = nullptr;
     if (run->switchTooLong || !MakeSwitchPathsFull(run))
-        problem = "The folder given with /D= or the file given with /LOG= is too long.";
+        problem = kSwitchPathTooLong;
     else if (!StartRunLog())
-        problem = "The log file given with /LOG= cannot be written.";
+        problem = kLogNotWritten;
     if (!problem) return true;
     if (!run->silent) InformUser(problem, true);
     return false;

@@ -24,6 +24,14 @@ int IsFileInUse(const char* path) {
     return inUse;
 }
 
+bool MakeFullPath(char* path) {
+    char full[kPathCapacity];
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) return false;
+    lstrcpyA(path, full);
+    return true;
+}
+
 bool CanOpenForReading(const char* path) {
     OwnedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -10,6 +10,10 @@
 // with its attribute cleared for the moment; when that fails it counts as in use.
 int IsFileInUse(const char* path);
 
+// Makes `path` (260 bytes) a full path, taken from the current folder. False,
+// with `path` as it was, when the full path does not fit.
+bool MakeFullPath(char* path);
+
 // True when `path` exists and can be opened for reading.
 bool CanOpenForReading(const char* path);
 

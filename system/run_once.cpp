@@ -12,8 +12,8 @@ enum : int { kRunOnceNames = 100 };
 
 bool RegisterRunOnce(HKEY root, const char* command) {
     OwnedKey key;
-    if (RegCreateKeyExA(root, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-                        0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(),
+    if (RegCreateKeyExA(root, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, nullptr,
+                        0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Receive(),
                         nullptr) != ERROR_SUCCESS)
         return false;
     bool stored = false;

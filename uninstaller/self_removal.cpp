@@ -114,14 +114,14 @@ bool RunFromTempCopy(const OwnFile& own, bool silent, const char* logPath, int* 
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     OwnedHandle pipeRead, pipeWrite, process, copy;
     HANDLE self = GetCurrentProcess();
-    bool started =
-        CreatePipe(pipeRead.Receive(), pipeWrite.Receive(), &inherited, 0) &&
-        // The copy needs only the writing end: with the reading end
-        // it would keep the pipe open after it ended.
-        DuplicateHandle(self, pipeRead.Get(), self, pipeRead.Receive(), 0, FALSE,
-                        DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE) &&
-        DuplicateHandle(self, self, self, process.Receive(), SYNCHRONIZE, TRUE, 0) &&
-        StartCopy(copyPath, tempFolder, own, silent, logPath, process.Get(), pipeWrite.Get(), &copy);
+    bool started = CreatePipe(pipeRead.Receive(), pipeWrite.Receive(), &inherited, 0) &&
+                   // The copy needs only the writing end: with the reading end
+                   // it would keep the pipe open after it ended.
+                   DuplicateHandle(self, pipeRead.Get(), self, pipeRead.Receive(), 0, FALSE,
+                                   DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE) &&
+                   DuplicateHandle(self, self, self, process.Receive(), SYNCHRONIZE, TRUE, 0) &&
+                   StartCopy(copyPath, tempFolder, own, silent, logPath, process.Get(),
+                             pipeWrite.Get(), &copy);
     if (!started) {
         DeleteFileA(copyPath);
         return false;

@@ -25,8 +25,7 @@ const char kQuickLaunch[] = "\\Microsoft\\Internet Explorer\\Quick Launch";
 bool IsInShellFolder(const char* path) {
     for (int csidl : kShortcutBaseFolders) {
         char base[kPathCapacity];
-        if (ShellFolderPath(csidl, base) && IsSameOrAbove(base, path) &&
-            lstrcmpiA(base, path) != 0)
+        if (ShellFolderPath(csidl, base) && IsSameOrAbove(base, path) && lstrcmpiA(base, path) != 0)
             return true;
     }
     return false;

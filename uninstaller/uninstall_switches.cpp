@@ -133,18 +133,18 @@ void ParseUninstallSwitches(const char* commandLine, UninstallSwitches* s) {
 }
 
 bool FormatCopyCommandLine(char* out, uint32_t capacity, const char* copyPath, bool silent,
-                           uint32_t originalProcess, uint32_t resultPipe,
-                           const char* originalPath, const char* logPath) {
+                           uint32_t originalProcess, uint32_t resultPipe, const char* originalPath,
+                           const char* logPath) {
     if (capacity == 0) return false;
     out[0] = 0;
-    const bool fits = Append(out, capacity, "\"") && Append(out, capacity, copyPath) &&
-                      Append(out, capacity, silent ? "\" /S /O " : "\" /O ") &&
-                      AppendNumber(out, capacity, originalProcess) && Append(out, capacity, " ") &&
-                      AppendNumber(out, capacity, resultPipe) && Append(out, capacity, " \"") &&
-                      Append(out, capacity, originalPath) && Append(out, capacity, "\"") &&
-                      (!logPath[0] || (Append(out, capacity, " /LOG=\"") &&
-                                       Append(out, capacity, logPath) &&
-                                       Append(out, capacity, "\"")));
+    const bool fits =
+        Append(out, capacity, "\"") && Append(out, capacity, copyPath) &&
+        Append(out, capacity, silent ? "\" /S /O " : "\" /O ") &&
+        AppendNumber(out, capacity, originalProcess) && Append(out, capacity, " ") &&
+        AppendNumber(out, capacity, resultPipe) && Append(out, capacity, " \"") &&
+        Append(out, capacity, originalPath) && Append(out, capacity, "\"") &&
+        (!logPath[0] || (Append(out, capacity, " /LOG=\"") && Append(out, capacity, logPath) &&
+                         Append(out, capacity, "\"")));
     if (!fits) out[0] = 0;
     return fits;
 }

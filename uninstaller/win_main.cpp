@@ -7,6 +7,7 @@
 #include "base/run_state.h"
 #include "package/uninstall_log_reader.h"
 #include "system/activity_log.h"
+#include "system/file_system.h"
 #include "system/uninstall_exit_codes.h"
 #include "uninstaller/own_file.h"
 #include "uninstaller/progress_window.h"
@@ -144,11 +145,7 @@ Ending Remove(const UninstallSwitches& switches, const OwnFile& own, bool* remov
 bool StartLog(UninstallSwitches* switches) {
     char* path = switches->logPath;
     if (!path[0]) return true;
-    char full[kPathCapacity];
-    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) return false;
-    lstrcpyA(path, full);
-    if (!OpenActivityLog(path, switches->isCopy)) return false;
+    if (!MakeFullPath(path) || !OpenActivityLog(path, switches->isCopy)) return false;
     LogProgramStart(switches->isCopy ? "Uninstaller's copy in the temp folder" : "Uninstaller");
     return true;
 }

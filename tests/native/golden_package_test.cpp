@@ -687,7 +687,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"0x1435 configuration, flags 0x1, stored 140, decoded 292",
              "flags: full-screen maximized unattended",
              "download URL: \"http://example.com/parts/\"",
-             "plug-in key: 01 02 03 04 05 06 07 08 09 0A",
+             "extension key: 01 02 03 04 05 06 07 08 09 0A",
              "version at",
              "1 controls, 0 header controls, header height 50",
              "radio-button id 1021 at (20,30)-(300,48)",

@@ -145,7 +145,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkPictureTable: return "picture table";
     case kChunkBackgroundPicture: return "background picture";
     case kChunkTitleText: return "title text";
-    case kChunkExtensionImage: return "plug-in library";
+    case kChunkExtensionImage: return "extension library";
     case kChunkFileList: return "file list";
     case kChunkPagePreview: return "page preview";
     case kChunkTitleStyle: return "title style";
@@ -156,7 +156,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkFileEditList: return "file edit list";
     case kChunkScreenSizes: return "screen sizes";
     case kChunkUninstallData: return "uninstall data";
-    case kChunkExtensionData: return "plug-in data";
+    case kChunkExtensionData: return "extension data";
     case kChunkUninstallDetails: return "uninstall details";
     case kChunkPartDigests: return "digests of downloaded files";
     case kChunkEnd: return "end record";
@@ -491,7 +491,7 @@ class Inspector {
         case kChunkPartDigests: DownloadDigests(r); break;
         case kChunkExtensionImage: ExtensionLibrary(r); break;
         case kChunkExtensionData:
-            out_ << "  data for the plug-in library, " << r.size() << " bytes\n";
+            out_ << "  data for the extension library, " << r.size() << " bytes\n";
             break;
         default: break;
         }
@@ -642,7 +642,7 @@ class Inspector {
              << "\n";
         out_ << "    required file: " << OrNone(r.StringField(L::requiredFileOffset)) << "\n";
         out_ << "    download URL: " << OrNone(r.StringField(L::downloadUrlOffset)) << "\n";
-        out_ << "    plug-in key:";
+        out_ << "    extension key:";
         for (uint32_t i = 0; i < 10; ++i)
             out_ << " " << Hex(r.U8(L::extensionKey + i), 2).substr(2);
         out_ << "\n    pages:\n";
@@ -907,10 +907,10 @@ class Inspector {
             }
             out_ << "]\n";
         }
-        entries_.back().push_back(EntrySummary{
-            strings[kRelativePath], archiveOffset, storedSize, e.U32(L::fileSize),
-            e.U32(L::fileSum), entryKind == kKindUninstaller, entryKind == kKindPatch,
-            dataVariant, dataIndex, (flags & kDownloaded) != 0});
+        entries_.back().push_back(
+            EntrySummary{strings[kRelativePath], archiveOffset, storedSize, e.U32(L::fileSize),
+                         e.U32(L::fileSum), entryKind == kKindUninstaller, entryKind == kKindPatch,
+                         dataVariant, dataIndex, (flags & kDownloaded) != 0});
     }
 
     int EndRecord(PackageFile file, const ChunkHeader& header, uint32_t body, uint32_t fileSize) {
@@ -1092,8 +1092,7 @@ class Inspector {
              << DescribePatchBlock(literals) << "\n";
         // Copied from beside the setup program: not in this file to rebuild from.
         if (source.storedSize == 0 || source.downloaded) return "";
-        const std::string sourceVerdict =
-            CheckMember(file, archiveStart, length, fileSize, source);
+        const std::string sourceVerdict = CheckMember(file, archiveStart, length, fileSize, source);
         if (!sourceVerdict.empty()) return "its source entry's data: " + sourceVerdict;
         std::vector<uint8_t> old(plain_.begin(), plain_.begin() + source.fileSize);
         RebuiltSum rebuilt;
@@ -1163,7 +1162,7 @@ class Inspector {
     std::string partsFolder_;     // empty: the downloaded files are listed, not checked
     uint32_t codePage_;           // of the package's texts; 0 until known
     bool hasDigests_ = false;
-    bool hasUninstaller_ = false;  // the package carries an uninstaller program
+    bool hasUninstaller_ = false;               // the package carries an uninstaller program
     std::map<uint32_t, Sha256Digest> digests_;  // by archive offset
 };
 

@@ -39,10 +39,11 @@ void ListSections(const uint8_t* sections, uint32_t length, std::ostream& out) {
         const uint16_t tag = ReadU16(sections + at), flags = ReadU16(sections + at + 2);
         const uint32_t size = ReadU32(sections + at + 4);
         out << "  section at " << at << ": 0x" << std::hex << tag << std::dec << " "
-            << (tag == kSectionMadeFolders  ? "made folders"
-                : tag == kSectionLogDigest  ? "digest"
-                : tag == kSectionLogPadding ? "padding (the signature table's end)"
-                                            : SectionName(tag))
+            << (tag == kSectionMadeFolders ? "folders the installation created"
+                : tag == kSectionLogDigest ? "check value sealing the installation's sections"
+                : tag == kSectionLogPadding
+                    ? "zero bytes that keep the signature table's length a multiple of 8"
+                    : SectionName(tag))
             << ", flags " << flags << ", " << size << " bytes";
         if (tag == kChunkEnd)
             out << ((flags & kEndRecordLogComplete) ? " (log complete)" : " (log not complete)");
@@ -80,10 +81,10 @@ int InspectUninstallerLog(const uint8_t* file, uint32_t length, std::ostream& ou
     for (uint32_t i = 0; i < plan.count; ++i) {
         const RemovalItem& item = plan.items[i];
         if (item.kind == kRemoveRegistryValue)
-            out << "  registry value " << RegistryRootName(item.detail) << "\\" << Text(item.folder) << " "
-                << (item.name.length ? "'" + Text(item.name) + "'" : "(default)") << "\n";
+            out << "  value " << (item.name.length ? "'" + Text(item.name) + "'" : "(default)")
+                << " of " << RegistryRootName(item.detail) << "\\" << Text(item.folder) << "\n";
         else if (item.kind == kRemoveEmptyKey)
-            out << "  registry key " << RegistryRootName(item.detail) << "\\" << Text(item.folder)
+            out << "  key " << RegistryRootName(item.detail) << "\\" << Text(item.folder)
                 << " when empty\n";
         else if (item.kind == kRemoveIniEntry)
             out << "  INI entry [" << Text(item.name) << "] " << Text(item.extra) << " of "

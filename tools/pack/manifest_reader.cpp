@@ -846,13 +846,15 @@ class ManifestParser {
                        "destination = \"bin\\\\app.exe\" }");
             s.Finish();
             if (needsNoData)
-                t.Fail(p.where, "a patch carries data: 'patch-from' cannot go with "
-                                "log-only, stay-in-setup-folder or copy-from-setup-folder");
+                t.Fail(p.where,
+                       "a patch carries data: 'patch-from' cannot go with "
+                       "log-only, stay-in-setup-folder or copy-from-setup-folder");
             f.patchFrom = std::move(p);
         }
         if (needsNoData && (f.flags & kDownloaded))
-            t.Fail(t.TablePos(), "a downloaded file carries data: 'download' cannot go with "
-                                 "log-only, stay-in-setup-folder or copy-from-setup-folder");
+            t.Fail(t.TablePos(),
+                   "a downloaded file carries data: 'download' cannot go with "
+                   "log-only, stay-in-setup-folder or copy-from-setup-folder");
         if (f.source.empty() && !needsNoData)
             t.Fail(t.TablePos(),
                    "this [[variant.file]] needs a 'source' (only log-only, stay-in-setup-folder "
@@ -952,8 +954,9 @@ class ManifestParser {
                          .as_string()
                          ->get();
         if (excludes)
-            p.excludes = excludes->is_string() ? std::vector<std::string>{excludes->as_string()->get()}
-                                               : t.StringList(*excludes, "exclude");
+            p.excludes = excludes->is_string()
+                             ? std::vector<std::string>{excludes->as_string()->get()}
+                             : t.StringList(*excludes, "exclude");
         return p;
     }
 
@@ -969,8 +972,7 @@ class ManifestParser {
         std::replace(folder.begin(), folder.end(), '/', '\\');
         while (folder.rfind(".\\", 0) == 0) folder.erase(0, 2);
         while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-        if (!folder.empty() && folder != ".")
-            CheckRelativePath(t, *node, "'destination'", folder);
+        if (!folder.empty() && folder != ".") CheckRelativePath(t, *node, "'destination'", folder);
         return folder == "." ? "" : folder;
     }
 

@@ -74,7 +74,8 @@ Bytes ContentRange(const Content& content, uint64_t offset, size_t length) {
                      content.bytes->begin() + static_cast<ptrdiff_t>(offset + length));
     Bytes out(length);
     FILE* file = std::fopen(content.path.c_str(), "rb");
-    const bool ok = file && SeekFile(file, offset) && std::fread(out.data(), 1, length, file) == length;
+    const bool ok =
+        file && SeekFile(file, offset) && std::fread(out.data(), 1, length, file) == length;
     if (file) std::fclose(file);
     if (!ok) throw PackError("source file '" + content.path + "' cannot be read");
     return out;
@@ -142,21 +143,21 @@ class PackageAssembler {
         Bytes extension = LoadExtensionLibrary(config);
         if (!extension.empty())
             CheckChunkSize(extension.size(),
-                           Where(manifest_.extensionLibrary.where) + "the plug-in library '" +
+                           Where(manifest_.extensionLibrary.where) + "the extension library '" +
                                manifest_.extensionLibrary.path + "' with its check word");
         // Either processor's library is accepted here (a package may be built
         // without its stub); a file that is no library at all never is.
         if (!extension.empty() &&
             CheckExtensionImage(extension.data() + 4, static_cast<uint32_t>(extension.size() - 4),
                                 kPeMachineI386) == kExtensionImageDamaged)
-            throw PackError(Where(manifest_.extensionLibrary.where) + "the plug-in library '" +
+            throw PackError(Where(manifest_.extensionLibrary.where) + "the extension library '" +
                             manifest_.extensionLibrary.path +
                             "' is not a complete Windows library (DLL) for i686 or x86_64");
         Bytes extensionData;
         if (!manifest_.extensionData.empty()) {
-            extensionData = ReadReferencedFile(manifest_.extensionData, "plug-in data");
+            extensionData = ReadReferencedFile(manifest_.extensionData, "extension data");
             CheckChunkSize(extensionData.size(), Where(manifest_.extensionData.where) +
-                                                     "the plug-in data '" +
+                                                     "the extension data '" +
                                                      manifest_.extensionData.path + "'");
         }
         Bytes uninstaller;
@@ -284,9 +285,10 @@ class PackageAssembler {
         if (!any) return;
         const std::string place = Where(SourcePos{manifest_.manifestPath, 0, 0});
         if (url.empty())
-            throw PackError(place + "files are to be downloaded, so [setup] needs 'download-url' "
-                                    "(an http://, https:// or file:// location ending where "
-                                    "the part number and \".bin\" follow)");
+            throw PackError(place +
+                            "files are to be downloaded, so [setup] needs 'download-url' "
+                            "(an http://, https:// or file:// location ending where "
+                            "the part number and \".bin\" follow)");
         std::string scheme;
         for (char c : url.substr(0, url.find("://") == std::string::npos ? 0 : url.find("://") + 3))
             scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -385,7 +387,7 @@ class PackageAssembler {
     // the product name and the image, so it is stable from build to build.
     Bytes LoadExtensionLibrary(ConfigRecordInput& config) {
         if (manifest_.extensionLibrary.empty()) return {};
-        Bytes image = ReadReferencedFile(manifest_.extensionLibrary, "plug-in library");
+        Bytes image = ReadReferencedFile(manifest_.extensionLibrary, "extension library");
         const uint32_t imageSum = RotateSum(image.data(), image.size(), 0);
         const uint32_t nameSum = RotateSumString(manifest_.productName.c_str(), 0x4B455354u);
         for (size_t i = 0; i < config.extensionKey.size(); ++i) {
@@ -520,8 +522,9 @@ class PackageAssembler {
         for (size_t v = 0; v < manifest_.variants.size(); ++v)
             if (manifest_.variants[v].record.variantName == from.variant) variants.push_back(v);
         if (variants.size() != 1)
-            throw PackError(place + (variants.empty() ? "names no variant called \""
-                                                      : "is ambiguous: several variants are called \"") +
+            throw PackError(place +
+                            (variants.empty() ? "names no variant called \""
+                                              : "is ambiguous: several variants are called \"") +
                             from.variant + "\"");
         const VariantSpec& variant = manifest_.variants[variants[0]];
         auto same = [](const std::string& a, const std::string& b) {
@@ -558,8 +561,8 @@ class PackageAssembler {
             }
             return {variants[0], ListIndex(i)};
         }
-        throw PackError(place + "names no file with destination \"" + from.destination +
-                        "\" in " + VariantName(variants[0]) + " (\"" + from.variant + "\")");
+        throw PackError(place + "names no file with destination \"" + from.destination + "\" in " +
+                        VariantName(variants[0]) + " (\"" + from.variant + "\")");
     }
 
     // Builds a patch from its source entry's file to the new file; its member
@@ -613,8 +616,8 @@ class PackageAssembler {
             m.storedSize = sizes[k];
             m.stored = Bytes();
             if (m.downloaded)
-                parts_.push_back(
-                    DownloadPart{m.archiveOffset, archive.Read(offset, static_cast<size_t>(sizes[k]))});
+                parts_.push_back(DownloadPart{m.archiveOffset,
+                                              archive.Read(offset, static_cast<size_t>(sizes[k]))});
             else
                 archiveLength = offset + sizes[k];
             offset += sizes[k];

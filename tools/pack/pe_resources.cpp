@@ -165,7 +165,8 @@ class ResourceReader {
         const uint32_t length = U16(offset);
         const uint8_t* text = At(offset + 2, length * 2);
         std::u16string out;
-        for (uint32_t i = 0; i < length; ++i) out.push_back(static_cast<char16_t>(ReadU16(text + 2 * i)));
+        for (uint32_t i = 0; i < length; ++i)
+            out.push_back(static_cast<char16_t>(ReadU16(text + 2 * i)));
         return out;
     }
 
@@ -246,7 +247,9 @@ class ResourceWriter {
     }
 
   private:
-    static uint32_t DirectorySize(size_t entries) { return 16 + 8 * static_cast<uint32_t>(entries); }
+    static uint32_t DirectorySize(size_t entries) {
+        return 16 + 8 * static_cast<uint32_t>(entries);
+    }
 
     // A directory header for `keys`; returns the offset of its first entry.
     template <typename Map>
@@ -459,7 +462,8 @@ VersionContents ReadVersionContents(const Bytes& data) {
                 v.tableKey = table.key;
                 EachChild(data, table, [&](const NodeView& value) {
                     std::u16string text;
-                    for (size_t at = value.value; at + 2 <= value.value + value.valueBytes; at += 2) {
+                    for (size_t at = value.value; at + 2 <= value.value + value.valueBytes;
+                         at += 2) {
                         const char16_t c = static_cast<char16_t>(ReadU16(&data[at]));
                         if (!c) break;
                         text.push_back(c);
@@ -470,8 +474,9 @@ VersionContents ReadVersionContents(const Bytes& data) {
         } else if (block.key == u"VarFileInfo") {
             EachChild(data, block, [&](const NodeView& var) {
                 if (var.key == u"Translation" && var.valueBytes >= 4)
-                    v.translation.assign(data.begin() + static_cast<long>(var.value),
-                                         data.begin() + static_cast<long>(var.value + var.valueBytes));
+                    v.translation.assign(
+                        data.begin() + static_cast<long>(var.value),
+                        data.begin() + static_cast<long>(var.value + var.valueBytes));
             });
         }
     });
@@ -499,7 +504,7 @@ Bytes BuildVersion(VersionContents v, const ProgramIdentity& identity) {
         v.fixed.assign(52, 0);
         WriteU32(&v.fixed[0], kFixedFileInfoSignature);
         WriteU32(&v.fixed[4], 0x00010000);
-        WriteU32(&v.fixed[24], 0x3F);       // the flags mask
+        WriteU32(&v.fixed[24], 0x3F);        // the flags mask
         WriteU32(&v.fixed[32], 0x00040004);  // Windows NT, 32-bit
         WriteU32(&v.fixed[36], 1);           // an application
     }
@@ -511,9 +516,9 @@ Bytes BuildVersion(VersionContents v, const ProgramIdentity& identity) {
     WriteU32(&v.fixed[20], ls);
 
     const std::pair<const char16_t*, const std::string*> given[] = {
-        {u"CompanyName", &identity.publisher},     {u"FileDescription", &identity.description},
-        {u"FileVersion", &identity.version},       {u"LegalCopyright", &identity.copyright},
-        {u"ProductName", &identity.productName},   {u"ProductVersion", &identity.version}};
+        {u"CompanyName", &identity.publisher},   {u"FileDescription", &identity.description},
+        {u"FileVersion", &identity.version},     {u"LegalCopyright", &identity.copyright},
+        {u"ProductName", &identity.productName}, {u"ProductVersion", &identity.version}};
     // Ours of these names all go, even where the vendor gives no text, so
     // that no "Kestrel" is left where the vendor's name belongs; the others
     // (the runtime's mark) stay, and the vendor's follow them.
@@ -530,7 +535,8 @@ Bytes BuildVersion(VersionContents v, const ProgramIdentity& identity) {
         Bytes value;
         for (char16_t c : text) PutU16(value, c);
         PutU16(value, 0);
-        strings.push_back(VersionNode(key, value, true, static_cast<uint32_t>(text.size() + 1), {}));
+        strings.push_back(
+            VersionNode(key, value, true, static_cast<uint32_t>(text.size() + 1), {}));
     }
     const Bytes table = VersionNode(v.tableKey, {}, true, 0, strings);
     const Bytes stringInfo = VersionNode(u"StringFileInfo", {}, true, 0, {table});
@@ -575,8 +581,8 @@ Bytes WithResources(const Bytes& image, const std::vector<Resource>& resources) 
     bool added = false;
     if (resourceRva) {
         const int holding = SectionHolding(image, l, resourceRva);
-        if (holding < 0 || SectionOf(image, l, static_cast<uint32_t>(holding)).virtualAddress !=
-                               resourceRva)
+        if (holding < 0 ||
+            SectionOf(image, l, static_cast<uint32_t>(holding)).virtualAddress != resourceRva)
             Damaged("resources do not start a section of their own");
         index = static_cast<uint32_t>(holding);
     } else {
@@ -617,8 +623,8 @@ Bytes WithResources(const Bytes& image, const std::vector<Resource>& resources) 
     if (oldEnd > image.size()) Damaged("sections end outside the file");
     if (added) {
         const SectionView last = SectionOf(image, l, l.sectionCount - 1);
-        old.virtualAddress = AlignUp(last.virtualAddress + std::max(last.virtualSize, 1u),
-                                     l.sectionAlignment);
+        old.virtualAddress =
+            AlignUp(last.virtualAddress + std::max(last.virtualSize, 1u), l.sectionAlignment);
         old.rawOffset = AlignUp(oldEnd, l.fileAlignment);
     } else {
         old = SectionOf(image, l, index);
@@ -662,7 +668,8 @@ Bytes WithResources(const Bytes& image, const std::vector<Resource>& resources) 
     WriteU32(h + 16, newRaw);
     WriteU32(h + 20, old.rawOffset);
     WriteU32(&rebuilt[l.directories + 8 * kResourceDirectory], old.virtualAddress);
-    WriteU32(&rebuilt[l.directories + 8 * kResourceDirectory + 4], static_cast<uint32_t>(body.size()));
+    WriteU32(&rebuilt[l.directories + 8 * kResourceDirectory + 4],
+             static_cast<uint32_t>(body.size()));
     const uint32_t relocations = DirectoryRva(image, l, kRelocationDirectory);
     if (relocations && SectionHolding(image, l, relocations) > static_cast<int>(index))
         WriteU32(&rebuilt[l.directories + 8 * kRelocationDirectory],

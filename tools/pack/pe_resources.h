@@ -29,9 +29,7 @@ constexpr uint32_t kProgramManifestId = 1;
 struct ResourceKey {
     uint32_t id = 0;
     std::u16string text;
-    bool operator==(const ResourceKey& other) const {
-        return id == other.id && text == other.text;
-    }
+    bool operator==(const ResourceKey& other) const { return id == other.id && text == other.text; }
 };
 
 struct Resource {

@@ -28,9 +28,7 @@ Bytes WithIdentity(const Bytes& program, const ProgramIdentity& identity, const 
         std::vector<Resource> resources = ReadResources(program);
         SetProgramIdentity(resources, identity, images);
         return WithResources(program, resources);
-    } catch (const std::invalid_argument& error) {
-        throw PackError(what + ": " + error.what());
-    }
+    } catch (const std::invalid_argument& error) { throw PackError(what + ": " + error.what()); }
 }
 
 ProgramIdentity IdentityOf(const Manifest& manifest, const std::string& description) {

@@ -224,9 +224,11 @@ TEST_F(Inspector, AnyTruncationIsReportedAsNotComplete) {
     }
 }
 
-// The extension library as the runtime will judge it, with the hooks it exports
-// named, and the size of its data block.
-TEST_F(Inspector, ShowsTheExtensionLibrarysProcessorHooksAndData) {
+// What inspect tells of a vendor's DLL: which processor it is built for (or
+// that it is no program the installer would load), each numbered entry point
+// it offers by the name of the moment it is called at, and the size of the
+// block handed to it.
+TEST_F(Inspector, TellsADllsProcessorEntryPointsAndDataSize) {
     struct Case {
         const char* name;
         bool library, pe64;
@@ -260,8 +262,9 @@ TEST_F(Inspector, ShowsTheExtensionLibrarysProcessorHooksAndData) {
         std::string out;
         ASSERT_EQ(Inspect(package, &out), 0) << out;
         EXPECT_NE(out.find(c.shown), std::string::npos) << out;
-        EXPECT_NE(out.find("0x1446 plug-in data"), std::string::npos) << out;
-        EXPECT_NE(out.find("  data for the plug-in library, 10 bytes\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("0x1446 extension data"), std::string::npos) << out;
+        EXPECT_NE(out.find("  data for the extension library, 10 bytes\n"), std::string::npos)
+            << out;
     }
 }
 

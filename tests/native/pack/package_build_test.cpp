@@ -319,8 +319,9 @@ TEST_F(PackageBuild, AnUninstallerThatIsNoProgramIsRefused) {
     folder_.Write("uninst.exe", "MZ, and no PE header after it");
     folder_.Write("f.txt", "file");
     try {
-        Build(kHeader + "[setup]\nuninstaller = \"uninst.exe\"\n[[variant]]\n[[variant.file]]\n"
-                        "source = \"f.txt\"\n");
+        Build(kHeader +
+              "[setup]\nuninstaller = \"uninst.exe\"\n[[variant]]\n[[variant.file]]\n"
+              "source = \"f.txt\"\n");
         ADD_FAILURE() << "built";
     } catch (const kpack::PackError& error) {
         const std::string what = error.what();
@@ -380,10 +381,10 @@ source = "f.txt"
     std::vector<uint16_t> ids;
     for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
     // Only the variant that registers itself under a name gets the details.
-    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkPictureTable, kChunkVariantTexts,
-                                          kChunkFileList, kChunkUninstallData,
-                                          kChunkUninstallDetails, kChunkVariantTexts,
-                                          kChunkFileList, kChunkUninstaller}));
+    EXPECT_EQ(ids,
+              (std::vector<uint16_t>{kChunkConfig, kChunkPictureTable, kChunkVariantTexts,
+                                     kChunkFileList, kChunkUninstallData, kChunkUninstallDetails,
+                                     kChunkVariantTexts, kChunkFileList, kChunkUninstaller}));
     Bytes data = {0x3A, 0x12, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0};
     for (char c : std::string("twelve!!")) data.push_back(static_cast<uint8_t>(c));
     EXPECT_EQ(p.Find(kChunkUninstallData)->body, data);
@@ -471,7 +472,8 @@ TEST_F(PackageBuild, OutputIsTheSameWhateverTheThreadCount) {
 // is left beside the output.
 TEST_F(PackageBuild, AStreamedBuildWritesTheInMemoryBytesAndLeavesNoTempFile) {
     std::string large;
-    for (int i = 0; large.size() < 300000; ++i) large += "line " + std::to_string(i * 7919 % 1000) + "\n";
+    for (int i = 0; large.size() < 300000; ++i)
+        large += "line " + std::to_string(i * 7919 % 1000) + "\n";
     folder_.Write("large.txt", large);
     folder_.Write("copy-of-large.txt", large);
     folder_.Write("small.txt", "small file");
@@ -737,7 +739,7 @@ TEST_F(PackageBuild, ChunksOverTheSizeLimitAreRefusedByName) {
          [&](kpack::Manifest& m) {
              m.extensionLibrary = kpack::FileRef{extension, setupPlace};
          },
-         "kestrel.toml:9:15: the plug-in library '" + extension +
+         "kestrel.toml:9:15: the extension library '" + extension +
              "' with its check word is 67108865 bytes"},
     };
     for (const Case& c : cases) {

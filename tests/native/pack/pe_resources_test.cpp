@@ -47,8 +47,8 @@ kpack::ProgramIdentity Vendor() {
 
 Bytes Rewritten(const Bytes& program, const kpack::ProgramIdentity& id, const Bytes& icon) {
     std::vector<kpack::Resource> resources = kpack::ReadResources(program);
-    kpack::SetProgramIdentity(resources, id, icon.empty() ? std::vector<kpack::IconImage>{}
-                                                          : kpack::ReadIconFile(icon));
+    kpack::SetProgramIdentity(
+        resources, id, icon.empty() ? std::vector<kpack::IconImage>{} : kpack::ReadIconFile(icon));
     return kpack::WithResources(program, resources);
 }
 
@@ -84,7 +84,12 @@ TEST(PeResources, TheVendorsTextsReplaceOursAndTheRuntimesMarkStays) {
         kpack::ProgramIdentity nameOnly;
         nameOnly.productName = "Acme";
         const Bytes plain = Rewritten(
-            Aligned(MinimalPe(PeFixture{pe64, 1, 2, 0x409, true, true,
+            Aligned(MinimalPe(PeFixture{pe64,
+                                        1,
+                                        2,
+                                        0x409,
+                                        true,
+                                        true,
                                         {{"CompanyName", "Kestrel"}, {"Comments", "kept"}}})),
             nameOnly, {});
         EXPECT_EQ(kpack::ReadPeVersionString(plain, "CompanyName"), std::nullopt);
@@ -201,8 +206,8 @@ TEST(PeResources, TheRealRuntimesStayValidImages) {
                                branded.begin() + newAt));
         // The code and data before the resources are untouched.
         const uint32_t resourceAt = fileOffset(stub, ReadU32(&stub[directories + 16]));
-        EXPECT_TRUE(std::equal(stub.begin() + 0x400, stub.begin() + resourceAt,
-                               branded.begin() + 0x400));
+        EXPECT_TRUE(
+            std::equal(stub.begin() + 0x400, stub.begin() + resourceAt, branded.begin() + 0x400));
     }
     if (!checked) GTEST_SKIP() << "no Windows build of the runtime (scripts/build.sh win32 win64)";
 }

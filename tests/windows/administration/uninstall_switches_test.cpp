@@ -17,8 +17,8 @@ namespace {
 
 // A wizard package with the built-in uninstaller, installed with /Q.
 std::string InstallProduct(const char* name, const std::string& folder) {
-    const std::string product = std::string("Kestrel admin removal ") + name + " " +
-                                std::to_string(GetCurrentProcessId());
+    const std::string product =
+        std::string("Kestrel admin removal ") + name + " " + std::to_string(GetCurrentProcessId());
     const std::string setup = wintest::BuildManifestSetup(wintest::ManifestSources(name), R"(
 [product]
 name = ")" + product + R"("
@@ -45,8 +45,8 @@ TEST(UninstallerSwitches, QuietRemovalLogsEveryItemAndTheOutcome) {
     for (const std::string& line :
          {std::string("Uninstaller started: "), std::string("Windows "),
           std::string("Uninstaller's copy in the temp folder started: "),
-          "Removed " + folder + "\\data\\app.txt\r\n", std::string("Removed the product's registration"),
-          std::string("Exit code 0\r\n")})
+          "Removed " + folder + "\\data\\app.txt\r\n",
+          std::string("Removed the product's registration"), std::string("Exit code 0\r\n")})
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nlog:\n" << text;
     // The copy's part comes before the original's last line.
     EXPECT_LT(text.find("Removed the product's registration"), text.rfind("Exit code 0"));

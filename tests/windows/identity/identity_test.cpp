@@ -96,14 +96,17 @@ IconSeen IconOf(const std::string& path, WORD group) {
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return seen;
     LPSTR name = group ? MAKEINTRESOURCEA(group) : nullptr;
-    if (!name) EnumResourceNamesA(module, RT_GROUP_ICON, FirstName, reinterpret_cast<LONG_PTR>(&name));
+    if (!name)
+        EnumResourceNamesA(module, RT_GROUP_ICON, FirstName, reinterpret_cast<LONG_PTR>(&name));
     HRSRC groupResource = name ? FindResourceA(module, name, RT_GROUP_ICON) : nullptr;
     if (groupResource) {
-        const uint8_t* dir = static_cast<const uint8_t*>(LockResource(LoadResource(module, groupResource)));
+        const uint8_t* dir =
+            static_cast<const uint8_t*>(LockResource(LoadResource(module, groupResource)));
         const WORD first = ReadU16(dir + 6 + 12);
         HRSRC image = FindResourceA(module, MAKEINTRESOURCEA(first), RT_ICON);
         if (image) {
-            const uint8_t* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, image)));
+            const uint8_t* data =
+                static_cast<const uint8_t*>(LockResource(LoadResource(module, image)));
             seen.image.assign(data, data + SizeofResource(module, image));
         }
         HANDLE icon = LoadImageA(module, name, IMAGE_ICON, 16, 16, 0);
@@ -209,11 +212,11 @@ source = "app.txt"
         const char* value;
         DWORD type;
     };
-    for (const Expected& e : {Expected{"HelpLink", "https://acme.example/help", REG_SZ},
-                              Expected{"URLInfoAbout", "https://acme.example/", REG_SZ},
-                              Expected{"Comments", "Writes letters.", REG_SZ},
-                              Expected{"NoModify", "1", REG_DWORD},
-                              Expected{"NoRepair", "1", REG_DWORD}}) {
+    for (const Expected& e :
+         {Expected{"HelpLink", "https://acme.example/help", REG_SZ},
+          Expected{"URLInfoAbout", "https://acme.example/", REG_SZ},
+          Expected{"Comments", "Writes letters.", REG_SZ}, Expected{"NoModify", "1", REG_DWORD},
+          Expected{"NoRepair", "1", REG_DWORD}}) {
         DWORD type = REG_NONE;
         EXPECT_EQ(ValueOf(key, e.name, &type), e.value) << e.name;
         EXPECT_EQ(type, e.type) << e.name;
