@@ -8,6 +8,8 @@
 # reached it (without it the run ends with error 21 and installs nothing).
 # The drive type takes effect when the wineserver starts, so the test restarts
 # the shared session (before and after) and must run alone.
+# Both programs write to one /LOG= file; the test waits for the copy's last
+# line there rather than for a fixed time, and shows the log when it fails.
 # Skipped (exit 77) where Wine does not present the drive as a CD-ROM.
 #   removable-media.sh WINE_ROOT STUB_EXE FIXTURE_EXE WORK_DIR
 set -u
@@ -19,7 +21,7 @@ drives_key='HKLM\Software\Wine\Drives'
 session_manager='HKLM\System\CurrentControlSet\Control\Session Manager'
 target_windows='C:\KestrelRemovableMediaTest'
 target="$WINEPREFIX/drive_c/KestrelRemovableMediaTest"
-wait_seconds=30
+wait_seconds=120
 drive_type_cdrom=5
 
 letter=
@@ -45,6 +47,8 @@ trap cleanup EXIT
 
 rm -rf "$work" "$target" && mkdir -p "$work/cd" "$work/temp dir"
 temp_windows="Z:${work//\//\\}\\temp dir"
+log="$work/run.log"
+log_windows="Z:${work//\//\\}\\run.log"
 ln -sfn "$work/cd" "$drive"
 "$KESTREL_WINE" reg add "$drives_key" /v "$letter:" /t REG_SZ /d cdrom /f </dev/null >/dev/null 2>&1
 restart_session
@@ -60,15 +64,16 @@ fi
 
 # TMP and TEMP are set inside the Windows process: Wine does not take them
 # from the Linux environment.
-"$KESTREL_WINE" cmd /c "set TMP=$temp_windows&& set TEMP=$temp_windows&& ${root}setup.exe /R" \
+"$KESTREL_WINE" cmd /c "set TMP=$temp_windows&& set TEMP=$temp_windows&& ${root}setup.exe /R /LOG=$log_windows" \
     </dev/null >"$work/setup.out" 2>&1
 code=$?
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 [ $code -eq 0 ] || fail "the installer on the CD-ROM exited with $code, expected 0"
 
+# The original ends its log with one exit line and the copy with another.
 for _ in $(seq 1 $((wait_seconds * 10))); do
-    [ -f "$target/data.txt" ] && break
+    [ "$(grep -c 'Exit code' "$log" 2>/dev/null)" -ge 2 ] && break
     sleep 0.1
 done
 copies=$(ls "$work/temp dir")
@@ -86,5 +91,12 @@ grep -qx 'installed from the CD-ROM' "$target/data.txt" 2>/dev/null ||
     </dev/null >"$work/pending.out" 2>&1
 grep -qiF 'temp dir\_inst1.exe' "$work/pending.out" ||
     fail "the copy did not schedule its own deletion: $(cat "$work/pending.out")"
-[ $status -eq 0 ] && echo "ok: installed from the CD-ROM by the temp copy, with /R"
+if [ $status -eq 0 ]; then
+    echo "ok: installed from the CD-ROM by the temp copy, with /R"
+else
+    echo "--- the installer's output:"; cat "$work/setup.out"
+    echo "--- the log of both runs:"; cat "$log" 2>/dev/null
+    echo "--- the Windows processes:"
+    "$KESTREL_WINE" tasklist </dev/null 2>/dev/null | tr -d '\r' | grep -iv 'tasklist\|conhost'
+fi
 exit $status
