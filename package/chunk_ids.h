@@ -51,6 +51,11 @@ enum ChunkId : uint16_t {
     // The SHA-256 of every part file fetched at install time (part_digests.h),
     // one per package; a reader that does not know it passes it over.
     kChunkPartDigests = 0x1448,
+    // Larger copies of the wizard's pictures, for displays above the
+    // package's own DPI: a picture table (picture_table.h) whose picture n is
+    // the copy of picture n of 0x1436 at twice its width and height, offset 0
+    // where a picture has none. A reader that does not know it passes it over.
+    kChunkLargePictureTable = 0x1449,
     kChunkEnd = 0x7F7F,
 };
 

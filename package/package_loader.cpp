@@ -149,6 +149,8 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         return read && PrepareConfig(&g_package.config, g_runState.forceWizard, &g_runState.silent);
     }
     case kChunkPictureTable: return continuation || Keep(walk, header, &g_package.pictureTable);
+    case kChunkLargePictureTable:
+        return continuation || Keep(walk, header, &g_package.largePictureTable);
     case kChunkTitleText:
         if (!Keep(walk, header, &g_package.titleText)) return false;
         // The title is drawn as a string: make sure it ends inside its block.
@@ -334,6 +336,7 @@ void ReleasePackage() {
     p.extensionImage = nullptr;
     p.extensionImageLength = 0;
     FreeKept(&p.pictureTable);
+    FreeKept(&p.largePictureTable);
     FreeKept(&p.backgroundPicture);
     FreeKept(&p.uninstaller);
     FreeKept(&p.titleStyle);

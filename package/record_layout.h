@@ -46,6 +46,9 @@ enum ConfigFlag : uint32_t {
     // Installed for the user who runs it, without administrator rights: the
     // user's own programs folder, uninstall list, Start menu and RunOnce.
     kPerUserInstall = 0x10000,
+    // Every size in pixels was laid out for 120 DPI rather than 96; a display
+    // of more DPI than that scales the wizard from 120.
+    kDesignedFor120Dpi = 0x20000,
 };
 
 enum BarFlag : uint32_t { kBarEtchedLine = 0x1, kBarKeepVisualStyles = 0x2 };

@@ -30,6 +30,7 @@ enum : uint16_t { kNoPreviewPage = 0xFFFF };
 struct SetupPackage {
     SetupConfig config;
     Block pictureTable;
+    Block largePictureTable;  // 0x1449; empty when the package has none
     Block backgroundPicture;
     Block titleText;
     Block titleStyle;
