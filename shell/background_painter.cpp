@@ -7,6 +7,7 @@
 #include "package/title_style.h"
 #include "shell/background_fill.h"
 #include "shell/picture_placement.h"
+#include "wizard/display_scale.h"
 #include "wizard/band_painting.h"
 
 namespace {
@@ -96,19 +97,7 @@ void DrawBackgroundPicture(HDC dc, const PictureView& picture, const RECT& clien
         for (int32_t y = 0; y < bottom; y += h)
             for (int32_t x = 0; x < right; x += w) DrawPicture(dc, picture, x, y, w, h);
         return;
-    case kFitStretch: {
-        if (right == w && bottom == h) {
-            DrawPicture(dc, picture, 0, 0, w, h);
-            return;
-        }
-        // Halftone scaling needs the brush origin at the corner.
-        int previousMode = SetStretchBltMode(dc, HALFTONE);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        DrawPicture(dc, picture, 0, 0, right, bottom);
-        SetStretchBltMode(dc, previousMode);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        return;
-    }
+    case kFitStretch: DrawPictureSmoothly(dc, picture, 0, 0, right, bottom); return;
     case kFitPlace: {
         int32_t x, y;
         PlacedPictureOrigin(configFlags, right, bottom, w, h, &x, &y);
@@ -123,18 +112,20 @@ void DrawBackgroundTitle(HDC dc, const char* text, const uint8_t* style) {
     LOGFONTA font;
     memcpy(&font, style + title_style_layout::font, sizeof font);
     font.lfFaceName[LF_FACESIZE - 1] = '\0';  // a damaged name must not run past the record
+    font.lfHeight = ScaleToDisplay(font.lfHeight);
+    font.lfWidth = ScaleToDisplay(font.lfWidth);
     HFONT created = CreateFontIndirectA(&font);
     HGDIOBJ previousFont = created ? SelectObject(dc, created) : nullptr;
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     UINT format = DT_NOPREFIX | DT_NOCLIP;
     if (ReadU32(style + title_style_layout::alignment) != 0) format |= DT_RIGHT;
-    RECT area = {kShadowInset, kShadowInset, GetSystemMetrics(SM_CXSCREEN) - kShadowInset,
-                 GetSystemMetrics(SM_CYSCREEN) - kShadowInset};
+    const int shadowInset = ScaleToDisplay(kShadowInset);
+    RECT area = {shadowInset, shadowInset, GetSystemMetrics(SM_CXSCREEN) - shadowInset,
+                 GetSystemMetrics(SM_CYSCREEN) - shadowInset};
     const COLORREF previousColour =
         SetTextColor(dc, ReadU32(style + title_style_layout::shadowColour));
     DrawTextA(dc, text, -1, &area, format);
-    area.left = kTextInset;
-    area.top = kTextInset;
+    area.left = area.top = ScaleToDisplay(kTextInset);
     SetTextColor(dc, ReadU32(style + title_style_layout::textColour));
     DrawTextA(dc, text, -1, &area, format);
     SetTextColor(dc, previousColour);

@@ -8,6 +8,7 @@
 #include "shell/background_painter.h"
 #include "shell/main_window.h"
 #include "wizard/frame_window.h"
+#include "wizard/page_default.h"
 #include "wizard/wizard_state.h"
 
 namespace {
@@ -65,8 +66,8 @@ unsigned short RegisterMainClass() {
 bool CreateMainWindow() {
     RunState& run = g_runState;
     const SetupConfig& config = g_package.config;
-    const int width = ConfigI32(config, config_layout::clientWidth);
-    const int height = ConfigI32(config, config_layout::clientHeight);
+    const int width = FrameClientWidth();
+    const int height = FrameClientHeight();
     DWORD style;
     RECT r;
     if (!(ConfigFlags(config) & kFullScreen)) {

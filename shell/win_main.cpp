@@ -26,6 +26,7 @@
 #include "shell/run_log.h"
 #include "shell/runtime_init.h"
 #include "shell/unattended_interface.h"
+#include "wizard/display_scale.h"
 #include "wizard/message_pump.h"
 #include "wizard/restart_question.h"
 #include "wizard/run_wizard.h"
@@ -112,6 +113,7 @@ bool InstallAndFinish(int showCommand, bool packageLoaded) {
         if (!(ConfigU32(g_package.config, config_layout::barFlags) & kBarKeepVisualStyles) &&
             run.setThemeAppProperties)
             run.setThemeAppProperties(1);  // STAP_ALLOW_NONCLIENT
+        MeasureDisplayScale(ConfigFlags(g_package.config));
         if (!CreateMainWindow()) return false;
         if (!StartExtensionLibrary()) {
             DestroyWindow(run.mainWindow);

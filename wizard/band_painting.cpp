@@ -4,6 +4,7 @@
 #include "package/record_layout.h"
 #include "package/setup_config.h"
 #include "package/setup_package.h"
+#include "wizard/display_scale.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ void FillBar(HDC dc, const PixelRect& bar, COLORREF colour) {
     SetBkColor(dc, previous);
 }
 
-// The picture a page field names; false for none.
-bool PagePicture(const uint8_t* page, uint32_t field, PictureView* picture) {
-    return FindTablePicture(g_package.pictureTable.data, g_package.pictureTable.length,
-                            ReadI32(page + field), picture);
-}
 
 // On displays of 256 colours or fewer an 8-bit picture brings its own palette and
 // fewer bits make do with the halftone one; deeper pictures and displays need none.
@@ -60,9 +56,9 @@ void PaintPageBand(HDC dc, const RECT& client, const uint8_t* page, const PageBa
     const uint32_t flags = ReadU32(page + page_layout::flags);
     const PixelRect area = PixelsOf(client);
     const PixelRect line = band.lineRect(area);
-    PictureView picture;
+    ShownPicture picture;
     PixelRect placed = {};
-    const bool hasPicture = PagePicture(page, band.pictureField, &picture);
+    const bool hasPicture = FindBandPicture(ReadI32(page + band.pictureField), &picture);
     if (hasPicture)
         placed = band.pictureRect(flags, area.right - area.left, area.bottom - area.top,
                                   picture.width, picture.height);
@@ -75,12 +71,41 @@ void PaintPageBand(HDC dc, const RECT& client, const uint8_t* page, const PageBa
 
 int DisplayBitsPerPixel(HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES); }
 
+bool FindBandPicture(int32_t index, ShownPicture* picture) {
+    if (!FindTablePicture(g_package.pictureTable.data, g_package.pictureTable.length, index,
+                          &picture->view))
+        return false;
+    picture->width = ScaleToDisplay(picture->view.width);
+    picture->height = ScaleToDisplay(picture->view.height);
+    // The larger copy is worth its drawing only where it brings more pixels.
+    PictureView large;
+    if (picture->width > picture->view.width &&
+        FindTablePicture(g_package.largePictureTable.data, g_package.largePictureTable.length,
+                         index, &large))
+        picture->view = large;
+    return true;
+}
+
 void DrawPicture(HDC dc, const PictureView& picture, int x, int y, int w, int h) {
     StretchDIBits(dc, x, y, w, h, 0, 0, picture.width, picture.height, picture.bits,
                   reinterpret_cast<const BITMAPINFO*>(picture.header), DIB_RGB_COLORS, SRCCOPY);
 }
 
-void DrawBandDecor(HDC dc, const PictureView* picture, const PixelRect& pictureRect,
+void DrawPictureSmoothly(HDC dc, const PictureView& picture, int x, int y, int w, int h) {
+    if (w == picture.width && h == picture.height) {
+        DrawPicture(dc, picture, x, y, w, h);
+        return;
+    }
+    // Halftone scaling needs the brush origin at the corner.
+    POINT origin;
+    const int previousMode = SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, &origin);
+    DrawPicture(dc, picture, x, y, w, h);
+    SetStretchBltMode(dc, previousMode);
+    SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
+void DrawBandDecor(HDC dc, const ShownPicture* picture, const PixelRect& pictureRect,
                    const PixelRect* line, COLORREF bandColour, bool framed) {
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
     if (bandColour != static_cast<COLORREF>(kSystemColour)) {
@@ -89,13 +114,13 @@ void DrawBandDecor(HDC dc, const PictureView* picture, const PixelRect& pictureR
     }
     HPALETTE palette = nullptr, previous = nullptr;
     if (picture) {
-        palette = BandPalette(dc, *picture);
+        palette = BandPalette(dc, picture->view);
         if (palette) {
             previous = SelectPalette(dc, palette, FALSE);
             RealizePalette(dc);
         }
-        DrawPicture(dc, *picture, pictureRect.left, pictureRect.top, picture->width,
-                    picture->height);
+        DrawPictureSmoothly(dc, picture->view, pictureRect.left, pictureRect.top,
+                            picture->width, picture->height);
         if (framed) {
             PixelRect dark[2], bright[2];
             SunkenFrameBars(pictureRect, dark, bright);

@@ -16,16 +16,31 @@ void PaintHeaderBand(HDC dc, const RECT& client, const uint8_t* page);
 void PaintSidePanel(HDC dc, const RECT& client, const uint8_t* page);
 void PaintButtonBar(HDC dc, const RECT& client);
 
-// Draws `picture` (or none) unscaled at the top-left corner of `pictureRect`,
-// with a sunken frame inside that rectangle when `framed`, and the etched line
-// `line` (or none). The shades come from `bandColour`: the system's button
-// shadow and highlight for kSystemColour, else half its brightness and white.
-void DrawBandDecor(HDC dc, const PictureView* picture, const PixelRect& pictureRect,
+// A picture as a band shows it: `view` drawn at width x height, which differ
+// from the view's own size on a scaled display (wizard/display_scale.h).
+struct ShownPicture {
+    PictureView view;
+    int32_t width, height;
+};
+
+// The band picture a page field names, at the display's scale: its larger
+// copy when the package has one and the display is scaled. False for none.
+bool FindBandPicture(int32_t index, ShownPicture* picture);
+
+// Draws `picture` (or none) at the top-left corner of `pictureRect`, with a
+// sunken frame inside that rectangle when `framed`, and the etched line `line`
+// (or none). The shades come from `bandColour`: the system's button shadow and
+// highlight for kSystemColour, else half its brightness and white.
+void DrawBandDecor(HDC dc, const ShownPicture* picture, const PixelRect& pictureRect,
                    const PixelRect* line, COLORREF bandColour, bool framed);
 
 // Draws the whole of `picture` into the rectangle (x, y, w, h), scaled when the
 // sizes differ, with the device context's stretch mode.
 void DrawPicture(HDC dc, const PictureView& picture, int x, int y, int w, int h);
+
+// The same, smoothed (halftone) when the sizes differ, the device context left
+// as it was.
+void DrawPictureSmoothly(HDC dc, const PictureView& picture, int x, int y, int w, int h);
 
 // A logical palette for an 8-bit picture (a header accepted by the picture
 // views, so that its colour table is known to be whole); null for other bit

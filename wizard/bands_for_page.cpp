@@ -28,7 +28,7 @@ void SetTitles(HWND band) {
 void ShowHeader(HWND band, const WizardPage* page, int32_t side) {
     DeleteBrush(&g_wizard.headerBrush);
     ClearChildren(band);
-    const int32_t height = page ? PageValue(page, page_layout::headerHeight) : 0;
+    const int32_t height = PageHeaderHeight(page);
     if (height == 0) {
         ShowWindow(band, SW_HIDE);
         return;
@@ -59,7 +59,7 @@ void ShowSide(HWND panel, const WizardPage* page, int32_t side) {
 }  // namespace
 
 void ShowBandsForPage(const WizardPage* page) {
-    const int32_t side = page ? PageValue(page, page_layout::sideWidth) : 0;
+    const int32_t side = PageSideWidth(page);
     if (g_wizard.headerBand) ShowHeader(g_wizard.headerBand, page, side);
     if (g_wizard.sidePanel) ShowSide(g_wizard.sidePanel, page, side);
     HWND bands[] = {g_wizard.headerBand, g_wizard.sidePanel};

@@ -5,6 +5,7 @@
 #include "resources/resource_ids.h"
 #include "wizard/band_windows.h"
 #include "wizard/button_bar.h"
+#include "wizard/display_scale.h"
 #include "wizard/markup_text.h"
 #include "wizard/page_default.h"
 #include "wizard/wizard_state.h"
@@ -40,10 +41,13 @@ void PlaceFrame(HWND frame) {
 }
 
 // The font's face name may fill its 32 bytes without an end; it is cut to 31.
+// Its size is in the layout's pixels, like every other.
 HFONT CreateWizardFont() {
     LOGFONTA font;
     CopyMemory(&font, g_package.config.record + config_layout::wizardFont, sizeof font);
     font.lfFaceName[LF_FACESIZE - 1] = 0;
+    font.lfHeight = ScaleToDisplay(font.lfHeight);
+    font.lfWidth = ScaleToDisplay(font.lfWidth);
     return CreateFontIndirectA(&font);
 }
 

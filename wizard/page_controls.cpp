@@ -3,6 +3,7 @@
 #include <richedit.h>
 
 #include "base/run_state.h"
+#include "wizard/display_scale.h"
 #include "wizard/wizard_state.h"
 
 namespace {
@@ -62,6 +63,10 @@ void PrepareRichText(HWND control, bool isBox, int32_t background, int32_t box) 
     SendMessageA(control, EM_SETEVENTMASK, 0, mask);
 }
 
+int ScaledControlValue(const PageControl* record, uint32_t field) {
+    return ScaleToDisplay(static_cast<int32_t>(ControlValue(record, field)));
+}
+
 }  // namespace
 
 void CreatePageControls(HWND parent, uint32_t count, const PageControl* records, int32_t background,
@@ -71,10 +76,10 @@ void CreatePageControls(HWND parent, uint32_t count, const PageControl* records,
         const uint16_t kind = ControlKindOf(record);
         const char* windowClass = ControlClass(kind);
         if (!windowClass) continue;
-        const int left = static_cast<int>(ControlValue(record, control_layout::left));
-        const int top = static_cast<int>(ControlValue(record, control_layout::top));
-        const int right = static_cast<int>(ControlValue(record, control_layout::right));
-        const int bottom = static_cast<int>(ControlValue(record, control_layout::bottom));
+        const int left = ScaledControlValue(record, control_layout::left);
+        const int top = ScaledControlValue(record, control_layout::top);
+        const int right = ScaledControlValue(record, control_layout::right);
+        const int bottom = ScaledControlValue(record, control_layout::bottom);
         HWND control = CreateWindowExA(
             ControlValue(record, control_layout::exStyle), windowClass, "",
             ControlValue(record, control_layout::style), left, top, right - left, bottom - top,

@@ -3,6 +3,7 @@
 #include "base/run_state.h"
 #include "package/setup_package.h"
 #include "wizard/colour_rules.h"
+#include "wizard/display_scale.h"
 #include "wizard/markup_text.h"
 #include "wizard/page_controls.h"
 #include "wizard/window_ids.h"
@@ -13,9 +14,25 @@ const WizardPage* CurrentPageRecord() {
     return ConfigPage(g_package.config, static_cast<uint32_t>(g_wizard.currentPageType));
 }
 
-int32_t FrameClientWidth() { return ConfigI32(g_package.config, config_layout::clientWidth); }
-int32_t FrameClientHeight() { return ConfigI32(g_package.config, config_layout::clientHeight); }
-int32_t ButtonBarHeight() { return ConfigI32(g_package.config, config_layout::barHeight); }
+namespace {
+
+int32_t ScaledConfigValue(uint32_t field) {
+    return ScaleToDisplay(ConfigI32(g_package.config, field));
+}
+
+int32_t ScaledPageValue(const WizardPage* page, uint32_t field) {
+    return page ? ScaleToDisplay(PageValue(page, field)) : 0;
+}
+
+}  // namespace
+
+int32_t FrameClientWidth() { return ScaledConfigValue(config_layout::clientWidth); }
+int32_t FrameClientHeight() { return ScaledConfigValue(config_layout::clientHeight); }
+int32_t ButtonBarHeight() { return ScaledConfigValue(config_layout::barHeight); }
+int32_t PageSideWidth(const WizardPage* page) { return ScaledPageValue(page, page_layout::sideWidth); }
+int32_t PageHeaderHeight(const WizardPage* page) {
+    return ScaledPageValue(page, page_layout::headerHeight);
+}
 
 namespace {
 
@@ -29,8 +46,8 @@ BOOL InitialisePage(HWND page, const WizardPage* record) {
     ReplaceBrush(&g_wizard.boxBrush, box, COLOR_WINDOW);
     if (PageControlCount(record))
         CreatePageControls(page, PageControlCount(record), PageControls(record), colour, box);
-    const int32_t side = PageValue(record, page_layout::sideWidth);
-    const int32_t header = PageValue(record, page_layout::headerHeight);
+    const int32_t side = PageSideWidth(record);
+    const int32_t header = PageHeaderHeight(record);
     SetWindowPos(page, nullptr, side, header, FrameClientWidth() - side,
                  FrameClientHeight() - ButtonBarHeight() - header, SWP_NOZORDER);
     return TRUE;

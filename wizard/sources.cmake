@@ -5,6 +5,7 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   wizard/link_registry.cpp)
 list(APPEND KESTREL_RUNTIME_SOURCES
   wizard/wizard_state.cpp
+  wizard/display_scale.cpp
   wizard/run_wizard.cpp
   wizard/message_pump.cpp
   wizard/installer_message.cpp

@@ -4,6 +4,8 @@
 # start: creates the prefix once, starts a persistent wineserver and an Xvfb
 # display, all with their standard streams detached, so that no reader of our
 # own output waits for them. stop: ends that prefix's processes and the display.
+# KESTREL_SCREEN sets the display's size when the session starts it (default
+# 1024x768x24): a wizard at 192 DPI needs a larger one.
 set -u
 action=$1
 export KESTREL_WINE_ROOT=$2
@@ -19,7 +21,7 @@ start_display() {
     local n
     for n in $(seq 91 140); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
+        setsid Xvfb ":$n" -screen 0 "${KESTREL_SCREEN:-1024x768x24}" -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
         local pid=$!
         for _ in $(seq 1 50); do
             [ -e "/tmp/.X11-unix/X$n" ] && break

@@ -154,13 +154,13 @@ TEST(BackgroundPicture, StretchesOverTheClientAndWinsOverPlacing) {
         EXPECT_EQ(canvas.At(37, y), kBlue) << y;
     }
     EXPECT_EQ(canvas.Find(kBlank), (Box{0, 0, 0, 0}));
-    // Scaled: halftone for the drawing, the mode put back and the brush origin
-    // left at the corner.
+    // Scaled: halftone for the drawing, the mode and the brush origin (which
+    // halftone moves to the corner) put back.
     EXPECT_EQ(GetStretchBltMode(canvas.Dc()), COLORONCOLOR);
     POINT origin;
     GetBrushOrgEx(canvas.Dc(), &origin);
-    EXPECT_EQ(origin.x, 0);
-    EXPECT_EQ(origin.y, 0);
+    EXPECT_EQ(origin.x, 3);
+    EXPECT_EQ(origin.y, 3);
 }
 
 TEST(BackgroundPicture, StretchedToItsOwnSizeLeavesTheDeviceContextAlone) {
