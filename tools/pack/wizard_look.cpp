@@ -222,6 +222,9 @@ class LookBuilder {
         config_.clientWidth = ScaleToDpi(config_.clientWidth, dpi_);
         config_.clientHeight = ScaleToDpi(config_.clientHeight, dpi_);
         config_.barHeight = ScaleToDpi(config_.barHeight, dpi_);
+        // The installer scales from the layout's DPI to the display's, so it
+        // must know which one the sizes were laid out for.
+        if (dpi_ == 120) config_.configFlags |= kDesignedFor120Dpi;
         // Points are exact at any dpi; a pixel height is scaled like every size.
         config_.font.height = look_.fontPoints > 0 ? -((look_.fontPoints * dpi_ + 36) / 72)
                                                    : ScaleToDpi(config_.font.height, dpi_);

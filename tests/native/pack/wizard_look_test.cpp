@@ -63,6 +63,7 @@ struct Page {
 };
 
 struct Config {
+    uint32_t flags;
     int32_t width, height, barHeight, fontHeight;
     std::string face;
     std::vector<Control> bar;
@@ -72,6 +73,7 @@ struct Config {
 Config ReadConfig(const Bytes& r) {
     namespace L = config_layout;
     Config c;
+    c.flags = ReadU32(&r.at(L::configFlags));
     c.width = ReadI32(&r.at(L::clientWidth));
     c.height = ReadI32(&r.at(L::clientHeight));
     c.barHeight = ReadI32(&r.at(L::barHeight));
@@ -478,6 +480,22 @@ TEST_F(WizardLook, WrongLookKeysAndPicturesAreOneLineErrorsNamingThem) {
         const std::string message = ErrorOf(c.text);
         EXPECT_NE(message.find(c.says), std::string::npos) << c.text << "\n=> " << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
+
+// ---- Layout DPI ----
+
+TEST_F(WizardLook, OnlyTheDpi120LayoutIsMarkedAsLaidOutFor120Dpi) {
+    folder_.Write("info.txt", "text");
+    struct Case {
+        const char* window;
+        bool marked;
+    } cases[] = {
+        {"", false}, {"[setup.window]\ndpi = 96\n", false}, {"[setup.window]\ndpi = 120\n", true}};
+    for (const Case& c : cases) {
+        const Config config = Build(std::string("[product]\nname = \"Look\"\n") + c.window +
+                                    "[[variant]]\n[[variant.file]]\nsource = \"info.txt\"\n");
+        EXPECT_EQ((config.flags & kDesignedFor120Dpi) != 0, c.marked) << c.window;
     }
 }
 
