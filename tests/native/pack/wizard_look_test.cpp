@@ -19,6 +19,7 @@
 #include "package/record_layout.h"
 #include "tests/native/pack/package_reader.h"
 #include "tests/native/pack/test_folder.h"
+#include "tests/support/picture_bytes.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/pack_error.h"
@@ -809,6 +810,75 @@ source = "info.txt"
          })
         EXPECT_NE(text.find(expected), std::string::npos) << "missing: " << expected << "\n"
                                                           << text;
+}
+
+// The package with its table of larger copies replaced by `copies`: the
+// chunk stream is rewritten around it, the archive stays as it is.
+Bytes WithCopyTable(const Bytes& package, const Bytes& copies) {
+    size_t at = 1026;  // the chunk stream after the marker at 1020
+    while (ReadU16(&package.at(at)) != kChunkLargePictureTable)
+        at += 8 + ReadU32(&package.at(at + 4));
+    Bytes out(package.begin(), package.begin() + at);
+    kpack::AppendChunk(out, kChunkLargePictureTable, 0, copies);
+    out.insert(out.end(), package.begin() + at + 8 + ReadU32(&package.at(at + 4)), package.end());
+    return out;
+}
+
+TEST_F(WizardLook, InspectListsWhichPicturesHaveALargerCopyAndChecksTheirSizes) {
+    folder_.Write("info.txt", "text");
+    folder_.WriteBytes("logo.png", Png(24, 20));
+    const Bytes package =
+        kpack::PackageFileBytes(kpack::BuildPackage(kpack::ParseManifest(R"(
+[product]
+name = "Look"
+[build]
+chunk-compression = "none"
+[setup.window]
+dpi = 120
+[setup.page-style]
+header-picture = "logo.png"
+[[variant]]
+pages = ["welcome", "progress"]
+[[variant.file]]
+source = "info.txt"
+)",
+                                                                         folder_.path())));
+    std::ostringstream out;
+    EXPECT_EQ(kpack::InspectPackage(folder_.WriteBytes("look.pkg", package), out), 0) << out.str();
+    // Picture 1 is the drawn side picture (205 x 392 at 120 DPI), 2 the logo.
+    for (const char* expected : {
+             "flags: designed-for-120-dpi\n",
+             "picture 1 at 12: 205 x 392, 24 bits, ",
+             "0x1449 larger picture copies, flags 0x0, stored ",
+             "larger picture copies, drawn on displays of more DPI than the layout's: 1 entries\n"
+             "    picture 1: copy at 8: 410 x 784, 24 bits, ",
+         })
+        EXPECT_NE(out.str().find(expected), std::string::npos) << "missing: " << expected << "\n"
+                                                               << out.str();
+    EXPECT_EQ(out.str().find("picture 2: copy"), std::string::npos) << "the logo has none";
+
+    struct Case {
+        const char* name;
+        Bytes copies;
+        const char* says;
+    } cases[] = {
+        {"a copy of another size", picture::PictureTable({picture::SolidDib(410, 783, 0)}),
+         "DAMAGED: the copy of picture 1 is 410 x 783, not twice its 205 x 392"},
+        {"a copy without its picture", picture::PictureTable({{}, {}, picture::SolidDib(2, 2, 0)}),
+         "    picture 1: no copy\n    picture 2: no copy\n    picture 3: copy at 16: 2 x 2"},
+        {"a copy without its picture", picture::PictureTable({{}, {}, picture::SolidDib(2, 2, 0)}),
+         "DAMAGED: the copy of picture 3 has no picture 3 in the picture table"},
+        {"a copy past the table's end", Bytes{1, 0, 0, 0, 40, 0, 0, 0},
+         "DAMAGED: picture 1: it lies outside the table"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream damaged;
+        EXPECT_EQ(kpack::InspectPackage(
+                      folder_.WriteBytes("damaged.pkg", WithCopyTable(package, c.copies)), damaged),
+                  1)
+            << c.name;
+        EXPECT_NE(damaged.str().find(c.says), std::string::npos) << c.name << "\n" << damaged.str();
+    }
 }
 
 TEST_F(WizardLook, InspectReportsAPictureTableThatPointsPastItsEnd) {
