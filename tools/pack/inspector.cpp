@@ -143,6 +143,7 @@ const char* ChunkName(uint16_t id) {
     switch (id) {
     case kChunkConfig: return "configuration";
     case kChunkPictureTable: return "picture table";
+    case kChunkLargePictureTable: return "larger picture copies";
     case kChunkBackgroundPicture: return "background picture";
     case kChunkTitleText: return "title text";
     case kChunkExtensionImage: return "extension library";
@@ -478,6 +479,7 @@ class Inspector {
                 Problem(kUninstallerNotAProgram);
             break;
         case kChunkPictureTable: PictureTable(r); break;
+        case kChunkLargePictureTable: LargePictureTable(r); break;
         case kChunkScreenSizes: ScreenSizes(r); break;
         case kChunkBackgroundPicture: BackgroundPicture(r); break;
         case kChunkTitleText: out_ << "  title: " << Shown(r.String(0)) << "\n"; break;
@@ -679,24 +681,71 @@ class Inspector {
                  << ControlLine(page.Sub(page.U32(P::headerControls) + 32u * i, 32)) << "\n";
     }
 
-    // u32 n, n offsets from the start of the chunk, each a packed DIB that
-    // ends where the next begins (the last at the end of the chunk).
-    void PictureTable(const RecordView& r) {
+    // A picture table: u32 n, n offsets from the start of the chunk (0 for no
+    // picture), each to a packed DIB. Calls `each` with the number (from 1),
+    // offset and DibLine of every entry that has a picture.
+    template <typename Each>
+    static void TableEntries(const RecordView& r, const std::string& what, Each each) {
         const uint32_t count = r.U32(0);
         if (count > (r.size() - 4) / 4)
-            throw Damaged("a picture table of " + std::to_string(count) + " pictures in " +
+            throw Damaged("a " + what + " of " + std::to_string(count) + " pictures in " +
                           std::to_string(r.size()) + " bytes");
-        out_ << "  picture table: " << count << " pictures\n";
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t at = r.U32(4 + 4 * k);
+            if (at == 0) {
+                each(k + 1, at, std::string());
+                continue;
+            }
             const std::string name = "picture " + std::to_string(k + 1);
-            std::string line = "none";
-            if (at != 0) try {
-                    if (at >= r.size()) throw Damaged("it lies outside the table");
-                    line = DibLine(r.Sub(at, r.size() - at));
-                } catch (const Damaged& error) { throw Damaged(name + ": " + error.what()); }
-            out_ << "    " << name << " at " << at << ": " << line << "\n";
+            std::string line;
+            try {
+                if (at >= r.size()) throw Damaged("it lies outside the table");
+                line = DibLine(r.Sub(at, r.size() - at));
+            } catch (const Damaged& error) { throw Damaged(name + ": " + error.what()); }
+            each(k + 1, at, line);
         }
+    }
+
+    void PictureTable(const RecordView& r) {
+        out_ << "  picture table: " << r.U32(0) << " pictures\n";
+        pictureSizes_.clear();
+        TableEntries(r, "picture table", [&](uint32_t n, uint32_t at, const std::string& line) {
+            out_ << "    picture " << n << " at " << at << ": " << (at ? line : "none") << "\n";
+            pictureSizes_.emplace_back(at ? r.I32(at + 4) : 0, at ? std::abs(r.I32(at + 8)) : 0);
+        });
+    }
+
+    // Copy n belongs to picture n of the picture table, which comes before it
+    // in the package. Faults are told after the listing.
+    void LargePictureTable(const RecordView& r) {
+        out_ << "  larger picture copies, drawn on displays of more DPI than the layout's: "
+             << r.U32(0) << " entries\n";
+        std::vector<std::string> faults;
+        TableEntries(r, "table of larger picture copies",
+                     [&](uint32_t n, uint32_t at, const std::string& line) {
+                         if (!at) {
+                             out_ << "    picture " << n << ": no copy\n";
+                             return;
+                         }
+                         out_ << "    picture " << n << ": copy at " << at << ": " << line << "\n";
+                         const std::string fault =
+                             CopyFault(n, r.I32(at + 4), std::abs(r.I32(at + 8)));
+                         if (!fault.empty()) faults.push_back(fault);
+                     });
+        for (const std::string& fault : faults) Problem(fault);
+    }
+
+    // The installer draws copy n in picture n's place: a copy without its
+    // picture, or of another size than twice the picture's, is a fault.
+    std::string CopyFault(uint32_t n, int32_t width, int32_t height) const {
+        const std::string copy = "the copy of picture " + std::to_string(n);
+        if (n > pictureSizes_.size() || pictureSizes_[n - 1].first == 0)
+            return copy + " has no picture " + std::to_string(n) + " in the picture table";
+        const auto [pictureWidth, pictureHeight] = pictureSizes_[n - 1];
+        if (width == 2 * pictureWidth && height == 2 * pictureHeight) return "";
+        return copy + " is " + std::to_string(width) + " x " + std::to_string(height) +
+               ", not twice its " + std::to_string(pictureWidth) + " x " +
+               std::to_string(pictureHeight);
     }
 
     void ScreenSizes(const RecordView& r) {
@@ -1157,6 +1206,9 @@ class Inspector {
     bool damaged_ = false;
     int variant_ = -1;
     int backgrounds_ = 0;
+    // Width and height of each picture of the picture table (0 x 0 for none),
+    // which the larger copies are checked against.
+    std::vector<std::pair<int32_t, int32_t>> pictureSizes_;
     std::vector<std::vector<EntrySummary>> entries_;
     std::vector<uint8_t> plain_;  // the last member decoded
     std::string partsFolder_;     // empty: the downloaded files are listed, not checked

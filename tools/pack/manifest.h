@@ -87,6 +87,10 @@ enum class PictureSource { kLook, kNone, kFile };
 struct PictureRef {
     PictureSource source = PictureSource::kLook;
     FileRef file;
+    // The same picture at exactly twice its width and height, which the
+    // installer draws from on displays of more DPI than the layout's; empty:
+    // none, the picture itself is scaled there.
+    FileRef largeFile;
 };
 
 // One [[...control]] table: changes the control with its id, adds one when the

@@ -605,13 +605,24 @@ class ManifestParser {
         t.Finish();
     }
 
-    // "none", or the path of a picture file.
+    // "none", the path of a picture file, or a list of two: the picture and
+    // its copy at twice its width and height.
     PictureRef PictureChoice(TableReader& t, const std::string& key) {
         const toml::node* node = t.Take(key);
         if (!node) return {};
         if (node->is_string() && node->as_string()->get() == "none")
-            return PictureRef{PictureSource::kNone, {}};
-        return PictureRef{PictureSource::kFile, PathValue(t, *node, key)};
+            return PictureRef{PictureSource::kNone, {}, {}};
+        if (const toml::array* files = node->as_array()) {
+            if (files->size() != 2)
+                t.Fail(t.Pos(*node), "'" + t.Qualified(key) + "' lists " +
+                                         std::to_string(files->size()) +
+                                         (files->size() == 1 ? " file" : " files") +
+                                         "; give a picture, or the picture and its copy at twice "
+                                         "its width and height: [\"side.png\", \"side@2x.png\"]");
+            return PictureRef{PictureSource::kFile, PathValue(t, *files->get(0), key),
+                              PathValue(t, *files->get(1), key)};
+        }
+        return PictureRef{PictureSource::kFile, PathValue(t, *node, key), {}};
     }
 
     // A [[...<key>]] list of controls.

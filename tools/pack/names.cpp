@@ -24,6 +24,7 @@ const NameTable& ConfigFlagNames() {
         {"align-picture-bottom", kAlignPictureBottom},
         {"unattended", kUnattended},
         {"restart-prompt-when-unattended", kRestartPromptWhenUnattended},
+        {"designed-for-120-dpi", kDesignedFor120Dpi},
     };
     return t;
 }

@@ -197,6 +197,8 @@ class PackageAssembler {
         const std::string place = Where(SourcePos{manifest_.manifestPath, 0, 0});
         CheckChunkSize(configRecord.size(), place + "the configuration record");
         CheckChunkSize(art.pictureTable.size(), place + "the wizard's pictures together");
+        CheckChunkSize(art.largePictureTable.size(),
+                       place + "the larger copies of the wizard's pictures together");
         for (const Bytes& picture : art.backgrounds)
             CheckChunkSize(picture.size(), place + "a background picture");
         std::vector<Bytes> variantRecords;
@@ -637,6 +639,8 @@ class PackageAssembler {
 
     void AppendArt(Bytes& out, const WizardArt& art) const {
         if (!art.pictureTable.empty()) AppendRecordChunk(out, kChunkPictureTable, art.pictureTable);
+        if (!art.largePictureTable.empty())
+            AppendRecordChunk(out, kChunkLargePictureTable, art.largePictureTable);
         if (!art.screens.empty()) {
             Bytes table(4 + 8 * art.screens.size());
             WriteU32(table.data(), static_cast<uint32_t>(art.screens.size()));

@@ -8,6 +8,7 @@
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
 #include "tools/pack/picture_file.h"
+#include "tools/pack/picture_tables.h"
 #include "tools/pack/side_art.h"
 
 namespace kpack {
@@ -160,33 +161,6 @@ void ScaleControls(std::vector<PageControl>& list, int32_t dpi) {
     }
 }
 
-// Pictures numbered from 1 in the order first used; the same pixels are
-// stored once.
-class PictureTableWriter {
-  public:
-    int32_t Add(const Picture& picture) {
-        Bytes dib = PackedDib(picture);
-        for (size_t i = 0; i < dibs_.size(); ++i)
-            if (dibs_[i] == dib) return static_cast<int32_t>(i + 1);
-        dibs_.push_back(std::move(dib));
-        return static_cast<int32_t>(dibs_.size());
-    }
-    // u32 count, count u32 offsets from the start of the body, the DIBs.
-    Bytes Build() const {
-        if (dibs_.empty()) return {};
-        Bytes body(4 + 4 * dibs_.size(), 0);
-        WriteU32(body.data(), static_cast<uint32_t>(dibs_.size()));
-        for (size_t i = 0; i < dibs_.size(); ++i) {
-            WriteU32(&body[4 + 4 * i], static_cast<uint32_t>(body.size()));
-            body.insert(body.end(), dibs_[i].begin(), dibs_[i].end());
-        }
-        return body;
-    }
-
-  private:
-    std::vector<Bytes> dibs_;
-};
-
 // The first choice given: the page's own, else the one for every page.
 const PictureRef& Chosen(const PictureRef& page, const PictureRef& all) {
     return page.source != PictureSource::kLook ? page : all;
@@ -222,11 +196,15 @@ class LookBuilder {
         config_.clientWidth = ScaleToDpi(config_.clientWidth, dpi_);
         config_.clientHeight = ScaleToDpi(config_.clientHeight, dpi_);
         config_.barHeight = ScaleToDpi(config_.barHeight, dpi_);
+        // The installer scales from the layout's DPI to the display's, so it
+        // must know which one the sizes were laid out for.
+        if (dpi_ == 120) config_.configFlags |= kDesignedFor120Dpi;
         // Points are exact at any dpi; a pixel height is scaled like every size.
         config_.font.height = look_.fontPoints > 0 ? -((look_.fontPoints * dpi_ + 36) / 72)
                                                    : ScaleToDpi(config_.font.height, dpi_);
         WizardArt art;
-        art.pictureTable = pictures_.Build();
+        art.pictureTable = pictures_.PictureTable();
+        art.largePictureTable = pictures_.LargeCopyTable();
         Backgrounds(art);
         Title(art);
         return art;
@@ -268,16 +246,16 @@ class LookBuilder {
             Chosen(own ? own->headerPicture : none, look_.allPages.headerPicture);
         if (page.sideWidth > 0) {
             if (side.source == PictureSource::kLook)
-                page.sidePicture = pictures_.Add(DefaultSidePicture(
-                    ScaleToDpi(page.sideWidth, dpi_), ScaleToDpi(h, dpi_) - ScaleToDpi(bar, dpi_)));
+                page.sidePicture = DrawnSidePicture(ScaleToDpi(page.sideWidth, dpi_),
+                                                    ScaleToDpi(h, dpi_) - ScaleToDpi(bar, dpi_));
             else if (side.source == PictureSource::kFile)
-                page.sidePicture = FilePicture(side.file, page.sideColour);
+                page.sidePicture = FilePicture(side, page.sideColour);
         }
         int32_t reserve = 0;
         if (page.headerHeight > 0 && header.source == PictureSource::kFile) {
             int32_t pictureWidth = 0, pictureHeight = 0;
             page.headerPicture =
-                FilePicture(header.file, page.headerColour, &pictureWidth, &pictureHeight);
+                FilePicture(header, page.headerColour, &pictureWidth, &pictureHeight);
             page.flags |= (kHeaderPictureRight | kHeaderPictureCentredY) & ~flagsOff;
             // The picture's size in the manifest's 96-DPI pixels, and its margin.
             const int32_t width96 = (pictureWidth * 96 + dpi_ - 1) / dpi_;
@@ -306,14 +284,43 @@ class LookBuilder {
         return page;
     }
 
-    int32_t FilePicture(const FileRef& file, int32_t bandColour, int32_t* width = nullptr,
+    // The author's picture and its larger copy when given, both laid over the
+    // band's colour where transparent.
+    int32_t FilePicture(const PictureRef& ref, int32_t bandColour, int32_t* width = nullptr,
                         int32_t* height = nullptr) {
         const uint32_t matte =
             bandColour == kSystemColour ? kSystemFaceMatte : static_cast<uint32_t>(bandColour);
-        const Picture picture = LoadPicture(file.path, Where(file.where), matte);
+        const Picture picture = LoadPicture(ref.file.path, Where(ref.file.where), matte);
         if (width) *width = picture.width;
         if (height) *height = picture.height;
-        return pictures_.Add(picture);
+        if (ref.largeFile.empty()) return pictures_.Add(picture);
+        const Picture large = LoadPicture(ref.largeFile.path, Where(ref.largeFile.where), matte);
+        // The installer puts the copy exactly where the picture would be, so
+        // any other size would shift or cut it on a display of more DPI.
+        if (large.width != 2 * picture.width || large.height != 2 * picture.height)
+            throw PackError(Where(ref.largeFile.where) + "the larger copy '" + ref.largeFile.path +
+                            "' is " + Size(large.width, large.height) + ", but its picture '" +
+                            ref.file.path + "' is " + Size(picture.width, picture.height) +
+                            ": give a copy of exactly twice its width and height (" +
+                            Size(2 * picture.width, 2 * picture.height) +
+                            "), or the picture alone");
+        return pictures_.Add(picture, &large);
+    }
+
+    // The default look's side picture, and its copy drawn again at twice the
+    // size so that the default look is sharp at 192 DPI too. A copy larger
+    // than an author's picture may be is left out: the installer scales the
+    // picture instead.
+    int32_t DrawnSidePicture(int32_t width, int32_t height) {
+        const Picture picture = DefaultSidePicture(width, height);
+        if (2 * width > kMaxPictureSide || 2 * height > kMaxPictureSide)
+            return pictures_.Add(picture);
+        const Picture large = DefaultSidePicture(2 * width, 2 * height);
+        return pictures_.Add(picture, &large);
+    }
+
+    static std::string Size(int32_t width, int32_t height) {
+        return std::to_string(width) + " x " + std::to_string(height) + " pixels";
     }
 
     void ButtonBar() {
@@ -354,7 +361,7 @@ class LookBuilder {
     const WizardLookSpec& look_;
     ConfigRecordInput& config_;
     const int32_t dpi_;
-    PictureTableWriter pictures_;
+    PictureTables pictures_;
 };
 
 }  // namespace

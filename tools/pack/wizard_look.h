@@ -36,6 +36,7 @@ std::vector<PageControl> DefaultButtonBar(int32_t width, int32_t barHeight);
 // What the look adds to the package besides the configuration record.
 struct WizardArt {
     Bytes pictureTable;                                // chunk 0x1436; empty: none
+    Bytes largePictureTable;                           // chunk 0x1449; empty: none
     std::vector<std::pair<int32_t, int32_t>> screens;  // chunk 0x1444
     std::vector<Bytes> backgrounds;                    // chunks 0x1437, in table order
     std::string title;                                 // chunk 0x1438; empty: none

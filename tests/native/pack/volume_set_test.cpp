@@ -74,6 +74,10 @@ class VolumeSet : public ::testing::Test {
         package_ = kpack::BuildPackage(kpack::ParseManifest(R"(
 [product]
 name = "Volumes"
+# No drawn side picture: the volume sizes below count on headers that are
+# small beside big.bin.
+[setup.page-style]
+side-picture = "none"
 [[variant]]
 [[variant.file]]
 source = "first.txt"
@@ -196,7 +200,7 @@ TEST_F(VolumeSet, ASizeTooSmallForTheProgramAndItsHeadersIsAnError) {
 
 TEST_F(VolumeSet, AMissingVolumeFailsNamingIt) {
     fixture::RunFixture run;
-    const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 40000);
+    const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 30000);
     ASSERT_GE(pieces.size(), 4u);
     const std::vector<Entry> entries = LoadSet(run, pieces);
     fs::remove(volumes_[1]);  // .D02
@@ -271,7 +275,7 @@ TEST_F(VolumeSet, FromRemovableMediaTheUserIsAskedForTheDiskUntilItIsThereOrThey
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fixture::RunFixture run;
-        const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 40000);
+        const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 30000);
         const std::vector<Entry> entries = LoadSet(run, pieces);
         g_runState.deleteSelf = true;
         PromptScript script;
@@ -304,7 +308,7 @@ TEST_F(VolumeSet, FromRemovableMediaTheUserIsAskedForTheDiskUntilItIsThereOrThey
 TEST_F(VolumeSet, InspectListsTheVolumesAndSaysWhichIsMissingOrHasAWrongLength) {
     const std::string setup = folder_.Path("set/setup.pkg");
     fs::create_directories(folder_.Path("set"));
-    const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 40000);
+    const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 30000);
     ASSERT_GE(pieces.size(), 4u);
     kpack::WriteVolumeSet(setup, pieces);
     const std::string d02 = kpack::VolumeFileName(setup, 2);
@@ -344,7 +348,9 @@ TEST_F(VolumeSet, TheCommandLineSizeWinsAndARebuildRemovesTheOlderSetsExtraVolum
 [product]
 name = "Volumes"
 [setup]
-volume-size = "40K"
+volume-size = "30K"
+[setup.page-style]
+side-picture = "none"
 [[variant]]
 [[variant.file]]
 source = "big.bin"
@@ -369,11 +375,11 @@ source = "last.bin"
         return n;
     };
     EXPECT_EQ(build("").first, 0);
-    EXPECT_EQ(volumes(), 3) << "the manifest's 40K";
-    EXPECT_LE(fs::file_size(out), 40u * 1024);
-    auto [rc, err] = build("--volume-size 60K");
+    EXPECT_EQ(volumes(), 3) << "the manifest's 30K";
+    EXPECT_LE(fs::file_size(out), 30u * 1024);
+    auto [rc, err] = build("--volume-size 45K");
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(volumes(), 2) << "the command line's 60K";
+    EXPECT_EQ(volumes(), 2) << "the command line's 45K";
     EXPECT_NE(err.find("removed " + kpack::VolumeFileName(out, 3)), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(kpack::VolumeFileName(out, 3)));
     EXPECT_EQ(build("--volume-size 1M").first, 0);
@@ -428,7 +434,7 @@ TEST(VolumeSize, TheManifestTakesBytesOrKAndMAndRefusesAnythingElse) {
 TEST_F(VolumeSet, ASetThatCannotBeWrittenWholeLeavesNothingOfItBehind) {
     const std::string setup = folder_.Path("out/setup.pkg");
     fs::create_directories(folder_.Path("out/setup.D02"));  // in the way of the last volume
-    const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 60000);
+    const std::vector<Bytes> pieces = kpack::SplitIntoVolumes(file_, package_.size(), 48000);
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_THROW(kpack::WriteVolumeSet(setup, pieces), kpack::PackError);
     std::vector<std::string> left;

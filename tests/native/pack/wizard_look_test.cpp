@@ -7,6 +7,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,9 +15,11 @@
 
 #include "base/byte_order.h"
 #include "package/chunk_ids.h"
+#include "package/picture_table.h"
 #include "package/record_layout.h"
 #include "tests/native/pack/package_reader.h"
 #include "tests/native/pack/test_folder.h"
+#include "tests/support/picture_bytes.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/pack_error.h"
@@ -63,6 +66,7 @@ struct Page {
 };
 
 struct Config {
+    uint32_t flags;
     int32_t width, height, barHeight, fontHeight;
     std::string face;
     std::vector<Control> bar;
@@ -72,6 +76,7 @@ struct Config {
 Config ReadConfig(const Bytes& r) {
     namespace L = config_layout;
     Config c;
+    c.flags = ReadU32(&r.at(L::configFlags));
     c.width = ReadI32(&r.at(L::clientWidth));
     c.height = ReadI32(&r.at(L::clientHeight));
     c.barHeight = ReadI32(&r.at(L::barHeight));
@@ -481,6 +486,205 @@ TEST_F(WizardLook, WrongLookKeysAndPicturesAreOneLineErrorsNamingThem) {
     }
 }
 
+// ---- Larger copies for displays of more DPI ----
+
+// Picture `index` of the picture table `chunk` (0x1436, or 0x1449 for the
+// larger copies), found by the installer's own reader; false for none.
+bool FindPicture(const ReadPackage& read, uint16_t chunk, int32_t index, PictureView* view) {
+    const ReadChunk* table = read.Find(chunk);
+    return table && FindTablePicture(table->body.data(), static_cast<uint32_t>(table->body.size()),
+                                     index, view);
+}
+
+std::pair<int32_t, int32_t> SizeOf(const PictureView& view) { return {view.width, view.height}; }
+
+// Red, green and blue of pixel (x, y) of a 24-bit picture, y = 0 the top row.
+std::array<int, 3> PixelAt(const PictureView& view, int32_t x, int32_t y) {
+    const uint32_t stride = (static_cast<uint32_t>(view.width) * 3 + 3) & ~3u;
+    const uint8_t* px = view.bits + static_cast<size_t>(view.height - 1 - y) * stride + 3 * x;
+    return {px[2], px[1], px[0]};
+}
+
+TEST_F(WizardLook, APictureListGivesItsCopyAtTwiceTheSizeOrAnErrorSayingWhatToDo) {
+    folder_.Write("info.txt", "text");
+    folder_.WriteBytes("side.png", Png(10, 8));
+    folder_.WriteBytes("side@2x.png", Png(20, 16, 0));  // its top-left pixel transparent
+    folder_.WriteBytes("wide@2x.png", Png(20, 15));
+    folder_.WriteBytes("logo.png", Png(6, 4));
+    folder_.WriteBytes("logo@2x.png", Png(12, 8, 0));
+    // The list is the fifth line; its second file starts at column 29.
+    const std::string head =
+        "[product]\nname = \"Look\"\n[setup.page.welcome]\nside-colour = \"#336699\"\n";
+    const std::string tail =
+        "[[variant]]\npages = [\"welcome\"]\n[[variant.file]]\nsource = \"info.txt\"\n";
+    struct Case {
+        const char* key;
+        std::vector<std::string> says;  // empty: builds
+    } cases[] = {
+        {"side-picture = [\"side.png\", \"side@2x.png\"]\n"
+         "header-picture = [\"logo.png\", \"logo@2x.png\"]\n",
+         {}},
+        {"side-picture = [\"side.png\", \"wide@2x.png\"]\n",
+         {"look.toml:5:29: the larger copy '", "wide@2x.png' is 20 x 15 pixels, but its picture '",
+          "side.png' is 10 x 8 pixels: give a copy of exactly twice its width and height (20 x 16 "
+          "pixels), or the picture alone"}},
+        {"side-picture = [\"side.png\", \"side@2x.png\", \"side@3x.png\"]\n",
+         {"look.toml:5:16: 'setup.page.welcome.side-picture' lists 3 files; give a picture, or the "
+          "picture and its copy at twice its width and height: [\"side.png\", \"side@2x.png\"]"}},
+        {"header-picture = [\"logo.png\"]\n",
+         {"look.toml:5:18: 'setup.page.welcome.header-picture' lists 1 file; give a picture"}},
+        {"side-picture = [\"side.png\", \"gone@2x.png\"]\n",
+         {"look.toml:5:29: picture '", "gone@2x.png' cannot be opened"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (!c.says.empty()) {
+            const std::string message = ErrorOf(head + c.key + tail);
+            for (const std::string& part : c.says)
+                EXPECT_NE(message.find(part), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            continue;
+        }
+        ReadPackage read;
+        const Config config = Build(head + c.key + tail, &read);
+        const Page& welcome = *config.pages[kPageWelcome];
+        PictureView side{}, sideCopy{}, logo{}, logoCopy{};
+        ASSERT_TRUE(FindPicture(read, kChunkPictureTable, welcome.sidePicture, &side));
+        ASSERT_TRUE(FindPicture(read, kChunkLargePictureTable, welcome.sidePicture, &sideCopy));
+        ASSERT_TRUE(FindPicture(read, kChunkPictureTable, welcome.headerPicture, &logo));
+        ASSERT_TRUE(FindPicture(read, kChunkLargePictureTable, welcome.headerPicture, &logoCopy));
+        EXPECT_EQ(SizeOf(side), std::make_pair(10, 8));
+        EXPECT_EQ(SizeOf(sideCopy), std::make_pair(20, 16));
+        EXPECT_EQ(SizeOf(logo), std::make_pair(6, 4));
+        EXPECT_EQ(SizeOf(logoCopy), std::make_pair(12, 8));
+        // Each copy is laid over its own band's colour, as its picture is.
+        EXPECT_EQ(PixelAt(sideCopy, 0, 0), (std::array<int, 3>{0x33, 0x66, 0x99}));
+        EXPECT_EQ(PixelAt(logoCopy, 0, 0), (std::array<int, 3>{0xFF, 0xFF, 0xFF}));
+        EXPECT_EQ(PixelAt(sideCopy, 3, 2), (std::array<int, 3>{30, 40, 100}));
+    }
+}
+
+TEST_F(WizardLook, TheDrawnSidePictureCarriesACopyDrawnAtTwiceItsSizeAtEitherDpi) {
+    folder_.Write("info.txt", "text");
+    for (const char* dpi : {"96", "120"}) {
+        SCOPED_TRACE(dpi);
+        ReadPackage read;
+        const Config config =
+            Build(std::string("[product]\nname = \"Look\"\n[setup.window]\ndpi = ") + dpi +
+                      "\n[[variant]]\n[[variant.file]]\nsource = \"info.txt\"\n",
+                  &read);
+        const Page &welcome = *config.pages[kPageWelcome], &end = *config.pages[kPageEnd];
+        EXPECT_EQ(welcome.sidePicture, end.sidePicture) << "one drawn picture for both pages";
+        PictureView picture{}, copy{};
+        ASSERT_TRUE(FindPicture(read, kChunkPictureTable, welcome.sidePicture, &picture));
+        ASSERT_TRUE(FindPicture(read, kChunkLargePictureTable, welcome.sidePicture, &copy));
+        EXPECT_EQ(SizeOf(picture),
+                  std::make_pair(welcome.sideWidth, config.height - config.barHeight));
+        EXPECT_EQ(SizeOf(copy), std::make_pair(2 * picture.width, 2 * picture.height));
+        // The same gradient and rings, drawn again: pixel (2x, 2y) of the copy
+        // is pixel (x, y) of the picture, but for rounding.
+        for (int32_t y = 0; y < picture.height; y += 7)
+            for (int32_t x = 0; x < picture.width; x += 5) {
+                const std::array<int, 3> small = PixelAt(picture, x, y),
+                                         large = PixelAt(copy, 2 * x, 2 * y);
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(large[c], small[c], 2) << "at " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(WizardLook, OnlyTheDpi120LayoutIsMarkedAsLaidOutFor120Dpi) {
+    folder_.Write("info.txt", "text");
+    struct Case {
+        const char* window;
+        bool marked;
+    } cases[] = {
+        {"", false}, {"[setup.window]\ndpi = 96\n", false}, {"[setup.window]\ndpi = 120\n", true}};
+    for (const Case& c : cases) {
+        const Config config = Build(std::string("[product]\nname = \"Look\"\n") + c.window +
+                                    "[[variant]]\n[[variant.file]]\nsource = \"info.txt\"\n");
+        EXPECT_EQ((config.flags & kDesignedFor120Dpi) != 0, c.marked) << c.window;
+    }
+}
+
+// A picture is stored once however many pages show it, with or without its
+// copy; copy n belongs to picture n, and the copies' table ends at the last
+// picture that has one.
+TEST_F(WizardLook, ThePictureAndCopyTablesStayAlignedWhenPicturesAreShared) {
+    folder_.Write("info.txt", "text");
+    folder_.WriteBytes("side.png", Png(10, 8));
+    folder_.WriteBytes("side@2x.png", Png(20, 16));
+    folder_.WriteBytes("logo.png", Png(6, 4));
+    folder_.WriteBytes("badge.png", Png(5, 5));
+    folder_.WriteBytes("badge@2x.png", Png(10, 10));
+    folder_.WriteBytes("stamp.png", Png(3, 3));
+    const std::string manifest = R"(
+[product]
+name = "Look"
+[setup.page-style]
+header-picture = "logo.png"
+[setup.page.welcome]
+side-picture = "side.png"
+[setup.page.folder]
+header-picture = ["badge.png", "badge@2x.png"]
+[setup.page.end]
+side-picture = ["side.png", "side@2x.png"]
+header-picture = "stamp.png"
+[[variant]]
+pages = ["welcome", "folder", "progress", "end"]
+[[variant.file]]
+source = "info.txt"
+)";
+    ReadPackage read;
+    const Config config = Build(manifest, &read);
+    const Page &welcome = *config.pages[kPageWelcome], &folder = *config.pages[kPageFolder],
+               &progress = *config.pages[kPageProgress], &end = *config.pages[kPageEnd];
+    // Numbered in the order first used: side, logo, badge, stamp.
+    EXPECT_EQ(welcome.sidePicture, 1);
+    EXPECT_EQ(end.sidePicture, 1) << "the welcome page's picture, now with its copy";
+    EXPECT_EQ(welcome.headerPicture, 2);
+    EXPECT_EQ(progress.headerPicture, 2);
+    EXPECT_EQ(folder.headerPicture, 3);
+    EXPECT_EQ(end.headerPicture, 4);
+    EXPECT_EQ(ReadU32(read.Find(kChunkPictureTable)->body.data()), 4u);
+    EXPECT_EQ(ReadU32(read.Find(kChunkLargePictureTable)->body.data()), 3u)
+        << "the stamp after the last copy has no entry";
+
+    struct Copy {
+        int32_t index;
+        std::pair<int32_t, int32_t> size;  // 0 x 0: none
+    } copies[] = {{1, {20, 16}}, {2, {0, 0}}, {3, {10, 10}}, {4, {0, 0}}};
+    for (const Copy& c : copies) {
+        PictureView copy{};
+        const bool found = FindPicture(read, kChunkLargePictureTable, c.index, &copy);
+        EXPECT_EQ(found, c.size.first != 0) << "picture " << c.index;
+        if (found) EXPECT_EQ(SizeOf(copy), c.size) << "picture " << c.index;
+    }
+    std::vector<uint16_t> ids;
+    for (const ReadChunk& chunk : read.chunks) ids.push_back(chunk.id);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kChunkLargePictureTable), 1);
+    EXPECT_EQ(ids.at(2), kChunkLargePictureTable) << "right after the picture table";
+
+    // The same manifest gives the same bytes.
+    const kpack::Manifest parsed = kpack::ParseManifest(manifest, folder_.path(), "look.toml");
+    EXPECT_EQ(kpack::BuildPackage(parsed), kpack::BuildPackage(parsed));
+
+    // Without any copy there is no table of copies.
+    ReadPackage plain;
+    Build(R"(
+[product]
+name = "Look"
+[setup.page-style]
+side-picture = "side.png"
+[[variant]]
+[[variant.file]]
+source = "info.txt"
+)",
+          &plain);
+    EXPECT_NE(plain.Find(kChunkPictureTable), nullptr);
+    EXPECT_EQ(plain.Find(kChunkLargePictureTable), nullptr);
+}
+
 // ---- Picture conversion ----
 
 TEST(PictureFile, PngBmpAndJpegBecomeBottomUpRowsOfBlueGreenRed) {
@@ -606,6 +810,75 @@ source = "info.txt"
          })
         EXPECT_NE(text.find(expected), std::string::npos) << "missing: " << expected << "\n"
                                                           << text;
+}
+
+// The package with its table of larger copies replaced by `copies`: the
+// chunk stream is rewritten around it, the archive stays as it is.
+Bytes WithCopyTable(const Bytes& package, const Bytes& copies) {
+    size_t at = 1026;  // the chunk stream after the marker at 1020
+    while (ReadU16(&package.at(at)) != kChunkLargePictureTable)
+        at += 8 + ReadU32(&package.at(at + 4));
+    Bytes out(package.begin(), package.begin() + at);
+    kpack::AppendChunk(out, kChunkLargePictureTable, 0, copies);
+    out.insert(out.end(), package.begin() + at + 8 + ReadU32(&package.at(at + 4)), package.end());
+    return out;
+}
+
+TEST_F(WizardLook, InspectListsWhichPicturesHaveALargerCopyAndChecksTheirSizes) {
+    folder_.Write("info.txt", "text");
+    folder_.WriteBytes("logo.png", Png(24, 20));
+    const Bytes package =
+        kpack::PackageFileBytes(kpack::BuildPackage(kpack::ParseManifest(R"(
+[product]
+name = "Look"
+[build]
+chunk-compression = "none"
+[setup.window]
+dpi = 120
+[setup.page-style]
+header-picture = "logo.png"
+[[variant]]
+pages = ["welcome", "progress"]
+[[variant.file]]
+source = "info.txt"
+)",
+                                                                         folder_.path())));
+    std::ostringstream out;
+    EXPECT_EQ(kpack::InspectPackage(folder_.WriteBytes("look.pkg", package), out), 0) << out.str();
+    // Picture 1 is the drawn side picture (205 x 392 at 120 DPI), 2 the logo.
+    for (const char* expected : {
+             "flags: designed-for-120-dpi\n",
+             "picture 1 at 12: 205 x 392, 24 bits, ",
+             "0x1449 larger picture copies, flags 0x0, stored ",
+             "larger picture copies, drawn on displays of more DPI than the layout's: 1 entries\n"
+             "    picture 1: copy at 8: 410 x 784, 24 bits, ",
+         })
+        EXPECT_NE(out.str().find(expected), std::string::npos) << "missing: " << expected << "\n"
+                                                               << out.str();
+    EXPECT_EQ(out.str().find("picture 2: copy"), std::string::npos) << "the logo has none";
+
+    struct Case {
+        const char* name;
+        Bytes copies;
+        const char* says;
+    } cases[] = {
+        {"a copy of another size", picture::PictureTable({picture::SolidDib(410, 783, 0)}),
+         "DAMAGED: the copy of picture 1 is 410 x 783, not twice its 205 x 392"},
+        {"a copy without its picture", picture::PictureTable({{}, {}, picture::SolidDib(2, 2, 0)}),
+         "    picture 1: no copy\n    picture 2: no copy\n    picture 3: copy at 16: 2 x 2"},
+        {"a copy without its picture", picture::PictureTable({{}, {}, picture::SolidDib(2, 2, 0)}),
+         "DAMAGED: the copy of picture 3 has no picture 3 in the picture table"},
+        {"a copy past the table's end", Bytes{1, 0, 0, 0, 40, 0, 0, 0},
+         "DAMAGED: picture 1: it lies outside the table"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream damaged;
+        EXPECT_EQ(kpack::InspectPackage(
+                      folder_.WriteBytes("damaged.pkg", WithCopyTable(package, c.copies)), damaged),
+                  1)
+            << c.name;
+        EXPECT_NE(damaged.str().find(c.says), std::string::npos) << c.name << "\n" << damaged.str();
+    }
 }
 
 TEST_F(WizardLook, InspectReportsAPictureTableThatPointsPastItsEnd) {
