@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/byte_order.h"
+#include "base/pixel_scale.h"
 #include "package/record_layout.h"
 #include "tools/pack/names.h"
 #include "tools/pack/pack_error.h"
@@ -307,16 +308,11 @@ class LookBuilder {
         return pictures_.Add(picture, &large);
     }
 
-    // The default look's side picture, and its copy drawn again at twice the
-    // size so that the default look is sharp at 192 DPI too. A copy larger
-    // than an author's picture may be is left out: the installer scales the
-    // picture instead.
+    // The default look's side picture. It carries no larger copy: its soft
+    // gradient and rings lose nothing a smooth scaling would show, and a copy
+    // would add some 40 KB to every package with the default look.
     int32_t DrawnSidePicture(int32_t width, int32_t height) {
-        const Picture picture = DefaultSidePicture(width, height);
-        if (2 * width > kMaxPictureSide || 2 * height > kMaxPictureSide)
-            return pictures_.Add(picture);
-        const Picture large = DefaultSidePicture(2 * width, 2 * height);
-        return pictures_.Add(picture, &large);
+        return pictures_.Add(DefaultSidePicture(width, height));
     }
 
     static std::string Size(int32_t width, int32_t height) {
@@ -366,10 +362,7 @@ class LookBuilder {
 
 }  // namespace
 
-int32_t ScaleToDpi(int32_t value, int32_t dpi) {
-    const int64_t scaled = (static_cast<int64_t>(value < 0 ? -value : value) * dpi + 48) / 96;
-    return static_cast<int32_t>(value < 0 ? -scaled : scaled);
-}
+int32_t ScaleToDpi(int32_t value, int32_t dpi) { return ScalePixels(value, dpi, kStandardDpi); }
 
 std::vector<PageControl> DefaultButtonBar(int32_t w, int32_t barHeight) {
     const int32_t top = (barHeight - 23) / 2 + 2;

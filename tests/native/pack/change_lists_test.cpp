@@ -248,9 +248,9 @@ TEST_F(ChangeListPackage, EachListIsAScrambledChunkOfItsVariantThatTheRuntimeRea
     std::vector<uint16_t> ids;
     for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
     const std::vector<uint16_t> expected = {
-        kChunkConfig,       kChunkPictureTable, kChunkLargePictureTable, kChunkVariantTexts,
-        kChunkFileList,     kChunkIniList,      kChunkRegistryList,      kChunkFileEditList,
-        kChunkVariantTexts, kChunkFileList};
+        kChunkConfig,       kChunkPictureTable, kChunkVariantTexts,
+        kChunkFileList,     kChunkIniList,      kChunkRegistryList,
+        kChunkFileEditList, kChunkVariantTexts, kChunkFileList};
     EXPECT_EQ(ids, expected);
 
     const ReadChunk* stored = p.Find(kChunkIniList);

@@ -66,19 +66,17 @@ destination = "tool.dat"
     ASSERT_EQ(p.streamStart, 1026u) << "marker at 1020 in a package file";
     ASSERT_TRUE(p.endRecordFound);
     EXPECT_EQ(p.archiveLength, p.archive.size()) << "nothing after the archive";
-    // The default look's side picture comes in the picture table, its copy
-    // at twice the size in the table of larger copies.
-    ASSERT_EQ(p.chunks.size(), 5u);
+    // The default look's side picture comes in the picture table.
+    ASSERT_EQ(p.chunks.size(), 4u);
     EXPECT_EQ(p.chunks[0].id, kChunkConfig);
     EXPECT_EQ(p.chunks[1].id, kChunkPictureTable);
-    EXPECT_EQ(p.chunks[2].id, kChunkLargePictureTable);
-    EXPECT_EQ(p.chunks[3].id, kChunkVariantTexts);
-    EXPECT_EQ(p.chunks[4].id, kChunkFileList);
+    EXPECT_EQ(p.chunks[2].id, kChunkVariantTexts);
+    EXPECT_EQ(p.chunks[3].id, kChunkFileList);
     for (const ReadChunk& c : p.chunks)
         EXPECT_EQ(c.flags, kChunkFlagCompressed) << "records are compressed";
 
     // Texts: the defaults name the product; the manifest's override wins.
-    const Bytes& texts = p.chunks[3].body;
+    const Bytes& texts = p.chunks[2].body;
     const uint32_t general = ReadU32(&texts[variant_layout::sectionOffsets + 4 * 7]);
     ASSERT_EQ(ReadU16(&texts[general]), 36) << "section 7 holds indexes 0 to 35";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&texts[general + 2])),
@@ -129,9 +127,8 @@ compression = "bzip2"
     // Chunk order: each variant's texts come before its file list.
     std::vector<uint16_t> ids;
     for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
-    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkPictureTable, kChunkLargePictureTable,
-                                          kChunkVariantTexts, kChunkFileList, kChunkVariantTexts,
-                                          kChunkFileList}));
+    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkPictureTable, kChunkVariantTexts,
+                                          kChunkFileList, kChunkVariantTexts, kChunkFileList}));
     std::vector<ListEntry> first = List(p, 0), second = List(p, 1);
     ASSERT_EQ(first.size(), 3u);
     ASSERT_EQ(second.size(), 1u);
@@ -384,10 +381,10 @@ source = "f.txt"
     std::vector<uint16_t> ids;
     for (const ReadChunk& c : p.chunks) ids.push_back(c.id);
     // Only the variant that registers itself under a name gets the details.
-    EXPECT_EQ(ids, (std::vector<uint16_t>{kChunkConfig, kChunkPictureTable, kChunkLargePictureTable,
-                                          kChunkVariantTexts, kChunkFileList, kChunkUninstallData,
-                                          kChunkUninstallDetails, kChunkVariantTexts,
-                                          kChunkFileList, kChunkUninstaller}));
+    EXPECT_EQ(ids,
+              (std::vector<uint16_t>{kChunkConfig, kChunkPictureTable, kChunkVariantTexts,
+                                     kChunkFileList, kChunkUninstallData, kChunkUninstallDetails,
+                                     kChunkVariantTexts, kChunkFileList, kChunkUninstaller}));
     Bytes data = {0x3A, 0x12, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0};
     for (char c : std::string("twelve!!")) data.push_back(static_cast<uint8_t>(c));
     EXPECT_EQ(p.Find(kChunkUninstallData)->body, data);

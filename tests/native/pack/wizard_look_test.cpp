@@ -564,7 +564,7 @@ TEST_F(WizardLook, APictureListGivesItsCopyAtTwiceTheSizeOrAnErrorSayingWhatToDo
     }
 }
 
-TEST_F(WizardLook, TheDrawnSidePictureCarriesACopyDrawnAtTwiceItsSizeAtEitherDpi) {
+TEST_F(WizardLook, TheDrawnSidePictureFillsThePanelAndCarriesNoCopyAtEitherDpi) {
     folder_.Write("info.txt", "text");
     for (const char* dpi : {"96", "120"}) {
         SCOPED_TRACE(dpi);
@@ -575,21 +575,12 @@ TEST_F(WizardLook, TheDrawnSidePictureCarriesACopyDrawnAtTwiceItsSizeAtEitherDpi
                   &read);
         const Page &welcome = *config.pages[kPageWelcome], &end = *config.pages[kPageEnd];
         EXPECT_EQ(welcome.sidePicture, end.sidePicture) << "one drawn picture for both pages";
-        PictureView picture{}, copy{};
+        PictureView picture{};
         ASSERT_TRUE(FindPicture(read, kChunkPictureTable, welcome.sidePicture, &picture));
-        ASSERT_TRUE(FindPicture(read, kChunkLargePictureTable, welcome.sidePicture, &copy));
         EXPECT_EQ(SizeOf(picture),
                   std::make_pair(welcome.sideWidth, config.height - config.barHeight));
-        EXPECT_EQ(SizeOf(copy), std::make_pair(2 * picture.width, 2 * picture.height));
-        // The same gradient and rings, drawn again: pixel (2x, 2y) of the copy
-        // is pixel (x, y) of the picture, but for rounding.
-        for (int32_t y = 0; y < picture.height; y += 7)
-            for (int32_t x = 0; x < picture.width; x += 5) {
-                const std::array<int, 3> small = PixelAt(picture, x, y),
-                                         large = PixelAt(copy, 2 * x, 2 * y);
-                for (int c = 0; c < 3; ++c)
-                    ASSERT_NEAR(large[c], small[c], 2) << "at " << x << "," << y;
-            }
+        // The installer scales the soft picture itself: no 40 KB copy.
+        EXPECT_EQ(read.Find(kChunkLargePictureTable), nullptr);
     }
 }
 
@@ -827,6 +818,7 @@ Bytes WithCopyTable(const Bytes& package, const Bytes& copies) {
 TEST_F(WizardLook, InspectListsWhichPicturesHaveALargerCopyAndChecksTheirSizes) {
     folder_.Write("info.txt", "text");
     folder_.WriteBytes("logo.png", Png(24, 20));
+    folder_.WriteBytes("logo@2x.png", Png(48, 40));
     const Bytes package =
         kpack::PackageFileBytes(kpack::BuildPackage(kpack::ParseManifest(R"(
 [product]
@@ -836,7 +828,7 @@ chunk-compression = "none"
 [setup.window]
 dpi = 120
 [setup.page-style]
-header-picture = "logo.png"
+header-picture = ["logo.png", "logo@2x.png"]
 [[variant]]
 pages = ["welcome", "progress"]
 [[variant.file]]
@@ -845,25 +837,26 @@ source = "info.txt"
                                                                          folder_.path())));
     std::ostringstream out;
     EXPECT_EQ(kpack::InspectPackage(folder_.WriteBytes("look.pkg", package), out), 0) << out.str();
-    // Picture 1 is the drawn side picture (205 x 392 at 120 DPI), 2 the logo.
+    // Picture 1 is the drawn side picture (205 x 392 at 120 DPI), without a
+    // copy; 2 the logo, with its copy.
     for (const char* expected : {
              "flags: designed-for-120-dpi\n",
              "picture 1 at 12: 205 x 392, 24 bits, ",
              "0x1449 larger picture copies, flags 0x0, stored ",
-             "larger picture copies, drawn on displays of more DPI than the layout's: 1 entries\n"
-             "    picture 1: copy at 8: 410 x 784, 24 bits, ",
+             "larger picture copies, drawn on displays of more DPI than the layout's: 2 entries\n"
+             "    picture 1: no copy\n"
+             "    picture 2: copy at 12: 48 x 40, 24 bits, ",
          })
         EXPECT_NE(out.str().find(expected), std::string::npos) << "missing: " << expected << "\n"
                                                                << out.str();
-    EXPECT_EQ(out.str().find("picture 2: copy"), std::string::npos) << "the logo has none";
 
     struct Case {
         const char* name;
         Bytes copies;
         const char* says;
     } cases[] = {
-        {"a copy of another size", picture::PictureTable({picture::SolidDib(410, 783, 0)}),
-         "DAMAGED: the copy of picture 1 is 410 x 783, not twice its 205 x 392"},
+        {"a copy of another size", picture::PictureTable({{}, picture::SolidDib(48, 39, 0)}),
+         "DAMAGED: the copy of picture 2 is 48 x 39, not twice its 24 x 20"},
         {"a copy without its picture", picture::PictureTable({{}, {}, picture::SolidDib(2, 2, 0)}),
          "    picture 1: no copy\n    picture 2: no copy\n    picture 3: copy at 16: 2 x 2"},
         {"a copy without its picture", picture::PictureTable({{}, {}, picture::SolidDib(2, 2, 0)}),
