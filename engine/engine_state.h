@@ -27,6 +27,10 @@ struct EngineState {
     // folder check passed. The pre-install checks run only what is still open.
     bool folderChecked;
     bool folderValidated;
+    // The folder page's folder does not exist yet and the user agreed to
+    // have it made: it is made when the installation starts, so that leaving
+    // the wizard before then leaves no empty folder behind.
+    bool folderToCreate;
     // Some entries' data must be fetched before the file loop; cleared when
     // the download phase has fetched them all (engine/downloads.h).
     bool downloadPending;

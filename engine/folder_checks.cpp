@@ -15,29 +15,100 @@
 
 namespace {
 
+// The missing folder the user last agreed to have made: coming back to the
+// folder page with the same folder does not ask again.
+char g_agreedFolder[kPathCapacity];
+
 typedef BOOL(WINAPI* GetDiskFreeSpaceExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER,
                                            PULARGE_INTEGER);
 
+// Characters that Windows refuses in a file or folder name, and a colon
+// anywhere but after the drive letter. Walked by character, so that the
+// second byte of a double-byte character is never taken for one of them.
+bool HasForbiddenCharacter(const char* folder) {
+    for (const char* p = folder; *p; p = CharNextA(p)) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < ' ' || strchr("<>\"|?*", c) || (c == ':' && p != folder + 1)) return true;
+    }
+    return false;
+}
+
+bool IsExistingFolder(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// 0 when a file can be made in `folder`, else the system's error: a file of a
+// unique name is made there and deleted at once.
+DWORD WriteProbe(const char* folder) {
+    char probe[kPathCapacity + 16];
+    if (!GetTempFileNameA(folder, "kst", 0, probe)) return GetLastError();
+    DeleteFileA(probe);
+    return 0;
+}
+
+// 0 when the folder can be made (where missing) and take files: the deepest
+// of its folders that exists must take a new file, and nothing along the path
+// may be a file. Else the system's error for what stands in the way.
+DWORD WritableError(const char* folder) {
+    char existing[kPathCapacity];
+    lstrcpynA(existing, folder, sizeof existing);
+    for (;;) {
+        const DWORD attributes = GetFileAttributesA(existing);
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? WriteProbe(existing) : ERROR_DIRECTORY;
+        // A root that is not there (a drive without a disk, a share that
+        // does not answer), with or without its backslash, ends the search.
+        if (static_cast<size_t>(lstrlenA(existing)) <= RootLength(existing) + 1 ||
+            !CutAtLastBackslash(existing))
+            return ERROR_PATH_NOT_FOUND;
+        // A drive's root keeps its backslash: "C:" alone means a current folder.
+        if (existing[0] && existing[1] == ':' && !existing[2]) lstrcatA(existing, "\\");
+    }
+}
+
 }  // namespace
 
-int ValidateFolder() {
+int ValidateFolder(bool createNow) {
     char* folder = g_runState.installFolder;
     TrimFolder(folder);
-    if (!folder[0]) return kErrorInvalidFolder;
+    g_engine.folderToCreate = false;
+    if (!folder[0] || HasForbiddenCharacter(folder)) return kErrorInvalidFolder;
     if (MakeFullPath(folder)) TrimFolder(folder);
     int veto = CallHook(kHookFolderCheck, nullptr);
     if (veto != 0) return veto;
-    if (!SetCurrentDirectoryA(folder)) {
+    const bool exists = IsExistingFolder(folder);
+    // Nothing is written for a preview, so nothing needs to be writable.
+    if (!g_runState.preview) {
+        const DWORD refusal = WritableError(folder);
+        if (refusal) {
+            g_engine.systemErrorCode = refusal;
+            return kErrorSystem;
+        }
+    }
+    if (!exists) {
         const char* question = LookupMessage(kMsgCreateFolder);
-        if (question[0] && !g_runState.silent && !AskUser(question, false)) return kErrorDeclined;
+        const bool agreed = lstrcmpiA(folder, g_agreedFolder) == 0;
+        if (question[0] && !g_runState.silent && !agreed && !AskUser(question, false))
+            return kErrorDeclined;
+        lstrcpynA(g_agreedFolder, folder, kPathCapacity);
         if (g_runState.preview) return 0;
+        g_engine.folderToCreate = true;
+        if (!createNow) return 0;
+    }
+    return CreateAgreedFolder();
+}
+
+int CreateAgreedFolder() {
+    const char* folder = g_runState.installFolder;
+    if (g_engine.folderToCreate) {
         // CreateFolderPath makes the folders up to the last backslash.
         char path[kPathCapacity];
         FolderWithBackslash(path, folder);
         CreateFolderPath(path);
-        if (!SetCurrentDirectoryA(folder)) return kErrorInvalidFolder;
+        g_engine.folderToCreate = false;
     }
-    return 0;
+    return SetCurrentDirectoryA(folder) ? 0 : kErrorInvalidFolder;
 }
 
 bool CheckRequiredFile() {

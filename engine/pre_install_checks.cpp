@@ -128,10 +128,16 @@ bool BeginInstallation() {
         return false;
     }
     g_engine.folderChecked = true;
-    if (!g_engine.folderValidated) {
-        int r = ValidateFolder();
+    if (g_engine.folderValidated) {
+        const int r = CreateAgreedFolder();
         if (r != 0) {
             SetInstallError(r, nullptr);
+            return false;
+        }
+    } else {
+        const int r = ValidateFolder(true);
+        if (r != 0) {
+            SetInstallError(r, r == kErrorSystem ? g_runState.installFolder : nullptr);
             return false;
         }
         int b = CheckDiskSpaceAndUse();

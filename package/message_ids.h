@@ -85,7 +85,12 @@ enum FolderText : uint32_t {
     kFolderAvailableLabel = 7,
     kFolderMegabytes = 8,  // one %d: a number of megabytes
 };
-enum EndText : uint32_t { kEndRestartQuestion = 8 };
+enum EndText : uint32_t {
+    kEndRestartQuestion = 8,
+    // The End page's subtitle after a failed or cancelled installation, in
+    // place of the one that announces success.
+    kEndFailureSubtitle = 10,
+};
 
 constexpr MessageId kMsgInstallerTitle = {kSectionGeneral, kTextInstallerTitle};
 constexpr MessageId kMsgCreateFolder = {kSectionGeneral, kTextCreateFolder};

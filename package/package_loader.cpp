@@ -325,7 +325,7 @@ bool LoadSetupPackageFrom(PackageFile file) {
     SelectVariant(g_package.initialVariant);
     if (g_package.complete) return true;
     const char* text = LookupMessage(kMsgInvalidData);
-    if (*text && !run.silent) InformUser(text, false);
+    if (*text && !run.silent) InformUser(text, true);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "wizard/page_controls.h"
 #include "wizard/page_default.h"
 #include "wizard/window_ids.h"
+#include "engine/engine_state.h"
 #include "wizard/wizard_state.h"
 
 namespace {
@@ -55,6 +56,14 @@ bool ButtonAllows(HWND bar, int id) {
     return !button || IsWindowEnabled(button);
 }
 
+// Leaving before the installation has started needs one question and nothing
+// after it: there is nothing to report. Leaving while it runs (Cancel locked
+// by then) asks with No as the default and says that it did not complete.
+bool ConfirmWizardExit() {
+    const bool installing = g_engine.installRunning;
+    return ConfirmThenInform(kTextExitWizard, installing ? kErrorCancelled : 0, installing);
+}
+
 void ActOnCommand(HWND bar, int id) {
     if ((id == kIdNext || id == kIdBack || id == kIdCancel) && !ButtonAllows(bar, id)) return;
     if (id == kIdNext) {
@@ -64,7 +73,7 @@ void ActOnCommand(HWND bar, int id) {
     } else if (id == kIdCancel) {
         if (g_wizard.navigationState & kNavCancelWithoutQuestion) {
             g_wizard.pageResult = kPageResultExit;
-        } else if (ConfirmThenInform(kTextExitWizard, kErrorCancelled)) {
+        } else if (ConfirmWizardExit()) {
             g_wizard.pageResult = kPageResultExit;
             g_wizard.cancelled = true;
         }

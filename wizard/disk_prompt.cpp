@@ -15,7 +15,7 @@ bool AskForDisk(int diskNumber) {
     if (ShowInstallerMessage(text, kBoxOkCancel | kBoxIconInformation) == IDOK) return true;
     // No follow-up notice: the user has just chosen to stop, and the end of
     // the run reports the cancellation.
-    if (!ConfirmThenInform(kTextCancelInstalling, 0)) return true;
+    if (!ConfirmThenInform(kTextCancelInstalling, 0, true)) return true;
     g_wizard.pageResult = kPageResultExit;
     RequestCancel();
     return false;

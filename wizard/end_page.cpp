@@ -85,6 +85,10 @@ void ShowFailure(HWND page) {
     }
     ShowWindow(GetDlgItem(page, kIdSecondText), SW_HIDE);
     ShowWindow(third, SW_HIDE);
+    // The heading must not announce a success: a package without the failure
+    // subtitle shows none.
+    if (HWND subtitle = GetDlgItem(g_wizard.headerBand, kIdPageSubtitle))
+        SetMarkupText(subtitle, LookupMessage(kSectionEnd, kEndFailureSubtitle));
     if (g_engine.errorState == kErrorCancelled) {
         SetMarkupText(report, LookupMessage(kSectionGeneral, kErrorCancelled));
     } else {

@@ -15,6 +15,7 @@
 #include "package/record_layout.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
+#include "system/system_error_text.h"
 #include "wizard/folder_browser.h"
 #include "wizard/installer_message.h"
 #include "wizard/markup_text.h"
@@ -87,22 +88,39 @@ int CheckSpaceShowingProgress(HWND page) {
 void ReportFileInUse() {
     char* text = FormatWithPath({kSectionGeneral, kErrorFileInUse}, g_engine.errorDetail);
     if (!text) return;
-    if (text[0]) ShowInstallerMessage(text, kBoxIconQuestion);
+    if (text[0]) ShowInstallerMessage(text, kBoxIconWarning);
     FreeBlock(text);
 }
 
+// A folder no file can be made in: the invalid-folder message, the folder and
+// the system's reason ("Access is denied.").
+void ShowUnwritableFolder() {
+    enum : uint32_t { kCapacity = 1024 };
+    char text[kCapacity];
+    wsprintfA(text, "%.300s\n\n%s\n", LookupMessage(kSectionGeneral, kErrorInvalidFolder),
+              g_runState.installFolder);
+    const uint32_t used = static_cast<uint32_t>(lstrlenA(text));
+    AppendSystemErrorText(text + used, kCapacity - used, g_engine.systemErrorCode);
+    ShowInstallerMessage(text, kBoxIconError);
+}
+
 // Next: every check of the folder, in order; the first that fails keeps the
-// wizard on the page.
+// wizard on the page. A missing folder is only agreed to here, and made when
+// the installation starts.
 INT_PTR Next(HWND page, WPARAM wParam, LPARAM lParam) {
     ReadFolder(page);
-    const int invalid = ValidateFolder();
+    const int invalid = ValidateFolder(false);
+    if (invalid == kErrorSystem) {
+        ShowUnwritableFolder();
+        return StayOnPage(page);
+    }
     if (invalid != 0) {
         if (invalid != kErrorDeclined)
-            ShowMessage(static_cast<uint32_t>(invalid), kBoxIconInformation);
+            ShowMessage(static_cast<uint32_t>(invalid), kBoxIconError);
         return StayOnPage(page);
     }
     if (!CheckRequiredFile()) {
-        ShowMessage(kErrorRequiredFile, kBoxIconInformation);
+        ShowMessage(kErrorRequiredFile, kBoxIconError);
         return StayOnPage(page);
     }
     g_engine.folderChecked = true;

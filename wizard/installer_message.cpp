@@ -9,10 +9,9 @@ int ShowInstallerMessage(const char* text, unsigned style) {
     return MessageBoxA(owner, text, LookupMessage(kMsgInstallerTitle), style);
 }
 
-bool ConfirmThenInform(unsigned question, unsigned followUp) {
+bool ConfirmThenInform(unsigned question, unsigned followUp, bool noByDefault) {
     const char* asked = LookupMessage(kSectionGeneral, question);
-    if (asked[0] && ShowInstallerMessage(asked, kBoxYesNo | kBoxIconQuestion) != IDYES)
-        return false;
+    if (asked[0] && !AskInBox(asked, noByDefault)) return false;
     const char* notice = followUp ? LookupMessage(kSectionGeneral, followUp) : "";
     if (notice[0]) ShowInstallerMessage(notice, kBoxIconInformation);
     return true;

@@ -44,7 +44,7 @@ BOOL InitialisePage(HWND page, LPARAM lParam) {
 // Once a file that locks Cancel is installed, the button bar's own question
 // applies instead.
 INT_PTR Cancel(HWND page) {
-    if (ConfirmThenInform(kTextCancelInstalling, kErrorCancelled)) {
+    if (ConfirmThenInform(kTextCancelInstalling, kErrorCancelled, true)) {
         g_wizard.pageResult = kPageResultExit;
         RequestCancel();
         g_wizard.cancelled = true;

@@ -48,7 +48,8 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
         "",
         "You need to restart Windows for the installation to take effect. Click 'Restart' to "
         "restart Windows now.",
-        ""};
+        "",
+        "The installation did not complete."};
     s[kSectionGeneral] = {
         full + " Setup",
         "Please select a folder",

@@ -62,7 +62,7 @@ TEST_F(PreInstallChecksTest, TheRequiredFileIsLookedForWithItsPathVariablesExpan
 
 TEST_F(PreInstallChecksTest, ADriveRootStaysARootWhenTheFolderIsValidated) {
     lstrcpyA(g_runState.installFolder, "C:\\");
-    EXPECT_EQ(ValidateFolder(), 0);
+    EXPECT_EQ(ValidateFolder(true), 0);
     EXPECT_STREQ(g_runState.installFolder, "C:\\");
 }
 
@@ -90,7 +90,7 @@ TEST_F(PreInstallChecksTest, AValidatedFolderIsKeptInFullWithoutItsTrailingBacks
     for (const auto& c : cases) {
         SetCurrentDirectoryA(current);
         lstrcpyA(g_runState.installFolder, c.typed.c_str());
-        EXPECT_EQ(ValidateFolder(), 0) << c.typed;
+        EXPECT_EQ(ValidateFolder(true), 0) << c.typed;
         EXPECT_EQ(std::string(g_runState.installFolder), c.stored) << c.typed;
     }
 
@@ -99,7 +99,7 @@ TEST_F(PreInstallChecksTest, AValidatedFolderIsKeptInFullWithoutItsTrailingBacks
     const std::string longest = base + "\\" + std::string(kPathCapacity - 2 - base.size(), 'a');
     ASSERT_EQ(longest.size(), kPathCapacity - 1u);
     lstrcpyA(g_runState.installFolder, longest.c_str());
-    EXPECT_EQ(ValidateFolder(), kErrorInvalidFolder);
+    EXPECT_EQ(ValidateFolder(true), kErrorInvalidFolder);
     EXPECT_EQ(std::string(g_runState.installFolder), longest);
 }
 

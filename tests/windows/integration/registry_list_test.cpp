@@ -196,7 +196,7 @@ TEST_F(RegistryList, TheRememberedFolderIsFoundByTheNextRun) {
     strcpy(g_runState.installFolder, (chosen + "\\").c_str());
     char current[MAX_PATH];
     GetCurrentDirectoryA(sizeof current, current);
-    ASSERT_EQ(ValidateFolder(), 0);
+    ASSERT_EQ(ValidateFolder(true), 0);
     SetCurrentDirectoryA(current);  // the check made the folder current
     RememberInstallFolder();
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, UserKey(), "Folder").data, Text(chosen));

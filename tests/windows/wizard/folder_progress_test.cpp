@@ -60,12 +60,18 @@ std::string AnswerBox(ui::Setup& s, int answer) {
     return text;
 }
 
-// Exit from a page before the installation: asked, then told it did not
-// complete.
+// Exit from a page before the installation: asked once, and nothing shown
+// after the Yes; the run still ends as cancelled.
 void LeaveWizard(ui::Setup& s) {
     ui::Click(ui::BarButton(s, kIdCancel));
     EXPECT_EQ(AnswerBox(s, IDYES), "Exit the wizard?");
-    EXPECT_EQ(AnswerBox(s, IDOK), "The installation did not complete.");
+    HWND notice = nullptr;
+    ui::WaitFor(s, "the program to end", [&] {
+        notice = ui::FindMessageBox(s);
+        return notice || WaitForSingleObject(s.process, 0) == WAIT_OBJECT_0;
+    });
+    EXPECT_EQ(notice, nullptr) << "after the Yes: " << ui::MessageBoxText(notice);
+    if (notice) ui::Answer(notice, IDOK);
     EXPECT_EQ(s.ExitCode(), static_cast<DWORD>(kErrorCancelled));
 }
 
@@ -220,10 +226,36 @@ TEST(FolderProgress, EachCheckOfNextTellsWhyAndKeepsThePage) {
         EXPECT_EQ(ui::Page(s), before);
     };
 
-    {
-        SCOPED_TRACE("an empty folder is invalid");
-        TypeFolder(page, "");
+    // Invalid before anything is offered: no question to create it comes
+    // first, and nothing is made.
+    const struct {
+        const char* what;
+        std::string folder;
+    } invalid[] = {
+        {"an empty folder", ""},
+        {"a character Windows forbids in names", target + "Osp<rey|Studio"},
+        {"a question mark", target + "what?"},
+        {"a colon past the drive", target + "a:b"},
+    };
+    for (const auto& c : invalid) {
+        SCOPED_TRACE(c.what);
+        TypeFolder(page, c.folder);
         staysWith("Invalid directory.");
+    }
+    EXPECT_EQ(enginetest::Names(target), std::vector<std::string>{});
+    {
+        SCOPED_TRACE("a folder that cannot be made where a file stands, with the reason");
+        WriteBytes(target + "plain-file", Content("x"));
+        TypeFolder(page, target + "plain-file\\sub");
+        HWND before = ui::Page(s);
+        ui::Click(ui::BarButton(s, kIdNext));
+        const std::string text = AnswerBox(s, IDOK);
+        EXPECT_EQ(text.rfind("Invalid directory.\n\n" + target + "plain-file\\sub\n", 0), 0u)
+            << text;
+        EXPECT_GT(text.size(), ("Invalid directory.\n\n" + target + "plain-file\\sub\n").size())
+            << "the system's reason follows";
+        EXPECT_EQ(ui::Page(s), before);
+        DeleteFileA((target + "plain-file").c_str());
     }
     {
         SCOPED_TRACE("the required file is missing, however often Next is pressed");
@@ -247,11 +279,13 @@ TEST(FolderProgress, EachCheckOfNextTellsWhyAndKeepsThePage) {
     EXPECT_EQ(ReadBytes(target + "held.txt"), Content("old"));
 }
 
-TEST(FolderProgress, AFolderThatDoesNotExistIsCreatedOnlyAfterYes) {
+TEST(FolderProgress, AFolderThatDoesNotExistIsAgreedToOnThePageAndMadeOnlyByTheInstallation) {
     const std::string target = Folder("create-me");
     WizardProduct product = FolderProduct(target);
+    product.files.Add("readme.txt", Content("made"));
+    const std::string exe = product.Write("create.exe");
     ui::Setup s;
-    ASSERT_TRUE(StartAt(s, product.Write("create.exe"), "Welcome"));
+    ASSERT_TRUE(StartAt(s, exe, "Welcome"));
     HWND page = Press(s, kIdNext, "Folder");
     ASSERT_TRUE(page);
     const std::string nested = target + "inner\\";
@@ -265,9 +299,25 @@ TEST(FolderProgress, AFolderThatDoesNotExistIsCreatedOnlyAfterYes) {
     ui::Click(ui::BarButton(s, kIdNext));
     EXPECT_EQ(AnswerBox(s, IDYES), "Create the folder?");
     ASSERT_TRUE(ui::WaitForPage(s, "Confirmation"));
-    EXPECT_TRUE(GetFileAttributesA(WithoutBackslash(nested).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_NE(GetFileAttributesA(WithoutBackslash(nested).c_str()), INVALID_FILE_ATTRIBUTES);
+    // Agreed, not made: leaving now leaves no empty folder behind.
+    EXPECT_FALSE(Exists(WithoutBackslash(target)));
     LeaveWizard(s);
+    EXPECT_FALSE(Exists(WithoutBackslash(target)));
+
+    // Agreed again, the installation makes it when it starts.
+    ui::Setup again;
+    ASSERT_TRUE(StartAt(again, exe, "Welcome"));
+    page = Press(again, kIdNext, "Folder");
+    ASSERT_TRUE(page);
+    TypeFolder(page, WithoutBackslash(nested));
+    ui::Click(ui::BarButton(again, kIdNext));
+    EXPECT_EQ(AnswerBox(again, IDYES), "Create the folder?");
+    ASSERT_TRUE(ui::WaitForPage(again, "Confirmation"));
+    EXPECT_FALSE(Exists(WithoutBackslash(target)));
+    ASSERT_TRUE(Press(again, kIdNext, "End"));
+    EXPECT_EQ(ReadBytes(nested + "readme.txt"), Content("made"));
+    ui::Click(ui::BarButton(again, kIdCancel));
+    EXPECT_EQ(again.ExitCode(), 0u);
 }
 
 TEST(FolderProgress, NotEnoughSpaceIsAQuestionTheUserMayOverride) {
@@ -310,7 +360,8 @@ TEST(FolderProgress, AFolderThatMayNotChangeIsReadOnlyAndStillChecked) {
     ui::Click(ui::BarButton(s, kIdNext));
     EXPECT_EQ(AnswerBox(s, IDYES), "Create the folder?");
     ASSERT_TRUE(ui::WaitForPage(s, "Confirmation"));
-    EXPECT_NE(GetFileAttributesA(WithoutBackslash(target).c_str()), INVALID_FILE_ATTRIBUTES);
+    // Agreed to, and made only when the installation starts.
+    EXPECT_EQ(GetFileAttributesA(WithoutBackslash(target).c_str()), INVALID_FILE_ATTRIBUTES);
     LeaveWizard(s);
 }
 
@@ -344,6 +395,11 @@ TEST(FolderProgress, CancelWhileInstallingAsksThenStopsLeavingNothingHalfWritten
         ui::Answer(box, IDYES);
         ui::Click(cancel);
         ui::WaitFor(s, "the question to close", [box] { return !IsWindowVisible(box); });
+        // No is the default button: a stray Enter does not stop the installation.
+        HWND question = ui::WaitForMessageBox(s);
+        ASSERT_TRUE(question);
+        EXPECT_TRUE(GetWindowLongA(GetDlgItem(question, IDNO), GWL_STYLE) & BS_DEFPUSHBUTTON);
+        EXPECT_FALSE(GetWindowLongA(GetDlgItem(question, IDYES), GWL_STYLE) & BS_DEFPUSHBUTTON);
         EXPECT_EQ(AnswerBox(s, answer), "Stop installing?");
         if (stop) {
             EXPECT_EQ(AnswerBox(s, IDOK), "The installation did not complete.");

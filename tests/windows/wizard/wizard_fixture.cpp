@@ -45,8 +45,9 @@ WizardProduct::WizardProduct(const std::string& folder, uint32_t configFlags)
                             title + " text 4",
                             title + " text 5"};
     }
-    v.sections[kSectionEnd].resize(10);
+    v.sections[kSectionEnd].resize(11);
     v.sections[kSectionEnd][5] = "Failed: %s";
+    v.sections[kSectionEnd][kEndFailureSubtitle] = "End failed subtitle";
     std::vector<std::string>& general = v.sections[kSectionGeneral];
     general.resize(36);
     general[kTextInstallerTitle] = "Wizard Fixture Setup";

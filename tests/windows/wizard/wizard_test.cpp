@@ -75,8 +75,9 @@ TEST(Wizard, ExitAsksNoStaysAndYesLeavesAsCancelled) {
     // Closing from the system menu is the same as the Cancel button.
     PostMessageA(s.main, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(AnswerBox(s, IDYES), "Exit the wizard?");
-    EXPECT_EQ(AnswerBox(s, IDOK), "The installation did not complete.");
+    // Nothing had started: one question, and no notice after it.
     EXPECT_EQ(s.ExitCode(), kCancelledExit);
+    EXPECT_EQ(ui::FindMessageBox(s), nullptr);
     EXPECT_FALSE(Exists(Folder("exit")));
 }
 
@@ -273,6 +274,9 @@ TEST(WizardInstall, TheProgressPageInstallsAndTheEndPageTellsSuccessOrFailure) {
         EXPECT_TRUE(Enabled(s, kIdCancel));
         EXPECT_EQ(ReadBytes(target + "readme.txt"), Content("Hello"));
         const std::string report = ui::WithoutTags(ui::Text(GetDlgItem(end, 1000)));
+        // The heading follows the outcome.
+        EXPECT_EQ(ui::WithoutTags(ui::Text(GetDlgItem(ui::HeaderBand(s), kIdPageSubtitle))),
+                  c.corrupt ? "End failed subtitle" : "End subtitle");
         if (c.corrupt) {
             EXPECT_EQ(report.rfind("Failed: ", 0), 0u) << report;
             EXPECT_NE(report.find("This file contains invalid data."), std::string::npos);
