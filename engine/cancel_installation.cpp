@@ -12,7 +12,7 @@
 #include "package/message_ids.h"
 
 void RequestCancel() {
-    if (g_engine.installRunning) g_runState.cancelRequested = true;
+    if (g_engine.installRunning || g_engine.checkingPackage) g_runState.cancelRequested = true;
 }
 
 bool HonourCancelRequest() {

@@ -4,8 +4,9 @@
 // clean-up never runs under a read that is still under way.
 #pragma once
 
-// Records a cancel request for the installation that runs (nothing when none
-// runs); g_runState.cancelRequested says so from then on.
+// Records a cancel request for the installation that runs, or for the check
+// of the package before it (nothing when neither runs);
+// g_runState.cancelRequested says so from then on.
 void RequestCancel();
 // When a cancel has been requested (CancelRequested: the user interface is
 // asked as well) and the installation still runs, ends it as cancelled

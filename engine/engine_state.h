@@ -16,6 +16,9 @@ struct EngineState {
     uint8_t* screenSaverEntry;
     bool cancelLocked;
     bool installRunning;
+    // The package's digest is being checked, before the installation runs: a
+    // cancel is recorded for the check to see.
+    bool checkingPackage;
 
     // The file loop's position: the next entry to look at and the index of the
     // last one taken (-1 before the first).

@@ -12,8 +12,11 @@ bool PositionAtEntryData(uint32_t offset) {
     // A cancel requested (at the disk prompt, say) is no error of ours: the
     // step that owns the installation records it when it honours it. After
     // the clean-up the archive is closed on purpose.
-    if (!InstallationStopped())
-        SetInstallError(at == Positioning::kCancelled ? kErrorCancelled : kErrorUnreadable,
-                        at == Positioning::kCancelled ? nullptr : g_runState.volumePath);
+    if (InstallationStopped()) return false;
+    if (at == Positioning::kCancelled)
+        SetInstallError(kErrorCancelled, nullptr);
+    else
+        SetInstallError(g_archive.volumeDamaged ? kErrorPackageDamaged : kErrorUnreadable,
+                        g_runState.volumePath);
     return false;
 }

@@ -226,7 +226,11 @@ int MapDecompressResult(int code, const char* name, bool diskFull) {
     int error = kErrorInvalidData;
     if (code == kEntryNoMemory)
         error = kErrorOutOfMemory;
-    else if (code == kEntryReadError)
+    else if (code == kEntryReadError && g_archive.volumeDamaged) {
+        // The next volume failed its digest: the volume is to blame, not the file.
+        error = kErrorPackageDamaged;
+        name = g_runState.volumePath;
+    } else if (code == kEntryReadError)
         error = kErrorUnreadable;
     else if (code == kEntryWriteError)
         error = diskFull ? kErrorDiskFull : kErrorCannotWrite;

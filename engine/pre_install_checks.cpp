@@ -8,6 +8,7 @@
 #include "engine/file_placement.h"
 #include "engine/folder_checks.h"
 #include "engine/other_variants.h"
+#include "engine/package_check.h"
 #include "engine/pre_install_checks.h"
 #include "engine/version_check.h"
 #include "integration/extension_hooks.h"
@@ -123,6 +124,9 @@ bool BeginInstallation() {
     g_engine.currentEntry = g_package.firstEntry;
     g_engine.currentIndex = -1;
     g_engine.errorState = kErrorNone;
+    // Before any check that may create the folder or act on the package's
+    // lists: a damaged package must not get that far.
+    if (!CheckPackageDigest()) return false;
     if (!CheckRequiredFile()) {
         SetInstallError(kErrorRequiredFile, nullptr);
         return false;

@@ -16,6 +16,7 @@ list(APPEND KESTREL_RUNTIME_SOURCES
   engine/folder_checks.cpp
   engine/version_check.cpp
   engine/other_variants.cpp
+  engine/package_check.cpp
   engine/pre_install_checks.cpp
   engine/temp_beside.cpp
   engine/file_placement.cpp

@@ -4,6 +4,8 @@
 #include "base/paths.h"
 #include "base/run_state.h"
 #include "base/user_interface.h"
+#include "package/package_digest.h"
+#include "package/setup_package.h"
 
 ArchiveStream g_archive = {};
 
@@ -48,6 +50,20 @@ PackageFile OpenVolumeWithLength() {
     return nullptr;
 }
 
+// A package with a digest records one for each volume: the volume is read
+// whole and compared before any of its bytes are used. One the table does not
+// name cannot belong to the set.
+bool VolumeIntact(PackageFile file) {
+    const Block& table = g_package.packageDigest;
+    if (!table.length) return true;
+    const uint32_t number = static_cast<uint32_t>(g_archive.volumeNumber);
+    if (number >= DigestFileCount(table.data, table.length)) return false;
+    const DigestProgress progress = {nullptr, CancelRequested};
+    return CheckFileDigest(file, 0, DigestOfFile(table.data, number), &progress) ==
+               kDigestMatches &&
+           SeekPackageFile(file, kVolumeLengthSize);
+}
+
 bool DiskPromptingOn() { return g_runState.deleteSelf; }
 
 bool OpenFirstVolume() {
@@ -69,6 +85,11 @@ PackageFile OpenNextVolume() {
     ReplaceExtension(g_runState.volumePath, kPathCapacity, extension);
     for (;;) {
         g_archive.volume = OpenVolumeWithLength();
+        if (g_archive.volume && !VolumeIntact(g_archive.volume)) {
+            CloseArchive();
+            g_archive.volumeDamaged = !g_runState.cancelRequested;
+            return nullptr;
+        }
         if (g_archive.volume || !DiskPromptingOn() ||
             !AskForNextDisk(g_archive.volumeNumber + 1))
             return g_archive.volume;
@@ -84,6 +105,7 @@ bool OpenArchive() {
         return false;
     }
     g_archive.volume = file;
+    g_archive.volumeDamaged = false;
     g_archive.volumeNumber = 0;
     g_archive.volumeBase = 0;
     g_archive.volumeLength = g_archive.volumeRemaining = g_archive.archiveBytesInFile;

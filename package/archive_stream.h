@@ -22,6 +22,9 @@ struct ArchiveStream {
     uint32_t archiveBytesInFile;  // archive bytes that follow it in the package file
     uint32_t volumeLength;        // archive bytes in the current volume
     int volumeNumber;             // 0 for the package file itself
+    // The last volume opened differs from the digest the package records for
+    // it (or is cut short): it was closed unused, its name in volumePath.
+    bool volumeDamaged;
 };
 
 extern ArchiveStream g_archive;
@@ -39,7 +42,8 @@ int ReadArchive(PackageFile* source, void* buffer, uint32_t n);
 // length. When the file is not there and g_runState.deleteSelf says the
 // program runs from removable media, asks for the disk (AskForNextDisk) until
 // it is there or the user gives up. Returns the new volume (also in
-// g_archive.volume) or 0.
+// g_archive.volume) or 0. A volume the package's digest covers is read whole
+// and compared first; one that differs is closed again (volumeDamaged).
 PackageFile OpenNextVolume();
 
 // Opens the package file (g_runState.volumePath, which the caller has set to

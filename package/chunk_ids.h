@@ -56,6 +56,11 @@ enum ChunkId : uint16_t {
     // the copy of picture n of 0x1436 at twice its width and height, offset 0
     // where a picture has none. A reader that does not know it passes it over.
     kChunkLargePictureTable = 0x1449,
+    // The CRC-32 of every byte the package's files hold after this chunk
+    // (package_digest.h): the first chunk of the stream, so that nothing the
+    // runtime reads lies before it. A reader that does not know it passes it
+    // over.
+    kChunkPackageDigest = 0x144A,
     kChunkEnd = 0x7F7F,
 };
 

@@ -43,6 +43,9 @@ enum InstallError : int {
     kErrorAccessDenied = 22,
     kErrorInvalidData = 31,
     kErrorRequiredFile = 35,
+    // The package's digest does not match its bytes (package_digest.h): the
+    // setup program or one of its volumes is damaged or cut short.
+    kErrorPackageDamaged = 36,
     kErrorSystem = 1000,  // shown with the system's own text for systemErrorCode
 };
 

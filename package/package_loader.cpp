@@ -12,6 +12,7 @@
 #include "package/chunk_reader.h"
 #include "package/chunk_walk.h"
 #include "package/file_list.h"
+#include "package/package_digest.h"
 #include "package/list_scramble.h"
 #include "package/part_digests.h"
 #include "package/path_variable_names.h"
@@ -35,6 +36,8 @@ struct LoadWalk {
     const char* refusal;
     const char* refusedName;
     int preparedVariants;  // variants whose text record is read and checked
+    uint32_t bodyAt;       // file offset of the body of the chunk in hand
+    bool firstChunk;       // the chunk in hand is the first of the stream
 };
 
 void FreeKept(Block* block) {
@@ -164,6 +167,17 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         if (PartDigestsValid(g_package.partDigests.data, g_package.partDigests.length)) return true;
         walk.refusal = "the digests of the downloaded parts are damaged";
         return false;
+    case kChunkPackageDigest:
+        // Only the first chunk can cover every other; one anywhere else is
+        // no digest this runtime could check.
+        if (!walk.firstChunk || !Keep(walk, header, &g_package.packageDigest) ||
+            header.flags != 0 ||
+            !DigestFileCount(g_package.packageDigest.data, g_package.packageDigest.length)) {
+            walk.refusal = "the digest of the package is damaged";
+            return false;
+        }
+        g_package.digestStart = walk.bodyAt + header.size;
+        return true;
     case kChunkBackgroundPicture:
         if (continuation) return true;
         if (walk.pictureCountdown != 0) {
@@ -245,12 +259,13 @@ bool WalkChunks(LoadWalk& walk) {
     ChunkWalk chunks;
     if (!StartChunkWalk(&chunks, walk.file)) return false;
     uint32_t body = 0;
-    for (;;) {
+    for (walk.firstChunk = true;; walk.firstChunk = false) {
         ChunkHeader header;
         const ChunkStep step = NextChunk(&chunks, &header, &body);
         if (step == kStepEnd) break;
         if (step != kStepChunk) return false;
         if (IsPassedOver(header)) continue;
+        walk.bodyAt = body;
         if (!HandleChunk(walk, header)) return false;
     }
     uint8_t raw[4];
@@ -305,7 +320,7 @@ bool LoadSetupPackageFrom(PackageFile file) {
     g_package.previewPageType = kNoPreviewPage;
     g_package.complete = false;
     g_package.initialVariant = 0;
-    LoadWalk walk = {file, PackageFileSize(file), -1, -1, nullptr, nullptr, 0};
+    LoadWalk walk = {file, PackageFileSize(file), -1, -1, nullptr, nullptr, 0, 0, true};
     bool walked = WalkChunks(walk);
     g_package.variantCount = walk.variant + 1;
     g_package.refusal[0] = 0;
@@ -341,6 +356,8 @@ void ReleasePackage() {
     FreeKept(&p.uninstaller);
     FreeKept(&p.titleStyle);
     FreeKept(&p.partDigests);
+    FreeKept(&p.packageDigest);
+    p.digestStart = 0;
     FreeKept(&p.titleText);
     FreeBlock(p.config.record);
     p.config.record = nullptr;

@@ -37,6 +37,10 @@ struct SetupPackage {
     Block uninstaller;
     Block extensionData;
     Block partDigests;        // 0x1448, checked whole; empty when the package has none
+    // 0x144A, a well-formed table (package_digest.h); empty when the package
+    // has none. The first file's digest covers the bytes from digestStart on.
+    Block packageDigest;
+    uint32_t digestStart;
     Block extensionBlock;     // the chunk as read; the image starts after the check word
     uint8_t* extensionImage;  // extensionBlock.data + 4 when the check word matched
     uint32_t extensionImageLength;

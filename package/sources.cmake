@@ -10,6 +10,7 @@ list(APPEND KESTREL_PORTABLE_SOURCES
   package/extension_image.cpp
   package/chunk_reader.cpp
   package/chunk_walk.cpp
+  package/package_digest.cpp
   package/stream_decoder.cpp
   package/decompress_frame.cpp
   package/picture_choice.cpp

@@ -5,6 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/pre_install_checks.h"
 #include "package/message_ids.h"
+#include "package/setup_package.h"
 #include "package/variant_texts.h"
 #include "wizard/installer_message.h"
 #include "wizard/markup_text.h"
@@ -24,10 +25,17 @@ BOOL InitialisePage(HWND page, LPARAM lParam) {
     SetButtonCaption(kBarButtonCancel, kButtonCancel);
     if (g_wizard.cancelButton) SetFocus(g_wizard.cancelButton);
     if (g_runState.preview) return FALSE;  // a preview installs nothing
+    // The check of the package's digest reads the whole setup program: the
+    // page is shown first, so that its bar and Cancel are there meanwhile.
+    if (g_package.packageDigest.length) {
+        ShowWindow(page, SW_SHOW);
+        UpdateWindow(page);
+    }
     // From here the page engine steps the file loop. When the checks fail the
-    // wizard moves on at once, to the end page that reports why.
+    // wizard moves on at once, to the end page that reports why; a cancel
+    // during the check has already chosen where the wizard goes.
     if (!BeginInstallation()) {
-        g_wizard.pageResult = kPageResultNext;
+        if (!g_runState.cancelRequested) g_wizard.pageResult = kPageResultNext;
     } else if (g_engine.downloadPending) {
         HWND subtitle = GetDlgItem(g_wizard.headerBand, kIdPageSubtitle);
         if (subtitle)

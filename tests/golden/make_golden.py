@@ -91,6 +91,7 @@ MARKER = b"ww" + u32(0x48295467)
 CHUNK_CONFIG = 0x1435
 CHUNK_FILE_LIST = 0x143A
 CHUNK_VARIANT_TEXTS = 0x143E
+CHUNK_PACKAGE_DIGEST = 0x144A
 CHUNK_END = 0x7F7F
 
 METHOD_ZLIB = 1
@@ -140,17 +141,24 @@ def member(method, content):
     return u8(method) + compress(method, content)
 
 
-def package(chunks, archive):
+def package(chunks, archive, sealed=False):
     """Zero bytes up to the marker (no installer program in front), the marker,
     the chunk stream, the end record with the u32 archive length L, and the
-    L archive bytes."""
+    L archive bytes. Sealed: the chunk stream starts with the package digest
+    (u32 count 1, then the u32 length and the CRC-32 of every byte after that
+    chunk)."""
+    stream = bytearray()
+    for c in chunks:
+        stream += c
+    # End record: id 0x7F7F, flags 0, size 4 (its body is the u32 L).
+    stream += chunk(CHUNK_END, u32(len(archive)))
+    stream += archive
     out = bytearray(MARKER_OFFSET)
     out += MARKER
-    for c in chunks:
-        out += c
-    # End record: id 0x7F7F, flags 0, size 4 (its body is the u32 L).
-    out += chunk(CHUNK_END, u32(len(archive)))
-    out += archive
+    if sealed:
+        out += chunk(CHUNK_PACKAGE_DIGEST,
+                     u32(1) + u32(len(stream)) + u32(zlib.crc32(stream)))
+    out += stream
     return bytes(out)
 
 
@@ -575,7 +583,7 @@ def minimal_package():
         chunk(CHUNK_VARIANT_TEXTS, variant_record(MINIMAL_VARIANT)),
         chunk(CHUNK_FILE_LIST, file_list(entries)),
     ]
-    return package(chunks, bytes(archive.data))
+    return package(chunks, bytes(archive.data), sealed=True)
 
 
 # ---- The compressed package with two variants ----

@@ -680,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(
              "run arguments: \"/quiet\"",
              "archive length 399",
              "archive check: 2 stored members decoded, 0 entries with bad data",
-             "verdict: complete (file 3767 bytes, needs 3767)"}},
+             "verdict: complete (file 3787 bytes, needs 3787)"}},
         InspectCase{
             "compressed.pkg",
             0,
@@ -713,7 +713,7 @@ INSTANTIATE_TEST_SUITE_P(
         InspectCase{"cut.pkg",
                     1,
                     {"\"readme.txt\": its data is cut off",
-                     "verdict: INCOMPLETE (file 3760 bytes, needs 3767)"}}),
+                     "verdict: INCOMPLETE (file 3780 bytes, needs 3787)"}}),
     [](const ::testing::TestParamInfo<InspectCase>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
@@ -882,6 +882,8 @@ TEST(GoldenVersusPack, KestrelPackWritesTheSameRecordsAsTheMinimalPackage) {
         case 0x1435: CompareConfig(g.record, k.record); break;
         case 0x143E: CompareVariant(g.record, k.record); break;
         case 0x143A: CompareFileList(g.record, k.record, gw, kw); break;
+        // Each digest covers its own package's bytes: the same one-file table.
+        case 0x144A: EXPECT_EQ(k.record.size(), g.record.size()); break;
         default: EXPECT_TRUE(g.record == k.record); break;
         }
     }

@@ -92,7 +92,8 @@ MessageSections DefaultTexts(const std::string& name, const std::string& version
         name +
             " must be installed before this setup can continue. Please choose the folder "
             "where " +
-            name + " is installed."};
+            name + " is installed.",
+        "The setup program is damaged or incomplete. Please download it again."};
     s[kSectionButtons] = {"< &Back", "&Next >", "E&xit", "&Start", "OK", "&Cancel", "&Restart"};
     s[kSectionVersionChoice] = {
         "Version", "Choose the version to install.",

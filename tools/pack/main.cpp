@@ -12,6 +12,7 @@
 #include "tools/pack/file_times.h"
 #include "tools/pack/inspector.h"
 #include "tools/pack/output_file.h"
+#include "tools/pack/package_seal.h"
 #include "tools/pack/page_preview.h"
 #include "tools/pack/part_folder.h"
 #include "tools/pack/pack.h"
@@ -185,10 +186,8 @@ int Build(const BuildArguments& args) {
             throw PackError(
                 "a setup program cut into volumes cannot be signed: build it without a volume "
                 "size, or unsigned");
-        Bytes file = prefix;
-        const Bytes bytes = SpooledPackageBytes(package);
-        file.insert(file.end(), bytes.begin(), bytes.end());
-        const std::vector<Bytes> pieces = SplitIntoVolumes(file, bytes.size(), volumeSize);
+        const std::vector<Bytes> pieces =
+            SealedVolumes(prefix, SpooledPackageBytes(package), volumeSize);
         pieceCount = pieces.size();
         removed = WriteVolumeSet(output, pieces);
     } else if (signing.Requested()) {

@@ -24,6 +24,7 @@
 #include "tools/pack/pack.h"
 #include "tools/pack/patch_encoder.h"
 #include "tools/pack/pack_error.h"
+#include "tools/pack/package_seal.h"
 #include "tools/pack/pe_version.h"
 #include "tools/pack/wizard_look.h"
 #include "tools/pack/removal_list.h"
@@ -253,6 +254,9 @@ class PackageAssembler {
         CompressAndPlace(archive);
         Bytes out;
         AppendMarker(out);
+        // First, so that its digest covers every chunk after it (filled in
+        // by SealPackage once the archive is complete).
+        AppendDigestChunk(out, 1);
         AppendRecordChunk(out, kChunkConfig, configRecord);
         AppendArt(out, art);
         for (size_t v = 0; v < manifest_.variants.size(); ++v) {
@@ -716,6 +720,7 @@ MessageSections VariantTexts(const Manifest& manifest, const VariantSpec& varian
 Bytes BuildPackage(const Manifest& manifest, const BuildOptions& options) {
     ArchiveSpool archive;
     Bytes package = PackageAssembler(manifest, options).Build(archive);
+    SealPackage(package, archive);
     package.insert(package.end(), archive.Memory().begin(), archive.Memory().end());
     return package;
 }
@@ -725,6 +730,7 @@ SpooledPackage BuildSpooledPackage(const Manifest& manifest, const BuildOptions&
     SpooledPackage package;
     package.archive = std::make_unique<ArchiveSpool>(outputPath);
     package.chunks = PackageAssembler(manifest, options).Build(*package.archive);
+    SealPackage(package.chunks, *package.archive);
     return package;
 }
 

@@ -77,8 +77,10 @@ Bytes BuildPreviewSetup(const std::string& path, const PreviewPage& page) {
     const Bytes record = {page.pageType, 0, static_cast<uint8_t>(page.variant & 0xFF),
                           static_cast<uint8_t>(page.variant >> 8)};
     AppendChunk(out, kChunkPagePreview, 0, record);
+    // Without the archive the package's digest could never match, and only
+    // the first chunk may be one: the copy leaves it out.
     for (const ChunkPlace& c : walked.chunks)
-        if (c.id != kChunkPagePreview)
+        if (c.id != kChunkPagePreview && c.id != kChunkPackageDigest)
             out.insert(out.end(), walked.file.begin() + c.start, walked.file.begin() + c.end);
     AppendEndRecord(out, {});
     return out;

@@ -66,7 +66,10 @@ destination = "tool.dat"
     ASSERT_EQ(p.streamStart, 1026u) << "marker at 1020 in a package file";
     ASSERT_TRUE(p.endRecordFound);
     EXPECT_EQ(p.archiveLength, p.archive.size()) << "nothing after the archive";
-    // The default look's side picture comes in the picture table.
+    // Sealed for one file; the default look's side picture comes in the
+    // picture table.
+    EXPECT_TRUE(p.sealed);
+    EXPECT_EQ(p.digest.size(), 12u);
     ASSERT_EQ(p.chunks.size(), 4u);
     EXPECT_EQ(p.chunks[0].id, kChunkConfig);
     EXPECT_EQ(p.chunks[1].id, kChunkPictureTable);
@@ -78,7 +81,7 @@ destination = "tool.dat"
     // Texts: the defaults name the product; the manifest's override wins.
     const Bytes& texts = p.chunks[2].body;
     const uint32_t general = ReadU32(&texts[variant_layout::sectionOffsets + 4 * 7]);
-    ASSERT_EQ(ReadU16(&texts[general]), 36) << "section 7 holds indexes 0 to 35";
+    ASSERT_EQ(ReadU16(&texts[general]), 37) << "section 7 holds indexes 0 to 36";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&texts[general + 2])),
               "Round Trip 3.0 Setup");
     std::string all(texts.begin(), texts.end());

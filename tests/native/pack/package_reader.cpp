@@ -67,8 +67,13 @@ ReadPackage ReadPackageFile(const std::string& path) {
             uint8_t* data = nullptr;
             uint32_t length = 0;
             if (ReadChunkBody(file, header, fileSize, &data, &length) != kChunkOk) break;
-            result.chunks.push_back(
-                ReadChunk{header.id, header.flags, kpack::Bytes(data, data + length)});
+            if (header.id == kChunkPackageDigest && result.chunks.empty() && !result.sealed) {
+                result.sealed = true;
+                result.digest.assign(data, data + length);
+            } else {
+                result.chunks.push_back(
+                    ReadChunk{header.id, header.flags, kpack::Bytes(data, data + length)});
+            }
             FreeBlock(data);
         }
     }

@@ -16,7 +16,11 @@ struct ReadChunk {
 
 struct ReadPackage {
     uint32_t streamStart = 0;       // 0: no marker
-    std::vector<ReadChunk> chunks;  // without the end record
+    // The first chunk when it is the package's digest, kept apart so that
+    // `chunks` lists what the package holds.
+    bool sealed = false;
+    kpack::Bytes digest;
+    std::vector<ReadChunk> chunks;  // without the digest and the end record
     uint32_t archiveLength = 0;
     kpack::Bytes archive;  // the bytes after the end record's u32
     bool endRecordFound = false;

@@ -84,6 +84,8 @@ TEST(PagePreview, APreviewCopyLeadsWithOneRecordKeepsEveryChunkAndDropsTheArchiv
         ASSERT_TRUE(preview.endRecordFound);
         EXPECT_EQ(preview.streamStart, original.streamStart);
         EXPECT_EQ(preview.archiveLength, 0u);
+        EXPECT_TRUE(original.sealed);
+        EXPECT_FALSE(preview.sealed) << "the digest of the archive it drops";
         ASSERT_EQ(preview.chunks.size(), original.chunks.size() + 1);
         EXPECT_EQ(preview.chunks[0].id, kChunkPagePreview);
         EXPECT_EQ(preview.chunks[0].body, c.record);

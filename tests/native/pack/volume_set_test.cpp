@@ -64,6 +64,14 @@ Read ReadEntry(const Entry& e) {
     return r;
 }
 
+// `package` without its first chunk, the digest.
+Bytes WithoutDigest(const Bytes& package) {
+    Bytes out(package.begin(), package.begin() + kMarkerLength);
+    const size_t next = kMarkerLength + kChunkHeaderSize + ReadU32(&package[kMarkerLength + 4]);
+    out.insert(out.end(), package.begin() + next, package.end());
+    return out;
+}
+
 class VolumeSet : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -89,6 +97,9 @@ source = "middle.txt"
 source = "last.bin"
 )",
                                                             folder_.path()));
+        // The mechanics of cutting, on a package without its digest (which
+        // SealedVolumes, tested with the digest, rewrites for each set).
+        package_ = WithoutDigest(package_);
         file_ = kpack::PackageFileBytes(package_);
         archiveAt_ = kpack::ArchiveLengthPosition(file_, package_.size()) + 4;
     }

@@ -1,0 +1,49 @@
+#include "engine/package_check.h"
+
+#include "base/run_state.h"
+#include "base/user_interface.h"
+#include "engine/engine_state.h"
+#include "engine/progress_report.h"
+#include "package/package_digest.h"
+#include "package/setup_package.h"
+#include "package/variant_texts.h"
+#include "system/activity_log.h"
+
+namespace {
+
+void Advance(uint32_t done, uint32_t total) {
+    SetProgressPercent(static_cast<unsigned>(uint64_t{done} * 100 / total));
+}
+
+}  // namespace
+
+bool CheckPackageDigest() {
+    const Block& table = g_package.packageDigest;
+    if (!table.length) return true;
+    const char* path = g_runState.packagePath;
+    OwnedPackageFile file(OpenPackageFile(path));
+    const DigestProgress progress = {Advance, CancelRequested};
+    ShowCurrentFile(LookupMessage(kSectionGeneral, kTextChecking));
+    SetProgressPercent(0);
+    g_engine.checkingPackage = true;
+    const DigestCheck result =
+        file.Get() ? CheckFileDigest(file.Get(), g_package.digestStart,
+                                     DigestOfFile(table.data, 0), &progress)
+                   : kDigestShort;
+    g_engine.checkingPackage = false;
+    ShowCurrentFile("");
+    SetProgressPercent(0);
+    if (result == kDigestMatches) {
+        LogActivity("Checked the setup program %s: intact", path);
+        return true;
+    }
+    if (result == kDigestStopped) return false;
+    if (result == kDigestNoMemory) {
+        SetInstallError(kErrorOutOfMemory, nullptr);
+        return false;
+    }
+    LogActivity("The setup program %s is %s", path,
+                result == kDigestShort ? "cut short" : "damaged (its digest differs)");
+    SetInstallError(kErrorPackageDamaged, path);
+    return false;
+}
