@@ -339,7 +339,10 @@ bool LoadSetupPackageFrom(PackageFile file) {
         return false;
     SelectVariant(g_package.initialVariant);
     if (g_package.complete) return true;
-    const char* text = LookupMessage(kMsgInvalidData);
+    // Cut short: the download or the copy broke off, which the package's
+    // damaged-setup text says; a package without it says "invalid data".
+    const char* text = LookupMessage({kSectionGeneral, kErrorPackageDamaged});
+    if (!*text) text = LookupMessage(kMsgInvalidData);
     if (*text && !run.silent) InformUser(text, true);
     return false;
 }

@@ -54,8 +54,8 @@ void ExpectWizardShownThenLeft(Process& p, HWND main) {
     ASSERT_NE(main, nullptr);
     EXPECT_NE(FindWindowExA(main, nullptr, "#32770", nullptr), nullptr) << "no wizard frame";
     PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-    // The question whether to leave, then the note that the installation did
-    // not complete: answered as the user who leaves would.
+    // The question whether to leave (and any note after it): answered as the
+    // user who leaves would.
     for (int box = 0; box < 2 && p.Wait(0) == STILL_ACTIVE; ++box) {
         HWND dialog = WaitForWindow(p.id, "#32770", 5000);
         if (!dialog) break;
@@ -78,21 +78,36 @@ TEST(Startup, AnUnattendedPackageRunsWithoutAWindowAndSucceeds) {
     EXPECT_EQ(p.Wait(), 0u);
 }
 
-TEST(Startup, AnIncompletePackageShowsTheInvalidDataMessage) {
-    PackageBuilder b = WizardPackage();
-    b.archive = Bytes(4096, 0x42);
-    std::string setup = WriteSetup("incomplete.exe", b);
-    // Cut the file inside the archive, as an interrupted download would.
-    ASSERT_TRUE(CutFileEnd(setup, 100));
+TEST(Startup, AnIncompletePackageSaysTheSetupProgramIsDamagedOrThatItsDataIsInvalid) {
+    const struct {
+        const char* what;
+        std::string damagedText, shown;
+    } cases[] = {
+        {"with the damaged-setup text", "Setup is damaged; download it again.",
+         "Setup is damaged; download it again."},
+        {"a package without it", "", "This file contains invalid data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackageBuilder b;
+        kpack::VariantRecordInput v = fixture::MinimalVariant();
+        v.sections[kSectionGeneral].resize(kErrorPackageDamaged + 1);
+        v.sections[kSectionGeneral][kErrorPackageDamaged] = c.damagedText;
+        b.Config(WizardConfig(0)).Variant(v);
+        b.archive = Bytes(4096, 0x42);
+        std::string setup = WriteSetup("incomplete.exe", b);
+        // Cut the file inside the archive, as an interrupted download would.
+        ASSERT_TRUE(CutFileEnd(setup, 100));
 
-    Process p;
-    ASSERT_TRUE(Start(p, setup));
-    HWND box = WaitForWindow(p.id, "#32770");
-    ASSERT_NE(box, nullptr) << "no message box appeared";
-    EXPECT_EQ(WindowText(box), "Fixture Product Setup");
-    EXPECT_EQ(DialogMessage(box), "This file contains invalid data.");
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(p.Wait(), kLoadFailed);
+        Process p;
+        ASSERT_TRUE(Start(p, setup));
+        HWND box = WaitForWindow(p.id, "#32770");
+        ASSERT_NE(box, nullptr) << "no message box appeared";
+        EXPECT_EQ(WindowText(box), "Fixture Product Setup");
+        EXPECT_EQ(DialogMessage(box), c.shown);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(p.Wait(), kLoadFailed);
+    }
 }
 
 TEST(Startup, AnIncompleteUnattendedPackageFailsWithoutAMessage) {
