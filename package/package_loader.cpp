@@ -173,6 +173,9 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         if (!walk.firstChunk || !Keep(walk, header, &g_package.packageDigest) ||
             header.flags != 0 ||
             !DigestFileCount(g_package.packageDigest.data, g_package.packageDigest.length)) {
+            // Kept only when it can be trusted: a refused digest says nothing
+            // about the rest of the package.
+            FreeKept(&g_package.packageDigest);
             walk.refusal = "the digest of the package is damaged";
             return false;
         }
