@@ -4,7 +4,9 @@
 // large: about 100 MB, text-like and incompressible files mixed;
 // small: 10,000 files of 1 to 16 KB (small:N the first N of them);
 // sized:N: N MiB in 4 MiB files (memory runs);
-// big:N: one N MiB text-like file (a member compressed in blocks).
+// big:N: one N MiB text-like file (a member compressed in blocks);
+// random:N: N MiB of incompressible data in 4 MiB files, stored as they are,
+// so that the package is as large as the payload (the package check's runs).
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -97,7 +99,7 @@ void AddFile(Output& out, const std::string& rel, size_t size, bool text) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: make_payload large|small[:N]|sized:MiB|big:MiB OUT_DIR\n");
+        fprintf(stderr, "usage: make_payload large|small[:N]|sized:MiB|big:MiB|random:MiB OUT_DIR\n");
         return 2;
     }
     std::string kind = argv[1];
@@ -144,6 +146,10 @@ int main(int argc, char** argv) {
             AddFile(out, "part" + std::to_string(i) + ".bin", 4u * 1024 * 1024, i % 2 == 0);
     } else if (kind.rfind("big:", 0) == 0) {
         AddFile(out, "big.txt", static_cast<size_t>(atol(kind.c_str() + 4)) * 1024 * 1024, true);
+    } else if (kind.rfind("random:", 0) == 0) {
+        const long mib = atol(kind.c_str() + 7);
+        for (long i = 0; i * 4 < mib; ++i)
+            AddFile(out, "part" + std::to_string(i) + ".bin", 4u * 1024 * 1024, false);
     } else {
         fprintf(stderr, "make_payload: unknown payload '%s'\n", kind.c_str());
         return 2;

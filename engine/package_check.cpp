@@ -1,8 +1,10 @@
 #include "engine/package_check.h"
 
+#include "base/memory.h"
 #include "base/run_state.h"
 #include "base/user_interface.h"
 #include "engine/engine_state.h"
+#include "engine/message_text.h"
 #include "engine/progress_report.h"
 #include "package/package_digest.h"
 #include "package/setup_package.h"
@@ -13,6 +15,13 @@ namespace {
 
 void Advance(uint32_t done, uint32_t total) {
     SetProgressPercent(static_cast<unsigned>(uint64_t{done} * 100 / total));
+}
+
+void RecordDamage(DigestCheck result) {
+    const char* path = g_runState.packagePath;
+    LogActivity("The setup program %s is %s", path,
+                result == kDigestShort ? "cut short" : "damaged (its digest differs)");
+    SetInstallError(kErrorPackageDamaged, path);
 }
 
 }  // namespace
@@ -42,8 +51,16 @@ bool CheckPackageDigest() {
         SetInstallError(kErrorOutOfMemory, nullptr);
         return false;
     }
-    LogActivity("The setup program %s is %s", path,
-                result == kDigestShort ? "cut short" : "damaged (its digest differs)");
-    SetInstallError(kErrorPackageDamaged, path);
+    RecordDamage(result);
     return false;
+}
+
+void ReportDamagedPackage() {
+    RecordDamage(static_cast<DigestCheck>(g_package.damage));
+    if (g_runState.silent) return;
+    char* text = FormatWithPath({kSectionGeneral, kErrorPackageDamaged}, g_runState.packagePath);
+    // Without texts (the damage stopped the load before them) nothing can be
+    // said in the package's language; the exit code and the log still tell.
+    if (text && *text) InformUser(text, true);
+    if (text) FreeBlock(text);
 }

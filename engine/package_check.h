@@ -10,3 +10,9 @@
 // when a cancel was requested meanwhile (the caller honours it). Progress goes
 // from 0 to 100 as the file is read.
 bool CheckPackageDigest();
+
+// After a load that failed because the package no longer matches its digest
+// (g_package.damage): records kErrorPackageDamaged naming the setup program,
+// logs why and, unless the run is silent, shows the message in place of the
+// load's own.
+void ReportDamagedPackage();

@@ -173,6 +173,9 @@ bool HandleChunk(LoadWalk& walk, const ChunkHeader& header) {
         if (!walk.firstChunk || !Keep(walk, header, &g_package.packageDigest) ||
             header.flags != 0 ||
             !DigestFileCount(g_package.packageDigest.data, g_package.packageDigest.length)) {
+            // Kept only when it can be trusted: a refused digest says nothing
+            // about the rest of the package.
+            FreeKept(&g_package.packageDigest);
             walk.refusal = "the digest of the package is damaged";
             return false;
         }
@@ -306,6 +309,19 @@ void ShowRefusal(const LoadWalk& walk) {
     FreeBlock(text);
 }
 
+// Whatever stopped the load, a package that no longer matches its digest was
+// damaged or cut on its way to the user: that is what the run reports, not
+// whichever record or byte the damage happened to break. Only a digest read
+// whole can say so; without one the load's own reason stands.
+bool FoundDamaged(const LoadWalk& walk) {
+    if (!g_package.packageDigest.length) return false;
+    const DigestCheck check = CheckFileDigest(
+        walk.file, g_package.digestStart, DigestOfFile(g_package.packageDigest.data, 0), nullptr);
+    if (check != kDigestDiffers && check != kDigestShort) return false;
+    g_package.damage = check;
+    return true;
+}
+
 }  // namespace
 
 bool LoadSetupPackage() {
@@ -324,6 +340,18 @@ bool LoadSetupPackageFrom(PackageFile file) {
     bool walked = WalkChunks(walk);
     g_package.variantCount = walk.variant + 1;
     g_package.refusal[0] = 0;
+    g_package.damage = kDigestMatches;
+    const bool usable = walked && g_package.config.record && g_package.variantCount != 0 &&
+                        g_package.initialVariant < g_package.variantCount;
+    if (usable && g_package.complete) {
+        SelectVariant(g_package.initialVariant);
+        return true;
+    }
+    if (FoundDamaged(walk)) {
+        // Its texts, for the caller's message, when the walk got that far.
+        if (walk.preparedVariants) SelectVariant(usable ? g_package.initialVariant : 0);
+        return false;
+    }
     if (!walked && walk.refusal) {
         if (walk.refusedName) {
             strncat(g_package.refusal, walk.refusedName, kPathCapacity - 3);
@@ -334,11 +362,8 @@ bool LoadSetupPackageFrom(PackageFile file) {
         return false;
     }
     // The runtime cannot run without a configuration or a variant to select.
-    if (!walked || !g_package.config.record || g_package.variantCount == 0 ||
-        g_package.initialVariant >= g_package.variantCount)
-        return false;
+    if (!usable) return false;
     SelectVariant(g_package.initialVariant);
-    if (g_package.complete) return true;
     // Cut short: the download or the copy broke off, which the package's
     // damaged-setup text says; a package without it says "invalid data".
     const char* text = LookupMessage({kSectionGeneral, kErrorPackageDamaged});
@@ -361,6 +386,7 @@ void ReleasePackage() {
     FreeKept(&p.partDigests);
     FreeKept(&p.packageDigest);
     p.digestStart = 0;
+    p.damage = kDigestMatches;
     FreeKept(&p.titleText);
     FreeBlock(p.config.record);
     p.config.record = nullptr;

@@ -51,6 +51,10 @@ struct SetupPackage {
     // Why the loader refused the package ("name: reason", cut to fit), for
     // the activity log; empty when it was not refused.
     char refusal[kPathCapacity];
+    // The load failed and the package's digest says why: its first file is no
+    // longer the bytes that were sealed (kDigestDiffers or kDigestShort), and
+    // neither message nor refusal was shown; kDigestMatches otherwise.
+    int damage;
     VariantSlot variants[kMaxVariants];
 
     // The current variant's file list (count and first record), set by SelectVariant.

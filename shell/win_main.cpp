@@ -13,8 +13,10 @@
 #include "engine/destination.h"
 #include "engine/engine_state.h"
 #include "engine/launch_stage.h"
+#include "engine/package_check.h"
 #include "engine/run_installation.h"
 #include "engine/extension_library.h"
+#include "package/package_digest.h"
 #include "package/package_loader.h"
 #include "package/setup_package.h"
 #include "package/variant_texts.h"
@@ -43,11 +45,21 @@ const char kSwitchPathTooLong[] =
 const char kLogNotWritten[] = "The log file given with /LOG= cannot be written.";
 
 // The package, with every variant's default folder looked up in the places
-// its record names.
+// its record names. A package that failed to load because it was damaged on
+// its way is reported as such (error 36), whatever the damage broke.
 bool LoadRunPackage() {
-    if (!LoadSetupPackage()) return false;
+    if (!LoadSetupPackage()) {
+        if (g_package.damage != kDigestMatches) ReportDamagedPackage();
+        return false;
+    }
     ComputeDefaultFolders();
     return true;
+}
+
+// The exit code of a run that ended before the installation could start.
+int LoadFailureCode() {
+    if (g_engine.errorState == kErrorPackageDamaged) return kErrorPackageDamaged;
+    return kExitLoadFailed;
 }
 
 bool RunsFromRemovableMedia() {
@@ -100,7 +112,7 @@ void RestartWindows() {
 
 // Everything from the loaded package to the end of the wizard, and the
 // end-of-run steps that depend on the installation's outcome.
-// Returns false when the run must end with kExitLoadFailed.
+// Returns false when the run must end before installing (LoadFailureCode).
 bool InstallAndFinish(int showCommand, bool packageLoaded) {
     RunState& run = g_runState;
     EngineState& engine = g_engine;
@@ -185,7 +197,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         attempted = true;
         loaded = LoadRunPackage();
         if (!loaded) {
-            exitCode = kExitLoadFailed;
+            exitCode = LoadFailureCode();
         } else if (run.continuation) {
             if (run.continuation - 1 >= g_package.variantCount) {
                 exitCode = kExitLoadFailed;  // no such variant in this package
@@ -217,7 +229,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
         done = true;
     if (!done) {
         attempted = true;
-        if (!InstallAndFinish(showCommand, loaded)) exitCode = kExitLoadFailed;
+        if (!InstallAndFinish(showCommand, loaded)) exitCode = LoadFailureCode();
     }
 
     if (exitCode == 0) exitCode = g_engine.errorState;

@@ -680,6 +680,8 @@ INSTANTIATE_TEST_SUITE_P(
              "run arguments: \"/quiet\"",
              "archive length 399",
              "archive check: 2 stored members decoded, 0 entries with bad data",
+             "0x144A package digest",
+             "digest: matches\n",
              "verdict: complete (file 3787 bytes, needs 3787)"}},
         InspectCase{
             "compressed.pkg",
@@ -713,6 +715,7 @@ INSTANTIATE_TEST_SUITE_P(
         InspectCase{"cut.pkg",
                     1,
                     {"\"readme.txt\": its data is cut off",
+                     "cut.pkg is cut short; the installer refuses it (error 36)",
                      "verdict: INCOMPLETE (file 3780 bytes, needs 3787)"}}),
     [](const ::testing::TestParamInfo<InspectCase>& info) {
         std::string name = info.param.file;

@@ -16,6 +16,7 @@
 #include "package/chunk_walk.h"
 #include "package/decompress_frame.h"
 #include "package/file_list.h"
+#include "package/package_digest.h"
 #include "package/part_digests.h"
 #include "package/patch_block.h"
 #include "package/patch_commands.h"
@@ -38,6 +39,7 @@
 #include "tools/pack/part_folder.h"
 #include "tools/pack/pe_version.h"
 #include "tools/pack/sha256.h"
+#include "tools/pack/volume_set.h"
 #include "tools/pack/shortcut_names.h"
 #include "tools/pack/signature_reader.h"
 #include "tools/pack/volume_set.h"
@@ -160,6 +162,7 @@ const char* ChunkName(uint16_t id) {
     case kChunkExtensionData: return "extension data";
     case kChunkUninstallDetails: return "uninstall details";
     case kChunkPartDigests: return "digests of downloaded files";
+    case kChunkPackageDigest: return "package digest";
     case kChunkEnd: return "end record";
     default: return "unknown (skipped by the installer)";
     }
@@ -434,6 +437,7 @@ class Inspector {
                                                : "read error");
             } else {
                 out_ << ", decoded " << length << "\n";
+                if (header.id == kChunkPackageDigest) digestStart_ = body + header.size;
                 try {
                     Describe(header.id, RecordView(data, length));
                 } catch (const Damaged& error) { Problem(error.what()); }
@@ -491,6 +495,7 @@ class Inspector {
             break;
         case kChunkUninstallDetails: UninstallDetailsOf(r); break;
         case kChunkPartDigests: DownloadDigests(r); break;
+        case kChunkPackageDigest: PackageDigestTable(r); break;
         case kChunkExtensionImage: ExtensionLibrary(r); break;
         case kChunkExtensionData:
             out_ << "  data for the extension library, " << r.size() << " bytes\n";
@@ -502,6 +507,50 @@ class Inspector {
     // What the runtime checks before loading the library, and the hooks it
     // exports (by ordinal, as they are called).
     // Read with the runtime's own check, then listed.
+    // Listed as read; checked against the files once the end record says
+    // where the volumes are.
+    void PackageDigestTable(const RecordView& r) {
+        const uint32_t count = DigestFileCount(r.Data(), static_cast<uint32_t>(r.size()));
+        if (!count) throw Damaged("the package digest's length does not match its count");
+        out_ << "  digest of " << count << (count == 1 ? " file" : " files")
+             << " (CRC-32), from offset " << digestStart_ << "\n";
+        packageDigest_.clear();
+        for (uint32_t k = 0; k < count; ++k) {
+            packageDigest_.push_back(DigestOfFile(r.Data(), k));
+            out_ << "    " << (k == 0 ? std::string("this file") : "volume " + std::to_string(k))
+                 << ": " << packageDigest_.back().length << " bytes, CRC-32 "
+                 << Hex(packageDigest_.back().crc, 8) << "\n";
+        }
+    }
+
+    // Every file the digest names read as the installer reads it: this file
+    // from after the digest chunk, each volume whole.
+    void CheckPackageDigest(PackageFile file) {
+        if (packageDigest_.empty()) return;
+        std::vector<std::string> problems;
+        for (size_t k = 0; k < packageDigest_.size(); ++k) {
+            const std::string name = k == 0 ? path_ : VolumeFileName(path_, static_cast<int>(k));
+            PackageFile opened = k == 0 ? file : OpenPackageFile(name.c_str());
+            const DigestCheck check =
+                opened ? CheckFileDigest(opened, k == 0 ? digestStart_ : 0, packageDigest_[k],
+                                         nullptr)
+                       : kDigestShort;
+            if (k != 0 && opened) ClosePackageFile(opened);
+            if (!opened)
+                problems.push_back(name + " is missing");
+            else if (check == kDigestShort)
+                problems.push_back(name + " is cut short");
+            else if (check != kDigestMatches)
+                problems.push_back(name + " differs from its digest");
+        }
+        if (problems.empty()) {
+            out_ << "digest: matches\n";
+            return;
+        }
+        for (const std::string& problem : problems)
+            Problem("digest: " + problem + "; the installer refuses it (error 36)");
+    }
+
     void DownloadDigests(const RecordView& r) {
         if (!PartDigestsValid(r.Data(), static_cast<uint32_t>(r.size())))
             throw Damaged("the digest table's length does not match its count");
@@ -976,6 +1025,7 @@ class Inspector {
                     Problem(Shown(e.path) + ": " + kNoUninstallerProgram);
         CheckArchive(file, body + 4, length, fileSize);
         DownloadParts();
+        CheckPackageDigest(file);
         const bool complete = fileSize >= needed && volumesComplete;
         out_ << "verdict: " << (complete ? "complete" : "INCOMPLETE") << " (file " << fileSize
              << " bytes, needs " << needed;
@@ -1214,6 +1264,8 @@ class Inspector {
     std::string partsFolder_;     // empty: the downloaded files are listed, not checked
     uint32_t codePage_;           // of the package's texts; 0 until known
     bool hasDigests_ = false;
+    std::vector<FileDigest> packageDigest_;  // empty: the package carries none
+    uint32_t digestStart_ = 0;               // where its first file's digest starts
     bool hasUninstaller_ = false;               // the package carries an uninstaller program
     std::map<uint32_t, Sha256Digest> digests_;  // by archive offset
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tests/native/pack/test_folder.h"
 #include "tests/support/package_fixture.h"
 #include "tests/support/run_fixture.h"
+#include "tools/pack/inspector.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/package_seal.h"
 #include "tools/pack/volume_set.h"
@@ -141,6 +143,54 @@ TEST_F(PackageDigest, ADigestChunkOtherThanTheFirstOrMalformedIsRefused) {
         moved.insert(moved.end(), file_.begin() + configEnd, file_.end());
         fixture::RunFixture run;
         EXPECT_FALSE(run.Load(moved));
+    }
+}
+
+// inspect reads the digest as the installer does: a flipped byte anywhere it
+// covers, in this file or in a volume, is reported with the error it causes.
+TEST_F(PackageDigest, InspectChecksEveryFileTheDigestNames) {
+    const std::vector<Bytes> pieces = kpack::SealedVolumes(kpack::PaddedStub({}), package_, 25000);
+    ASSERT_GE(pieces.size(), 3u);
+    const std::string setup = folder_.Path("set.exe");
+    const size_t kNone = 99;
+    const struct {
+        const char* name;
+        bool volumes;
+        size_t damagedFile;  // of the set, 0 for the first file
+    } cases[] = {
+        {"intact", false, kNone},
+        {"a flipped byte", false, 0},
+        {"a set intact", true, kNone},
+        {"a flipped byte in volume 2", true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bytes> set = c.volumes ? pieces : std::vector<Bytes>{file_};
+        if (c.damagedFile < set.size()) set[c.damagedFile][set[c.damagedFile].size() / 2] ^= 1;
+        fs::remove(setup);
+        for (size_t k = 0; k < set.size(); ++k)
+            fixture::WriteFile(k ? kpack::VolumeFileName(setup, static_cast<int>(k)) : setup,
+                               set[k]);
+        std::ostringstream out;
+        const int result = kpack::InspectPackage(setup, out);
+        const std::string text = out.str();
+        if (c.damagedFile == kNone) {
+            EXPECT_EQ(result, 0) << text;
+            EXPECT_NE(text.find("digest: matches\n"), std::string::npos) << text;
+            EXPECT_EQ(text.find("DAMAGED"), std::string::npos) << text;
+        } else {
+            const std::string named =
+                c.damagedFile ? kpack::VolumeFileName(setup, static_cast<int>(c.damagedFile))
+                              : setup;
+            EXPECT_EQ(result, 1) << text;
+            EXPECT_NE(text.find("DAMAGED: digest: " + named +
+                                " differs from its digest; the installer refuses it (error 36)"),
+                      std::string::npos)
+                << text;
+            EXPECT_EQ(text.find("digest: matches"), std::string::npos) << text;
+        }
+        for (size_t k = 1; k < set.size(); ++k)
+            fs::remove(kpack::VolumeFileName(setup, static_cast<int>(k)));
     }
 }
 

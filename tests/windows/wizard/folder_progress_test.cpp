@@ -7,8 +7,12 @@
 
 #include <commctrl.h>
 
+#include "base/byte_order.h"
+#include "package/chunk_ids.h"
+#include "package/package_digest.h"
 #include "tests/windows/test_support.h"
 #include "tests/windows/wizard/wizard_fixture.h"
+#include "tools/pack/file_list_record.h"
 
 using namespace wizardtest;
 using enginetest::Content;
@@ -318,6 +322,55 @@ TEST(FolderProgress, AFolderThatDoesNotExistIsAgreedToOnThePageAndMadeOnlyByTheI
     EXPECT_EQ(ReadBytes(nested + "readme.txt"), Content("made"));
     ui::Click(ui::BarButton(again, kIdCancel));
     EXPECT_EQ(again.ExitCode(), 0u);
+}
+
+// The setup program of `product` sealed as kestrel-pack seals it (the digest
+// chunk first, its one record covering every byte after it), then a byte of
+// its archive flipped: damaged on its way to the user.
+std::string WriteDamagedSealed(const WizardProduct& product, const std::string& name) {
+    fixture::PackageBuilder b;
+    b.RawChunk(kChunkPackageDigest, 0, enginetest::Bytes(kDigestCountSize + kDigestRecordSize));
+    b.Config(product.config).Variant(product.files.variant);
+    b.Chunk(kChunkFileList, kpack::BuildFileList(product.files.entries));
+    b.archive = product.files.archive;
+    b.stub = wintest::StubBytes();
+    b.markerOffset = static_cast<uint32_t>(b.stub.size());
+    enginetest::Bytes bytes = b.Build();
+    const size_t body = b.markerOffset + kMarkerLength + kChunkHeaderSize;
+    const size_t start = body + kDigestCountSize + kDigestRecordSize;
+    WriteU32(&bytes[body], 1);
+    WriteU32(&bytes[body + 4], static_cast<uint32_t>(bytes.size() - start));
+    WriteU32(&bytes[body + 8], PackageCrc32(0, &bytes[start], bytes.size() - start));
+    bytes[b.ArchiveLengthOffset() + 4 + product.files.archive.size() / 2] ^= 0x01;
+    const std::string path = wintest::TestFolder() + name;
+    WriteBytes(path, bytes);
+    return path;
+}
+
+// Damage is found when the installation starts, before the folder the user
+// agreed to is made: the End page says so, nothing is left behind.
+TEST(FolderProgress, ADamagedPackageIsReportedOnTheEndPageAndTheAgreedFolderIsNotMade) {
+    const std::string target = Folder("damaged-target");
+    WizardProduct product = FolderProduct(target);
+    product.variant().sections[kSectionGeneral].resize(kErrorPackageDamaged + 1);
+    product.variant().sections[kSectionGeneral][kErrorPackageDamaged] = "The package is damaged.";
+    product.files.Add("readme.txt", Content("never"));
+    product.files.Add("big.bin", enginetest::RandomBytes(100000, 9));
+    ui::Setup s;
+    ASSERT_TRUE(StartAt(s, WriteDamagedSealed(product, "damaged.exe"), "Welcome"));
+    HWND page = Press(s, kIdNext, "Folder");
+    ASSERT_TRUE(page);
+    TypeFolder(page, WithoutBackslash(target));
+    ui::Click(ui::BarButton(s, kIdNext));
+    EXPECT_EQ(AnswerBox(s, IDYES), "Create the folder?");
+    ASSERT_TRUE(ui::WaitForPage(s, "Confirmation"));
+    ui::Click(ui::BarButton(s, kIdNext));
+    HWND end = ui::WaitForPage(s, "End");
+    ASSERT_TRUE(end);
+    EXPECT_EQ(ui::WithoutTags(ui::Text(GetDlgItem(end, 1000))), "Failed: The package is damaged.");
+    EXPECT_FALSE(Exists(WithoutBackslash(target)));
+    ui::Click(ui::BarButton(s, kIdCancel));
+    EXPECT_EQ(s.ExitCode(), static_cast<DWORD>(kErrorPackageDamaged));
 }
 
 TEST(FolderProgress, NotEnoughSpaceIsAQuestionTheUserMayOverride) {
