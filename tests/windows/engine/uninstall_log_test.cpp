@@ -17,6 +17,7 @@
 #include "engine/run_installation.h"
 #include "integration/path_variables.h"
 #include "package/chunk_ids.h"
+#include "package/chunk_walk.h"
 #include "system/uninstall_key.h"
 #include "tests/support/uninstall_log_bytes.h"
 #include "tests/windows/test_support.h"
@@ -359,8 +360,21 @@ source = "last.bin"
 compression = "zlib"
 )");
     // The last member of the archive is the last file's; its stream's check
-    // value ends the setup program.
+    // value ends the setup program. Without the package's digest (as built
+    // before setup programs carried one), the damage is met by the file loop,
+    // once the first file is in place.
     Bytes damaged = ReadBytes(setup);
+    {
+        OwnedPackageFile file(OpenPackageFile(setup.c_str()));
+        ChunkWalk walk;
+        ChunkHeader header;
+        uint32_t body = 0;
+        ASSERT_TRUE(file.Get() && StartChunkWalk(&walk, file.Get()));
+        ASSERT_EQ(NextChunk(&walk, &header, &body), kStepChunk);
+        ASSERT_EQ(header.id, kChunkPackageDigest);
+        damaged.erase(damaged.begin() + (body - kChunkHeaderSize),
+                      damaged.begin() + body + header.size);
+    }
     damaged[damaged.size() - 2] ^= 0xFF;
     fixture::WriteFile(setup, damaged);
     EXPECT_EQ(wintest::RunToEnd(setup), static_cast<DWORD>(kErrorInvalidData));
