@@ -13,6 +13,10 @@ add_executable(kestrel-setup WIN32 shell/win_main.cpp base/process_start.cpp res
 # know the runtime.
 set_source_files_properties(resources/runtime.rc PROPERTIES COMPILE_DEFINITIONS
   "KESTREL_VERSION_MAJOR=${PROJECT_VERSION_MAJOR};KESTREL_VERSION_MINOR=${PROJECT_VERSION_MINOR};KESTREL_VERSION_PATCH=${PROJECT_VERSION_PATCH}")
+# The resource compiler's dependency scan does not follow the files a script
+# names: a changed manifest or icon must rebuild the resources too.
+set_source_files_properties(resources/runtime.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/resources/runtime.manifest;${CMAKE_CURRENT_SOURCE_DIR}/resources/kestrel.ico")
 target_compile_options(kestrel-setup PRIVATE ${KESTREL_LEAN_FLAGS})
 target_link_libraries(kestrel-setup PRIVATE kestrel_shell)
 set(KESTREL_SETUP_MAP ${CMAKE_CURRENT_BINARY_DIR}/kestrel-setup.map)

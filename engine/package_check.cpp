@@ -13,8 +13,12 @@
 
 namespace {
 
+// In 32 bits, so that the 32-bit program needs no 64-bit division helper:
+// a large file is counted in hundredths of it.
 void Advance(uint32_t done, uint32_t total) {
-    SetProgressPercent(static_cast<unsigned>(uint64_t{done} * 100 / total));
+    if (!total) return;
+    const uint32_t percent = total < 0x1000000 ? done * 100 / total : done / (total / 100);
+    SetProgressPercent(percent > 100 ? 100 : percent);
 }
 
 void RecordDamage(DigestCheck result) {

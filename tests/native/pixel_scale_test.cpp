@@ -20,6 +20,8 @@ TEST(PixelScale, RoundsToTheNearestPixelAndKeepsTheSign) {
         {"a 120-DPI layout at 144 DPI", 625, 144, 120, 750},
         {"its own DPI changes nothing", 357, 96, 96, 357},
         {"no DPI to scale from changes nothing", 357, 144, 0, 357},
+        {"nor does none to scale to", 357, 0, 96, 357},
+        {"the most negative height keeps its sign", -2147483647, 96, 192, -1073741824},
         {"zero stays zero (no header band)", 0, 192, 96, 0},
         {"a picture at the largest side there is", 16384, 192, 96, 32768},
     };

@@ -2,6 +2,8 @@
 # The installer as Linux sees it under Wine: exit codes arrive modulo 256, so
 # -1 reads as 255. Builds the example product with the Windows kestrel-pack.exe,
 # in its unattended form, then runs a complete, a cut and an empty installer.
+# The cut one carries kestrel-pack's digest of the package, so it is reported
+# as a damaged setup program (36) rather than as one that cannot load (-1).
 #   exit-codes.sh WINE_ROOT KESTREL_PACK_EXE STUB_EXE MANIFEST WORK_DIR
 set -u
 wine_root=$1 pack=$2 stub=$3 manifest=$4 work=$5
@@ -33,7 +35,7 @@ size=$(stat -c %s "$work/setup.exe" 2>/dev/null || echo 0)
 head -c $((size - 1)) "$work/setup.exe" >"$work/cut.exe"
 cp "$stub" "$work/bare.exe"
 expect complete 0 "$KESTREL_WINE" "$work/setup.exe"
-expect cut-in-archive 255 "$KESTREL_WINE" "$work/cut.exe"
+expect cut-in-archive 36 "$KESTREL_WINE" "$work/cut.exe"
 expect no-package 255 "$KESTREL_WINE" "$work/bare.exe"
 expect missing-package-file 255 "$KESTREL_WINE" "$work/bare.exe" "/S$work/nothing-here.bin"
 rm -rf "$work"
