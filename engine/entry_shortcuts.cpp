@@ -21,11 +21,6 @@
 
 namespace {
 
-bool IsFolder(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // A link name is a file name: one that names another folder would put the
 // link, and what the uninstaller removes, somewhere else.
 bool IsPlainFileName(const char* name) { return !strpbrk(name, "\\/:"); }
@@ -108,8 +103,8 @@ bool CreateShortcut(const char* target, const char* element, const char* linkNam
     char linkPath[kPathCapacity];
     if (!JoinPath(linkPath, folder, linkName)) return false;
     // Made level by level from the top; the link path's last part is the link.
-    if (!IsFolder(folder)) CreateFolderPath(linkPath);
-    if (!IsFolder(folder)) return false;
+    if (!IsExistingFolder(folder)) CreateFolderPath(linkPath);
+    if (!IsExistingFolder(folder)) return false;
     if (SaveShellLink(target, linkPath, arguments, iconFile, iconIndex, showMode) < 0) return false;
     if (log) {
         WriteLogByte(log, depth);

@@ -33,11 +33,6 @@ bool HasForbiddenCharacter(const char* folder) {
     return false;
 }
 
-bool IsExistingFolder(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // 0 when a file can be made in `folder`, else the system's error: a file of a
 // unique name is made there and deleted at once.
 DWORD WriteProbe(const char* folder) {
@@ -53,18 +48,9 @@ DWORD WriteProbe(const char* folder) {
 DWORD WritableError(const char* folder) {
     char existing[kPathCapacity];
     lstrcpynA(existing, folder, sizeof existing);
-    for (;;) {
-        const DWORD attributes = GetFileAttributesA(existing);
-        if (attributes != INVALID_FILE_ATTRIBUTES)
-            return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? WriteProbe(existing) : ERROR_DIRECTORY;
-        // A root that is not there (a drive without a disk, a share that
-        // does not answer), with or without its backslash, ends the search.
-        if (static_cast<size_t>(lstrlenA(existing)) <= RootLength(existing) + 1 ||
-            !CutAtLastBackslash(existing))
-            return ERROR_PATH_NOT_FOUND;
-        // A drive's root keeps its backslash: "C:" alone means a current folder.
-        if (existing[0] && existing[1] == ':' && !existing[2]) lstrcatA(existing, "\\");
-    }
+    const DWORD attributes = CutToExistingPart(existing);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return ERROR_PATH_NOT_FOUND;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? WriteProbe(existing) : ERROR_DIRECTORY;
 }
 
 }  // namespace

@@ -38,12 +38,24 @@ bool CanOpenForReading(const char* path) {
     return file.IsValid();
 }
 
-namespace {
-
 bool IsExistingFolder(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+uint32_t CutToExistingPart(char* path) {
+    for (;;) {
+        const DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES) return attributes;
+        // The root, with or without its backslash, ends the search.
+        if (static_cast<size_t>(lstrlenA(path)) <= RootLength(path) + 1 || !CutAtLastBackslash(path))
+            return INVALID_FILE_ATTRIBUTES;
+        // A drive's root keeps its backslash: "C:" alone means a current folder.
+        if (path[0] && path[1] == ':' && !path[2]) lstrcatA(path, "\\");
+    }
+}
+
+namespace {
 
 void NoteMadeFolder(const char* folder) {
     MadeFolders& made = g_madeFolders;

@@ -17,6 +17,15 @@ bool MakeFullPath(char* path);
 // True when `path` exists and can be opened for reading.
 bool CanOpenForReading(const char* path);
 
+// True when `path` names a folder that exists.
+bool IsExistingFolder(const char* path);
+
+// Cuts `path` back to its deepest part that exists, a folder or a file (a
+// drive's root keeps its backslash), and returns that part's attributes;
+// INVALID_FILE_ATTRIBUTES, with `path` cut to its root, when not even the
+// root answers (a drive without a disk, a share that is not there).
+uint32_t CutToExistingPart(char* path);
+
 // Creates every missing folder along `path` up to its last backslash (the text
 // after it is ignored), starting after the drive root or the share of a network
 // path. Stops at the first folder that cannot be created and returns false.

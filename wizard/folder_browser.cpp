@@ -2,17 +2,12 @@
 
 #include <shlobj.h>
 
-#include "base/paths.h"
 #include "base/run_state.h"
 #include "package/message_ids.h"
 #include "package/variant_texts.h"
+#include "system/file_system.h"
 
 namespace {
-
-bool FolderExists(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Starts at the given folder, or where it is still to be made, at the deepest
 // of its folders that exists; OK is offered only for a folder that has a
@@ -21,15 +16,9 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM item, LPARAM data)
     if (message == BFFM_INITIALIZED) {
         char start[kPathCapacity];
         lstrcpynA(start, reinterpret_cast<const char*>(data), sizeof start);
-        while (start[0] && !FolderExists(start)) {
-            if (!CutAtLastBackslash(start)) break;
-            // A drive's root keeps its backslash, and ends the search.
-            if (start[1] == ':' && !start[2]) {
-                lstrcatA(start, "\\");
-                break;
-            }
-        }
-        const bool select = start[0] && FolderExists(start);
+        const DWORD attributes = start[0] ? CutToExistingPart(start) : INVALID_FILE_ATTRIBUTES;
+        const bool select =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         if (select) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(start));
         SendMessageA(dialog, BFFM_ENABLEOK, 0, select);
     } else if (message == BFFM_SELCHANGED) {

@@ -498,7 +498,7 @@ class Inspector {
         case kChunkPackageDigest: PackageDigestTable(r); break;
         case kChunkExtensionImage: ExtensionLibrary(r); break;
         case kChunkExtensionData:
-            out_ << "  data for the extension library, " << r.size() << " bytes\n";
+            out_ << "  " << r.size() << " bytes of data for the DLL\n";
             break;
         default: break;
         }

@@ -39,8 +39,8 @@ void ListSections(const uint8_t* sections, uint32_t length, std::ostream& out) {
         const uint16_t tag = ReadU16(sections + at), flags = ReadU16(sections + at + 2);
         const uint32_t size = ReadU32(sections + at + 4);
         out << "  section at " << at << ": 0x" << std::hex << tag << std::dec << " "
-            << (tag == kSectionMadeFolders ? "folders the installation created"
-                : tag == kSectionLogDigest ? "check value sealing the installation's sections"
+            << (tag == kSectionMadeFolders ? "folders made by this installation"
+                : tag == kSectionLogDigest ? "digest of this installation's sections"
                 : tag == kSectionLogPadding
                     ? "zero bytes that keep the signature table's length a multiple of 8"
                     : SectionName(tag))

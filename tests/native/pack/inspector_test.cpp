@@ -224,10 +224,9 @@ TEST_F(Inspector, AnyTruncationIsReportedAsNotComplete) {
     }
 }
 
-// What inspect tells of a vendor's DLL: which processor it is built for (or
-// that it is no program the installer would load), each numbered entry point
-// it offers by the name of the moment it is called at, and the size of the
-// block handed to it.
+// inspect on a package with a vendor's DLL: the processor the DLL was built
+// for (or why the installer would refuse to load it), its exported ordinals
+// with what each is for, and how many bytes of data go with it.
 TEST_F(Inspector, TellsADllsProcessorEntryPointsAndDataSize) {
     struct Case {
         const char* name;
@@ -263,7 +262,7 @@ TEST_F(Inspector, TellsADllsProcessorEntryPointsAndDataSize) {
         ASSERT_EQ(Inspect(package, &out), 0) << out;
         EXPECT_NE(out.find(c.shown), std::string::npos) << out;
         EXPECT_NE(out.find("0x1446 extension data"), std::string::npos) << out;
-        EXPECT_NE(out.find("  data for the extension library, 10 bytes\n"), std::string::npos)
+        EXPECT_NE(out.find("  10 bytes of data for the DLL\n"), std::string::npos)
             << out;
     }
 }
